@@ -1,0 +1,81 @@
+#include "state/AppState.h"
+
+#include "state/StateLock.h"
+
+namespace tessary
+{
+juce::ValueTree createAppState()
+{
+    return juce::ValueTree (appStateType);
+}
+
+const std::vector<StartupKey>& getStartupKeys()
+{
+    namespace K = AppStateKeys;
+    namespace D = AppStateDefaults;
+
+    static const std::vector<StartupKey> keys {
+        { K::Visible, true },
+        { K::OnboardSessionID, D::onboardSessionId },
+        { K::UserHRTFsAllowed, 5 },
+        { K::UserHRTFsRequested, 0 },
+        { K::UserHRTFsLeft, 5 },
+        { K::UserPullsAllowed, 0 },
+        { K::UserPullsRequested, 0 },
+        { K::UserPullsLeft, D::userPullsLeftUnknown },
+        { K::CurrentHRTFName, juce::String() },
+        { K::CurrentHRTFIndexProfiles, 0 },
+        { K::CurrentHRTFIndexURLs, 0 },
+        { K::CurrentHRTFImageID, juce::String() },
+        { K::CurrentHRTFTessaryID, juce::String() },
+        { K::CurrentHRTFID, juce::String() },
+        { K::CurrentHRTFURL, juce::String() },
+        { K::CURR_HPEQ_ID, 0 },
+        { K::CURR_PRESET_EQ_ID, 0 },
+        { K::ResourcesVersionURLs, juce::String (D::resourcesVersionUrls) },
+        { K::TessaryLink, juce::String (D::tessaryLink) },
+        { K::HelpQRLink, juce::String (D::helpQrLink) },
+        { K::HelpLink, juce::String (D::helpLink) },
+        { K::WatchButtonLink, juce::String (D::watchButtonLink) },
+        { K::TermsLink, juce::String (D::termsLink) },
+        { K::PolicyLink, juce::String (D::policyLink) },
+        { K::HelpNoAudioLink, juce::String (D::helpNoAudioLink) },
+        { K::InAppMessagesDismissed, D::inAppMessagesDismissed },
+    };
+    return keys;
+}
+
+bool isTransientKey (const juce::Identifier& key)
+{
+    return key.toString().startsWith ("TEMP_");
+}
+
+void restoreProperty (juce::ValueTree appState, const juce::ValueTree& savedTree, const juce::Identifier& key,
+                      const juce::var& defaultValue)
+{
+    const ScopedStateLock lock;
+
+    if (savedTree.isValid() && savedTree.hasProperty (key))
+        appState.setProperty (key, savedTree.getProperty (key), nullptr);
+    else if (! appState.hasProperty (key))
+        appState.setProperty (key, defaultValue, nullptr);
+}
+
+void restoreStartupKeys (juce::ValueTree appState, const juce::ValueTree& savedTree)
+{
+    for (const auto& entry : getStartupKeys())
+        restoreProperty (appState, savedTree, entry.key, entry.defaultValue);
+}
+
+void setViewState (juce::ValueTree appState, int viewId)
+{
+    const ScopedStateLock lock;
+    const auto current = appState.getProperty (AppStateKeys::ViewState);
+
+    if (current == juce::var (viewId))
+        return;
+
+    appState.setProperty (AppStateKeys::PrevViewState, current, nullptr);
+    appState.setProperty (AppStateKeys::ViewState, viewId, nullptr);
+}
+} // namespace tessary
