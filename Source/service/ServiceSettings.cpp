@@ -1,0 +1,44 @@
+#include "service/ServiceSettings.h"
+
+#include "platform/Settings.h"
+
+#include <cstdlib>
+
+namespace tessary
+{
+namespace
+{
+std::string fromEnvironmentOrSetting (const char* variable, std::string_view key)
+{
+    if (variable != nullptr)
+        if (const char* value = std::getenv (variable); value != nullptr && *value != '\0')
+            return value;
+
+    return platform::readSetting (key);
+}
+} // namespace
+
+std::string getServiceBaseUrl()
+{
+    auto url = fromEnvironmentOrSetting ("TESSARY_SERVICE_URL", "ServiceUrl");
+
+    if (url.empty())
+        url = defaultServiceUrl;
+
+    if (url.back() != '/')
+        url += '/';
+
+    return url;
+}
+
+std::string getCaFile() { return fromEnvironmentOrSetting ("TESSARY_CA_FILE", "CaFile"); }
+std::string getAppClientKey() { return fromEnvironmentOrSetting (nullptr, "AppClientKey"); }
+std::string getLibraryClientKey() { return fromEnvironmentOrSetting (nullptr, "LibraryClientKey"); }
+std::string getUpdatePublicKeyFile() { return fromEnvironmentOrSetting (nullptr, "UpdatePublicKeyFile"); }
+
+std::string getInternetProbeUrl()
+{
+    auto url = fromEnvironmentOrSetting ("TESSARY_PROBE_URL", "InternetProbeUrl");
+    return url.empty() ? std::string (defaultInternetProbeUrl) : url;
+}
+} // namespace tessary
