@@ -1,0 +1,59 @@
+// The exported profile synchronisation: getKavrelData, its asynchronous form and the idle wait before unloading.
+#include "KavrelSpatial.h"
+
+#include "library/sync/AsyncSync.h"
+#include "library/sync/ProfileSync.h"
+
+namespace
+{
+tessary::library::SyncArguments makeArguments (const char* sessionKey, const char* language, bool force,
+                                               HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb,
+                                               EqIdCallback presetEqCb, void* user)
+{
+    tessary::library::SyncArguments arguments;
+    arguments.sessionKey = juce::String::fromUTF8 (sessionKey != nullptr ? sessionKey : "");
+    arguments.language = juce::String::fromUTF8 (language != nullptr ? language : "");
+    arguments.force = force;
+    arguments.hrtfCb = hrtfCb;
+    arguments.hpeqCb = hpeqCb;
+    arguments.presetEqCb = presetEqCb;
+    arguments.user = user;
+    return arguments;
+}
+} // namespace
+
+SessionResult getKavrelData (const char* sessionKey, const char* language, bool force, HrtfLoadCallback hrtfCb,
+                             EqIdCallback hpeqCb, EqIdCallback presetEqCb, void* user, int* stage,
+                             int64_t* totalBytes, int64_t* remainingBytes, bool* cancel)
+{
+    // A null pointer means the caller does not want that value; the call then uses a variable of its own.
+    int ownStage = 0;
+    int64_t ownTotal = 0, ownRemaining = 0;
+    bool noCancel = false;
+
+    auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
+    arguments.stage = stage != nullptr ? stage : &ownStage;
+    arguments.totalBytes = totalBytes != nullptr ? totalBytes : &ownTotal;
+    arguments.remainingBytes = remainingBytes != nullptr ? remainingBytes : &ownRemaining;
+    arguments.cancel = cancel != nullptr ? cancel : &noCancel;
+    return tessary::library::runProfileSync (arguments);
+}
+
+void getKavrelDataAsync (const char* sessionKey, const char* language, bool force, HrtfLoadCallback hrtfCb,
+                         EqIdCallback hpeqCb, EqIdCallback presetEqCb, void* user, SyncStatusCallback statusCb,
+                         void* statusUser, bool* cancel)
+{
+    auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
+    arguments.cancel = cancel;
+    tessary::library::startProfileSync (arguments, statusCb, statusUser);
+}
+
+int kavrelRunningSyncCount (void)
+{
+    return tessary::library::getRunningSyncCount();
+}
+
+bool kavrelWaitUntilIdle (int timeoutMs)
+{
+    return tessary::library::waitUntilSyncsIdle (std::chrono::milliseconds (timeoutMs));
+}

@@ -1,0 +1,55 @@
+#include "library/status/SharedAudioStatus.h"
+
+#include "platform/SharedMemory.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace tessary::library
+{
+namespace
+{
+static_assert (std::atomic<std::uint8_t>::is_always_lock_free && std::atomic<std::int32_t>::is_always_lock_free
+                   && std::atomic<std::int64_t>::is_always_lock_free,
+               "the status is shared between processes, so its atomics must not hide a lock");
+static_assert (sizeof (SharedAudioStatus) == 24 && alignof (SharedAudioStatus) == 8);
+
+constexpr const char* sharedStatusBaseName = "kavrel-tessary-brevanko-status-v1";
+
+SharedAudioStatus& mapSharedStatus()
+{
+    static const auto block = platform::SharedMemoryBlock::openOrCreate (
+        getSharedAudioStatusName(), sizeof (SharedAudioStatus),
+        [] (void* bytes, std::size_t) { new (bytes) SharedAudioStatus(); });
+
+    if (block == nullptr)
+    {
+        static SharedAudioStatus processLocal;
+        return processLocal;
+    }
+
+    return *std::launder (static_cast<SharedAudioStatus*> (block->getData()));
+}
+} // namespace
+
+std::string getSharedAudioStatusName()
+{
+    if (const char* name = std::getenv ("TESSARY_SHARED_STATUS_NAME"); name != nullptr && *name != '\0')
+        return name;
+
+    return platform::SharedMemoryBlock::perUserName (sharedStatusBaseName);
+}
+
+SharedAudioStatus& getSharedAudioStatus()
+{
+    static SharedAudioStatus& status = mapSharedStatus();
+    return status;
+}
+
+void setTessaryEnable (bool enable)
+{
+    getSharedAudioStatus().tessaryEnable.store (enable ? 1 : 0);
+}
+} // namespace tessary::library

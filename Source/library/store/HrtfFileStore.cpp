@@ -1,0 +1,107 @@
+#include "library/store/HrtfFileStore.h"
+
+#include "library/files/FileWriting.h"
+
+#include <uniqueid/EncryptedBlock.h>
+#include <uniqueid/EncryptionKeys.h>
+#include <uniqueid/MachineIdentity.h>
+
+namespace tessary::library
+{
+namespace
+{
+constexpr int maximumHrtfIdLength = 128;
+
+// Files of the system that share the data folder with the HRTF files.
+const char* const reservedNames[] = { "qtb_qalo.qlk", "error.log", "tessary.dat", "tessary_bak.dat", "EBWebView" };
+
+juce::MemoryBlock withHrtfHeader (const juce::MemoryBlock& body)
+{
+    juce::MemoryBlock block (hrtfFileHeader.data(), hrtfFileHeader.size());
+    block.append (body.getData(), body.getSize());
+    return block;
+}
+} // namespace
+
+bool isPlainHrtfId (const juce::String& hrtfId)
+{
+    if (hrtfId.isEmpty() || hrtfId.length() > maximumHrtfIdLength || hrtfId == "." || hrtfId == "..")
+        return false;
+
+    if (! hrtfId.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-"))
+        return false;
+
+    if (hrtfId.startsWith ("temp_"))
+        return false;
+
+    for (const auto* reserved : reservedNames)
+        if (hrtfId == reserved)
+            return false;
+
+    return true;
+}
+
+std::optional<juce::File> getHrtfFilePath (const juce::String& hrtfId)
+{
+    if (! isPlainHrtfId (hrtfId))
+        return std::nullopt;
+
+    return getProgramDataFilePath (hrtfId);
+}
+
+bool fileHasSignature (const juce::File& path, const FileSignature& signature)
+{
+    if (! path.existsAsFile())
+        return false;
+
+    auto stream = path.createInputStream();
+    return stream != nullptr && readSignature (*stream, signature);
+}
+
+std::vector<std::uint8_t> getHrtfKey()
+{
+    return makeHrtfFileKey (getDeviceId());
+}
+
+std::vector<std::uint8_t> getFallbackHrtfKey()
+{
+    return makeHrtfFileKey (getTpmDeviceId());
+}
+
+bool storeHrtfFile (const juce::File& path, juce::MemoryBlock block)
+{
+    if (block.getSize() == 0 || ! encryptData (getHrtfKey(), block))
+        return false;
+
+    return replaceFileAtomically (path, withHrtfHeader (block), true);
+}
+
+HrtfTempCopy makeHrtfTempCopy (const juce::File& path)
+{
+    HrtfTempCopy copy;
+
+    juce::MemoryBlock block;
+    if (! path.existsAsFile() || ! path.loadFileAsData (block) || block.getSize() <= hrtfFileHeader.size())
+        return copy;
+
+    block.removeSection (0, hrtfFileHeader.size());
+
+    if (! decryptData (getHrtfKey(), block) && decryptData (getFallbackHrtfKey(), block))
+    {
+        // Written under the older identity: keep it under the current key so the next read needs one attempt.
+        // Failing here costs only the same fallback next time.
+        storeHrtfFile (path, block);
+    }
+
+    if (block.getSize() == 0)
+        return copy;
+
+    for (int attempt = 0; attempt < 8 && ! copy.written; ++attempt)
+    {
+        copy.path = path.getSiblingFile ("temp_" + juce::String (randomNameNumber()));
+        copy.written = writeNewFile (copy.path, block, true);
+    }
+
+    return copy;
+}
+} // namespace tessary::library
