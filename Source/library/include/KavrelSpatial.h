@@ -47,6 +47,125 @@ KAVREL_SPATIAL_API const char* getLibraryVersion(void);
 /** The logging hook of the whole system (tags such as "APP", "KR", "HPEQ"). It keeps nothing. */
 KAVREL_SPATIAL_API void logText(const char* message, const char* tag);
 
+/* ---- Profile synchronisation, session queries, EQ ids and launchers ------------------------------------------ */
+
+/** Result codes of a synchronisation (SessionResult.code). */
+enum SyncResultCode
+{
+    SyncResultNone = -1,            /* initial value; carried by progress reports */
+    SyncResultOk = 0,               /* the HRTF file was handed over (or no callback had to run) */
+    SyncResultOnboardingStarted = 1,/* a new onboarding session was opened and recorded */
+    SyncResultNoResponse = 2,       /* a service reply was missing or had no "exec_id" */
+    SyncResultUnauthorised = 3,     /* status check: 401 */
+    SyncResultRefused = 5,          /* status check: user part refused; pull: (401, 1) or (403, 2) */
+    SyncResultServiceError = 6,     /* any other failed onboarding, status check or pull */
+    SyncResultDownloadFailed = 7,   /* the HRTF download stayed incomplete and the fallback fetch failed */
+    SyncResultStoreFailed = 8,      /* the encrypted HRTF file could not be written */
+    SyncResultLoadFailed = 9,       /* no decrypted copy could be made, or the HRTF callback returned false */
+    SyncResultNoProfile = 10,       /* pull: (401, 7) */
+    SyncResultServerError = 11      /* pull: (500, 2) */
+};
+
+/** Stages of a synchronisation, written through its `stage` pointer and reported by the asynchronous form. */
+enum SyncStage
+{
+    SyncStageStarted = 0,
+    SyncStageOnboarding = 1,
+    SyncStageStatusCheck = 2,
+    SyncStagePull = 3,
+    SyncStageDownload = 4,
+    SyncStageFinished = 5
+};
+
+/** Result of a synchronisation or a session lookup, returned by value. Texts are UTF-8, zero-terminated. */
+typedef struct SessionResult
+{
+    int32_t code;            /* an SyncResultCode value */
+    char sessionKey[64];     /* the session key in use */
+    char requestRef[33];     /* first four and last four characters of the last reply's "exec_id"; may be empty */
+} SessionResult;
+
+/** Receives the path of a decrypted temporary copy of the HRTF file (SOFA); the copy is deleted as soon as the
+    callback returns, so read it before returning. Return true when the profile was loaded. */
+typedef bool (*HrtfLoadCallback) (const char* decryptedHrtfPath, void* user);
+
+/** Receives a stored headphone-EQ or preset-EQ id (the stored decimal text, sign-extended). Result ignored. */
+typedef bool (*EqIdCallback) (size_t id, void* user);
+
+/** Progress and final report of getKavrelDataAsync. `result` is valid only during the call. */
+typedef void (*SyncStatusCallback) (int stage, const SessionResult* result, int64_t totalBytes,
+                                    int64_t remainingBytes, void* statusUser);
+
+/** Brings the user's personal HRTF from the service and hands a decrypted temporary copy to `hrtfCb`; blocks for
+    the whole exchange (up to many minutes). Texts may be null (empty). The callbacks run on the calling thread
+    and only when `user` is not null. `stage`, `totalBytes`, `remainingBytes` and `cancel` may each be null
+    (not wanted); when given they must stay valid for the whole call and may be read or set from other threads. */
+KAVREL_SPATIAL_API SessionResult getKavrelData (const char* sessionKey, const char* language, bool force,
+                                           HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb, EqIdCallback presetEqCb,
+                                           void* user, int* stage, int64_t* totalBytes, int64_t* remainingBytes,
+                                           bool* cancel);
+
+/** Runs getKavrelData on a thread of its own and returns at once. `statusCb` (may be null) is called first on
+    the calling thread with stage 0, then with progress changes (code -1) at most every 100 ms, and exactly once
+    at the end with stage 5 and the real result. `cancel` may be null; when given it aborts a running download.
+    Everything passed must stay valid until the final report; use kavrelWaitUntilIdle before unloading. */
+KAVREL_SPATIAL_API void getKavrelDataAsync (const char* sessionKey, const char* language, bool force,
+                                       HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb, EqIdCallback presetEqCb,
+                                       void* user, SyncStatusCallback statusCb, void* statusUser, bool* cancel);
+
+/** Number of asynchronous synchronisations that have not yet returned from their final report. */
+KAVREL_SPATIAL_API int kavrelRunningSyncCount (void);
+
+/** Waits until no asynchronous synchronisation runs, at most `timeoutMs` milliseconds (negative: no limit).
+    True when none runs. Call it before unloading the library or freeing what the callbacks use. */
+KAVREL_SPATIAL_API bool kavrelWaitUntilIdle (int timeoutMs);
+
+/** A session's current HRTF id. */
+typedef struct LocalSessionInfo
+{
+    int32_t status;          /* 0 when a non-empty current HRTF id was found, else -1 */
+    char hrtfId[64];
+} LocalSessionInfo;
+
+/** One profile of a session; texts are null when empty. */
+typedef struct ImageInfo
+{
+    char* imgId;
+    char* name;
+} ImageInfo;
+
+/** A session's ids and profile list, allocated by getLocalSessionInfo2, released by freeLocalSessionInfo2. */
+typedef struct LocalSessionInfo2
+{
+    int32_t status;
+    char* currentHrtfId;
+    char* currentImgId;
+    char* currentTessaryId;
+    ImageInfo* images;       /* imageCount entries; null when there are none */
+    int32_t imageCount;
+    int32_t imageInfoIndex;
+} LocalSessionInfo2;
+
+KAVREL_SPATIAL_API int getLocalSessionIDCount (void);
+KAVREL_SPATIAL_API SessionResult getLocalSessionID (int index);
+KAVREL_SPATIAL_API LocalSessionInfo getLocalSessionInfo (const char* sessionKey);
+KAVREL_SPATIAL_API LocalSessionInfo2* getLocalSessionInfo2 (const char* sessionKey);
+KAVREL_SPATIAL_API void freeLocalSessionInfo2 (LocalSessionInfo2* info);
+
+/** Store the chosen headphone-EQ / preset-EQ id in the first stored session for the game side. */
+KAVREL_SPATIAL_API void saveCurrHpeqId (size_t id);
+KAVREL_SPATIAL_API void saveCurrPresetEqId (size_t id);
+
+/** The service's web-app address for the session (asks the service each time). The text stays valid until the
+    next call of this function on the same thread. */
+KAVREL_SPATIAL_API const char* getKavrelWebAppURL (const char* sessionKey, const char* language);
+
+/** Opens the web-app address in the default browser; true when the browser was started. */
+KAVREL_SPATIAL_API bool launchKavrelWebApp (const char* sessionKey, const char* language);
+
+/** Starts the desktop application from its installed location; true when it was started. */
+KAVREL_SPATIAL_API bool launchKavrelBrevankoApp (void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,7 +5,7 @@
 #include "service/ServiceSettings.h"
 #include "service/ServiceTimeouts.h"
 
-#include <uniqueid/MachineIdentity.h>
+#include <kavrel_uniqueid/uniqueid/MachineIdentity.h>
 
 namespace tessary::library
 {

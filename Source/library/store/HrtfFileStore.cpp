@@ -2,9 +2,9 @@
 
 #include "library/files/FileWriting.h"
 
-#include <uniqueid/EncryptedBlock.h>
-#include <uniqueid/EncryptionKeys.h>
-#include <uniqueid/MachineIdentity.h>
+#include <kavrel_uniqueid/uniqueid/EncryptedBlock.h>
+#include <kavrel_uniqueid/uniqueid/EncryptionKeys.h>
+#include <kavrel_uniqueid/uniqueid/MachineIdentity.h>
 
 namespace tessary::library
 {
