@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tessary
+{
+/** The encrypted file "tessary.dat" that carries `appState` from one run to the next.
+
+    The file is one encrypted block (nonce, AES-256-GCM ciphertext, tag) keyed by this machine's identity;
+    its plaintext is the tree in the framework's binary form without the "TEMP_" keys, with "ProfileArray"
+    and "InAppMessagesDismissed" stored as JSON texts under "JSON_ProfileArray" and "JSON_messageIDarray".
+
+    A save never leaves the folder without a readable file: the previous file is first copied to
+    "tessary_bak.dat" (never read back), the new content goes to a temporary file beside it, is flushed to
+    disk and then renamed over the old one, so a crash or a failed write at any moment leaves the old or the
+    new file. A file that does not decrypt or parse loads as nothing (the defaults then apply) and stays as it
+    is until the next successful save moves it to the backup.
+
+    @code
+    UserDataFile userData (UserDataFile::getDefaultFile(), ensureSessionFile);
+    auto saved = userData.load();          // invalid tree: use the defaults
+    ...
+    userData.save (appState);
+    @endcode
+*/
+class UserDataFile
+{
+public:
+    /** Makes sure the game-side library's session file exists; called at the start of every save, outside
+        every lock, since it may talk to the web service. */
+    using SessionFileEnsurer = std::function<void (juce::ValueTree appState)>;
+
+    /** Builds the 32-byte file key anew for each load and save. */
+    using KeyMaker = std::function<std::vector<std::uint8_t>()>;
+
+    enum class SaveResult
+    {
+        written,    // the file holds this state (or a newer one saved meanwhile)
+        notWritten, // start-up has not finished, or saving is switched off for this run
+        failed      // encryption or a file step failed; the previous file is untouched
+    };
+
+    /** The moments of a save at which a test may stop the writer as a crash would. */
+    enum class SaveStep
+    {
+        backupWritten,       // the backup holds the previous file; nothing else has changed yet
+        temporaryHalfWritten, // half of the new content is in the temporary file
+        temporaryWritten,    // the temporary file is complete and flushed, not yet renamed
+        replaced             // the new file is in place
+    };
+    using FaultHook = std::function<void (SaveStep)>;
+
+    /** "tessary.dat" in the data folder. */
+    static juce::File getDefaultFile();
+
+    /** The file beside `file` named after it without its extension, then `suffix`, then its extension
+        ("tessary.dat" with "_bak" gives "tessary_bak.dat"). */
+    static juce::File getBackupFile (const juce::File& file, const juce::String& suffix);
+
+    /** `makeKey` defaults to the key of this machine's identity. */
+    UserDataFile (juce::File file, SessionFileEnsurer ensureSessionFile, KeyMaker makeKey = {});
+
+    /** The saved tree, or an invalid tree when the file is missing, does not decrypt or does not parse. */
+    juce::ValueTree load() const;
+
+    /** Saves `appState`. Any thread, also several at once: the tree is copied under the state lock, and the
+        file steps of two saves never overlap. Must not be called while holding the state lock from a
+        thread that others wait for, since it writes to disk. */
+    SaveResult save (const juce::ValueTree& appState);
+
+    /** Called at each step of the file writing; for tests only. */
+    void setFaultHook (FaultHook hook);
+
+    const juce::File& getFile() const noexcept { return file; }
+
+private:
+    juce::File file;
+    SessionFileEnsurer ensureSessionFile;
+    KeyMaker makeKey;
+    FaultHook faultHook;
+
+    bool writeFile (const juce::File& target, const juce::MemoryBlock& data, bool reportSteps) const;
+    void reach (SaveStep step) const;
+};
+} // namespace tessary

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "kavrel_uniqueid/uniqueid/EncryptedBlock.h"
+#include "kavrel_uniqueid/uniqueid/EncryptionKeys.h"
+#include "state/AppState.h"
+#include "state/UserDataFile.h"
+
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace tessary::test
+{
+/** A user-data file in a fresh folder (whose "data" subfolder does not exist yet), keyed by a fixed
+    identity, counting the calls of its session-file ensurer. */
+class UserDataFileTest : public ::testing::Test
+{
+protected:
+    static inline const juce::String identity { "W0123456789" };
+
+    TemporaryDirectory folder;
+    juce::File file { juce::File (juce::String (folder.path().string())).getChildFile ("data/tessary.dat") };
+    juce::File backup { file.getSiblingFile ("tessary_bak.dat") };
+    std::atomic<int> ensured { 0 };
+    UserDataFile userData { file, [this] (juce::ValueTree) { ++ensured; }, [] { return makeUserDataKey (identity); } };
+
+    /** A tree that start-up has finished building, marked with `generation`. */
+    static juce::ValueTree makeGrownState (int generation)
+    {
+        auto state = createAppState();
+        restoreStartupKeys (state, {});
+        state.setProperty (AppStateKeys::CURR_HPEQ_ID, generation, nullptr);
+        state.setProperty (AppStateKeys::TEMP_TreeIsGrown, true, nullptr);
+        return state;
+    }
+
+    static int generationOf (const juce::ValueTree& saved)
+    {
+        return saved.isValid() ? static_cast<int> (saved[AppStateKeys::CURR_HPEQ_ID]) : -1;
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        return block;
+    }
+
+    /** The tree exactly as the file stores it, without the loader's JSON conversion. */
+    static juce::ValueTree readStoredTree (const juce::File& f)
+    {
+        auto block = bytesOf (f);
+        if (! decryptData (makeUserDataKey (identity), block))
+            return {};
+        return juce::ValueTree::readFromData (block.getData(), block.getSize());
+    }
+};
+} // namespace tessary::test

@@ -1,0 +1,271 @@
+#include "UserDataFileSupport.h"
+
+#include <cstdlib>
+
+using namespace tessary;
+using test::UserDataFileTest;
+using SaveResult = UserDataFile::SaveResult;
+using SaveStep = UserDataFile::SaveStep;
+namespace K = AppStateKeys;
+
+namespace
+{
+/** Lists of objects compare by identity; their JSON texts compare by content. */
+juce::String jsonOf (const juce::var& value)
+{
+    return juce::JSON::toString (value, true);
+}
+
+juce::var makeProfiles()
+{
+    auto* first = new juce::DynamicObject();
+    first->setProperty ("hrtf_id", "a1b2");
+    first->setProperty ("name", juce::String::fromUTF8 ("Linkes Ohr é"));
+    first->setProperty ("gain", 0.125);
+    auto* second = new juce::DynamicObject();
+    second->setProperty ("hrtf_id", "c3d4");
+    second->setProperty ("index", 2);
+    return juce::Array<juce::var> { juce::var (first), juce::var (second) };
+}
+} // namespace
+
+TEST (UserDataFileName, BackupNameKeepsTheExtensionAfterTheSuffix)
+{
+    const juce::File folder ("/tmp/x");
+    EXPECT_EQ (UserDataFile::getBackupFile (folder.getChildFile ("tessary.dat"), "_bak").getFileName(), "tessary_bak.dat");
+    EXPECT_EQ (UserDataFile::getBackupFile (folder.getChildFile ("plain"), "_bak").getFileName(), "plain_bak");
+    EXPECT_EQ (UserDataFile::getDefaultFile().getFileName(), "tessary.dat");
+}
+
+TEST_F (UserDataFileTest, MissingFileLoadsAsNothing)
+{
+    EXPECT_FALSE (userData.load().isValid());
+}
+
+TEST_F (UserDataFileTest, RoundTripKeepsSavedKeysAndDropsTransientOnes)
+{
+    auto state = makeGrownState (7);
+    state.setProperty (K::ViewState, ViewId::manageProfiles, nullptr);
+    state.setProperty (K::OnboardSessionID, "session-1", nullptr);
+    state.setProperty (K::ProfileArray, makeProfiles(), nullptr);
+    state.setProperty (K::TEMP_SupportID, "ABCD1234", nullptr);
+    state.setProperty (K::TEMP_QRViewVisible, true, nullptr);
+    state.setProperty (K::UILanguage, 4, nullptr);
+
+    ASSERT_EQ (userData.save (state), SaveResult::written);
+    EXPECT_TRUE (file.getParentDirectory().isDirectory()) << "the missing data folder is created";
+
+    const auto loaded = userData.load();
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_EQ (loaded.getType().toString(), "root");
+    EXPECT_EQ (loaded.getNumChildren(), 0);
+
+    for (int i = 0; i < state.getNumProperties(); ++i)
+    {
+        const auto name = state.getPropertyName (i);
+        if (isTransientKey (name))
+            EXPECT_FALSE (loaded.hasProperty (name)) << name.toString();
+        else
+            EXPECT_EQ (jsonOf (loaded[name]), jsonOf (state[name])) << name.toString();
+    }
+    EXPECT_TRUE (loaded[K::UILanguage].isInt());
+    EXPECT_TRUE (loaded[K::Visible].isBool());
+    EXPECT_TRUE (loaded[K::ProfileArray].isArray());
+    EXPECT_EQ (loaded[K::ProfileArray][0]["name"].toString(), juce::String::fromUTF8 ("Linkes Ohr é"));
+    EXPECT_DOUBLE_EQ (static_cast<double> (loaded[K::ProfileArray][0]["gain"]), 0.125);
+    EXPECT_EQ (loaded[K::InAppMessagesDismissed], juce::var (-1));
+    EXPECT_EQ (ensured, 1);
+}
+
+TEST_F (UserDataFileTest, ListsAreStoredAsJsonTextsAfterTheOtherKeys)
+{
+    auto state = makeGrownState (1);
+    state.setProperty (K::ProfileArray, makeProfiles(), nullptr);
+    ASSERT_EQ (userData.save (state), SaveResult::written);
+
+    const auto stored = readStoredTree (file);
+    ASSERT_TRUE (stored.isValid());
+    EXPECT_FALSE (stored.hasProperty (K::ProfileArray));
+    EXPECT_FALSE (stored.hasProperty (K::InAppMessagesDismissed));
+    for (int i = 0; i < stored.getNumProperties(); ++i)
+        EXPECT_FALSE (isTransientKey (stored.getPropertyName (i)));
+
+    const int count = stored.getNumProperties();
+    ASSERT_GE (count, 2);
+    EXPECT_EQ (stored.getPropertyName (count - 2).toString(), "JSON_ProfileArray");
+    EXPECT_EQ (stored.getPropertyName (count - 1).toString(), "JSON_messageIDarray");
+    EXPECT_EQ (stored["JSON_messageIDarray"].toString(), "-1");
+
+    const auto profilesText = stored["JSON_ProfileArray"].toString();
+    EXPECT_TRUE (profilesText.containsChar ('\n')) << "written in the multi-line form";
+    EXPECT_EQ (jsonOf (juce::JSON::fromString (profilesText)), jsonOf (state[K::ProfileArray]));
+}
+
+TEST_F (UserDataFileTest, DismissedMessageIdsRoundTripAsAnArray)
+{
+    auto state = makeGrownState (1);
+    state.setProperty (K::InAppMessagesDismissed, juce::Array<juce::var> { "m-1", "m-2" }, nullptr);
+    ASSERT_EQ (userData.save (state), SaveResult::written);
+
+    const auto loaded = userData.load();
+    ASSERT_TRUE (loaded[K::InAppMessagesDismissed].isArray());
+    EXPECT_EQ (loaded[K::InAppMessagesDismissed], state[K::InAppMessagesDismissed]);
+}
+
+TEST_F (UserDataFileTest, NothingIsWrittenBeforeStartUpEndsOrWhenSavingIsOff)
+{
+    auto growing = makeGrownState (1);
+    growing.removeProperty (K::TEMP_TreeIsGrown, nullptr);
+    EXPECT_EQ (userData.save (growing), SaveResult::notWritten);
+
+    auto switchedOff = makeGrownState (1);
+    switchedOff.setProperty (K::TEMP_DontSaveOnExit, true, nullptr);
+    EXPECT_EQ (userData.save (switchedOff), SaveResult::notWritten);
+
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (ensured, 2) << "the session file is made sure of on every save";
+}
+
+TEST_F (UserDataFileTest, BackupHoldsThePreviousSave)
+{
+    ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
+    EXPECT_FALSE (backup.exists());
+    const auto first = bytesOf (file);
+
+    ASSERT_EQ (userData.save (makeGrownState (2)), SaveResult::written);
+    EXPECT_EQ (bytesOf (backup), first);
+    EXPECT_EQ (generationOf (userData.load()), 2);
+    EXPECT_EQ (generationOf (readStoredTree (backup)), 1);
+    EXPECT_FALSE (file.getSiblingFile ("tessary.dat.partial").exists());
+}
+
+TEST_F (UserDataFileTest, TamperedFileLoadsAsNothingAndSurvivesUntilTheNextSave)
+{
+    ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
+    const auto original = bytesOf (file);
+    const size_t size = original.getSize();
+
+    for (const size_t position : { size_t { 0 }, size_t { 11 }, size_t { 12 }, size / 2, size - 17, size - 1 })
+    {
+        SCOPED_TRACE (position);
+        auto tampered = original;
+        tampered[position] = static_cast<char> (tampered[position] ^ 0x01);
+        ASSERT_TRUE (file.replaceWithData (tampered.getData(), tampered.getSize()));
+
+        EXPECT_FALSE (userData.load().isValid());
+        EXPECT_EQ (bytesOf (file), tampered) << "loading must not touch an unreadable file";
+    }
+
+    const auto unreadable = bytesOf (file);
+    ASSERT_EQ (userData.save (makeGrownState (2)), SaveResult::written);
+    EXPECT_EQ (bytesOf (backup), unreadable);
+    EXPECT_EQ (generationOf (userData.load()), 2);
+}
+
+TEST_F (UserDataFileTest, FileOfAnotherMachineLoadsAsNothingAndIsKept)
+{
+    UserDataFile foreign (file, {}, [] { return makeUserDataKey (juce::String ("JOTHERMACHINE")); });
+    ASSERT_EQ (foreign.save (makeGrownState (5)), SaveResult::written);
+    const auto written = bytesOf (file);
+
+    EXPECT_FALSE (userData.load().isValid());
+    EXPECT_EQ (bytesOf (file), written);
+    EXPECT_EQ (generationOf (foreign.load()), 5) << "the owner still reads it";
+}
+
+TEST_F (UserDataFileTest, GarbageAndShortFilesLoadAsNothing)
+{
+    ASSERT_TRUE (file.create());
+    for (const auto& content : { juce::String(), juce::String ("x"), juce::String::repeatedString ("garbage", 20) })
+    {
+        ASSERT_TRUE (file.replaceWithText (content));
+        EXPECT_FALSE (userData.load().isValid());
+    }
+}
+
+TEST_F (UserDataFileTest, JsonThatDoesNotParseLoadsAsNothingUnderItsKey)
+{
+    juce::ValueTree stored (appStateType);
+    stored.setProperty (K::CURR_HPEQ_ID, 3, nullptr);
+    stored.setProperty ("JSON_ProfileArray", "[ { broken", nullptr);
+    juce::MemoryOutputStream out;
+    stored.writeToStream (out);
+    auto block = out.getMemoryBlock();
+    ASSERT_TRUE (encryptData (makeUserDataKey (identity), block));
+    ASSERT_TRUE (file.create());
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+
+    const auto loaded = userData.load();
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_EQ (generationOf (loaded), 3);
+    EXPECT_TRUE (loaded.hasProperty (K::ProfileArray));
+    EXPECT_TRUE (loaded[K::ProfileArray].isVoid());
+    EXPECT_FALSE (loaded.hasProperty ("JSON_ProfileArray"));
+}
+
+TEST_F (UserDataFileTest, FailedWriteKeepsTheOldFileAndReportsFailure)
+{
+    ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
+    const auto old = bytesOf (file);
+
+    // A folder where the temporary file must go makes the write fail for real.
+    const auto blocker = file.getSiblingFile ("tessary.dat.partial");
+    ASSERT_TRUE (blocker.getChildFile ("inside").create());
+
+    EXPECT_EQ (userData.save (makeGrownState (2)), SaveResult::failed);
+    EXPECT_EQ (bytesOf (file), old);
+    EXPECT_EQ (generationOf (userData.load()), 1);
+    EXPECT_TRUE (blocker.isDirectory());
+}
+
+TEST_F (UserDataFileTest, CrashAtAnyStepOfASaveLeavesTheOldOrTheNewFile)
+{
+    GTEST_FLAG_SET (death_test_style, "fast");
+
+    struct Case
+    {
+        SaveStep step;
+        int expectedGeneration;
+    };
+    const Case cases[] {
+        { SaveStep::backupWritten, 1 },
+        { SaveStep::temporaryHalfWritten, 1 },
+        { SaveStep::temporaryWritten, 1 },
+        { SaveStep::replaced, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (static_cast<int> (c.step));
+        ASSERT_TRUE (file.getParentDirectory().deleteRecursively());
+        ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
+
+        EXPECT_EXIT (
+            {
+                userData.setFaultHook ([step = c.step] (SaveStep reached) {
+                    if (reached == step)
+                        std::_Exit (42);
+                });
+                userData.save (makeGrownState (2));
+                std::_Exit (0);
+            },
+            ::testing::ExitedWithCode (42), "");
+
+        EXPECT_EQ (generationOf (userData.load()), c.expectedGeneration);
+
+        ASSERT_EQ (userData.save (makeGrownState (3)), SaveResult::written) << "leftovers do not block the next save";
+        EXPECT_EQ (generationOf (userData.load()), 3);
+    }
+}
+
+TEST_F (UserDataFileTest, AnUnreadableFileIsSavedOverOnlyByASuccessfulSave)
+{
+    ASSERT_TRUE (file.create());
+    ASSERT_TRUE (file.replaceWithText ("not a user-data file"));
+    const auto unreadable = bytesOf (file);
+    ASSERT_FALSE (userData.load().isValid());
+
+    ASSERT_TRUE (file.getSiblingFile ("tessary.dat.partial").getChildFile ("inside").create());
+    EXPECT_EQ (userData.save (makeGrownState (3)), SaveResult::failed);
+    EXPECT_EQ (bytesOf (file), unreadable);
+}
