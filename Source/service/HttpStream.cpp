@@ -299,6 +299,7 @@ int HttpStream::getStatusCode() const noexcept { return transfer->headersComplet
 std::int64_t HttpStream::getTotalLength() const noexcept { return transfer->totalLength; }
 std::int64_t HttpStream::getPosition() const noexcept { return transfer->position; }
 bool HttpStream::isCancelled() const noexcept { return transfer->cancelled; }
+void HttpStream::setInactivityTimeoutMs (int milliseconds) noexcept { transfer->options.inactivityTimeoutMs = milliseconds; }
 
 void HttpStream::cancel() noexcept
 {

@@ -62,6 +62,9 @@ public:
         transfer ended normally and, when a length was announced, with exactly that many bytes. */
     bool readAll (juce::MemoryBlock& destination);
 
+    /** Replaces the inactivity time-out for the rest of the transfer (0: none). Owner thread, between calls. */
+    void setInactivityTimeoutMs (int milliseconds) noexcept;
+
     /** The HTTP status of the final response; 0 before open() succeeded. */
     int getStatusCode() const noexcept;
 
