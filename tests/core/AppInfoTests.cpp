@@ -1,36 +1,11 @@
 #include "core/AppInfo.h"
 
+#include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace
-{
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameIn, const std::string& value) : name (nameIn)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        ::setenv (name, value.c_str(), 1);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            ::setenv (name, previous->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-} // namespace
+using tessary::test::ScopedEnvironment;
 
 TEST (AppInfo, DataFolderLiesUnderTheConfiguredRoot)
 {
@@ -47,4 +22,9 @@ TEST (AppInfo, DataFolderLiesUnderTheConfiguredRoot)
 TEST (AppInfo, VersionIsTheReleasedOne)
 {
     EXPECT_STREQ (tessary::applicationVersion, "2.3.0.7");
+}
+
+TEST (AppInfo, NameIsTheProductName)
+{
+    EXPECT_STREQ (tessary::applicationName, "Tessary Brevanko ZORVA Edition");
 }

@@ -1,0 +1,187 @@
+#include "LibraryDataFolder.h"
+
+#include "library/store/HrtfFileStore.h"
+
+#include <kavrel_uniqueid/uniqueid/EncryptedBlock.h>
+#include <kavrel_uniqueid/uniqueid/EncryptionKeys.h>
+#include <kavrel_uniqueid/uniqueid/MachineIdentity.h>
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tessary::library
+{
+namespace
+{
+juce::MemoryBlock bytesOf (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); }
+
+juce::MemoryBlock readFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+juce::MemoryBlock withSignature (const FileSignature& signature, const juce::MemoryBlock& body)
+{
+    juce::MemoryBlock block (signature.data(), signature.size());
+    block.append (body.getData(), body.getSize());
+    return block;
+}
+
+class HrtfFileStoreTest : public ::testing::Test
+{
+protected:
+    test::LibraryDataFolder data;
+};
+
+TEST (HrtfIds, OnlyPlainNamesNameFiles)
+{
+    const struct
+    {
+        juce::String id;
+        bool plain;
+    } cases[] = {
+        { "hrtf-0001", true },
+        { "A.b_c-9", true },
+        { juce::String::repeatedString ("a", 128), true },
+        { juce::String::repeatedString ("a", 129), false },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "a/b", false },
+        { "..\\x", false },
+        { "C:x", false },
+        { "qtb_qalo.qlk", false },
+        { "error.log", false },
+        { "tessary.dat", false },
+        { "tessary_bak.dat", false },
+        { "EBWebView", false },
+        { "temp_123", false },
+        { "has space", false },
+        { juce::String::fromUTF8 ("caf\xc3\xa9"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isPlainHrtfId (c.id), c.plain) << c.id;
+        EXPECT_EQ (getHrtfFilePath (c.id).has_value(), c.plain) << c.id;
+    }
+}
+
+TEST (HrtfKeys, KeyHashesIdentityThenItsLowerCase)
+{
+    const auto id = getDeviceId();
+    juce::MemoryBlock text;
+    text.append (id.toRawUTF8(), id.getNumBytesAsUTF8());
+    text.append (id.toLowerCase().toRawUTF8(), id.getNumBytesAsUTF8());
+    const auto digest = juce::SHA256 (text).getRawData();
+
+    const auto key = getHrtfKey();
+    ASSERT_EQ (key.size(), 32u);
+    EXPECT_EQ (juce::MemoryBlock (key.data(), key.size()), digest);
+}
+
+TEST_F (HrtfFileStoreTest, StoreEncryptsBehindSignatureOwnerOnly)
+{
+    const auto file = *getHrtfFilePath ("hrtf-1");
+    ASSERT_TRUE (storeHrtfFile (file, bytesOf ("SOFA payload")));
+
+    auto stored = readFile (file);
+    ASSERT_EQ (stored.getSize(), 8u + 12u + 12u + 16u);
+    EXPECT_EQ (juce::MemoryBlock (stored.getData(), 8), juce::MemoryBlock (hrtfFileHeader.data(), 8));
+    EXPECT_TRUE (fileHasSignature (file, hrtfFileHeader));
+    EXPECT_FALSE (fileHasSignature (file, sessionFileHeader));
+
+    stored.removeSection (0, 8);
+    ASSERT_TRUE (decryptData (getHrtfKey(), stored));
+    EXPECT_EQ (stored, bytesOf ("SOFA payload"));
+
+    const auto permissions = std::filesystem::status (file.getFullPathName().toStdString()).permissions();
+    EXPECT_EQ (permissions & std::filesystem::perms::all,
+               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F (HrtfFileStoreTest, EmptyBlockIsNeverStored)
+{
+    const auto file = *getHrtfFilePath ("hrtf-1");
+    EXPECT_FALSE (storeHrtfFile (file, {}));
+    EXPECT_FALSE (file.exists());
+}
+
+TEST_F (HrtfFileStoreTest, TempCopyHoldsPlainContentAndIsOwnerOnly)
+{
+    const auto file = *getHrtfFilePath ("hrtf-1");
+    ASSERT_TRUE (storeHrtfFile (file, bytesOf ("SOFA payload")));
+
+    const auto copy = makeHrtfTempCopy (file);
+    ASSERT_TRUE (copy.written);
+    EXPECT_TRUE (copy.path.getFileName().startsWith ("temp_"));
+    EXPECT_EQ (copy.path.getParentDirectory(), file.getParentDirectory());
+    EXPECT_EQ (readFile (copy.path), bytesOf ("SOFA payload"));
+
+    const auto permissions = std::filesystem::status (copy.path.getFullPathName().toStdString()).permissions();
+    EXPECT_EQ (permissions & std::filesystem::perms::all,
+               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F (HrtfFileStoreTest, FileReadableOnlyWithFallbackKeyIsStoredAgainUnderMainKey)
+{
+    if (getDeviceId() == getTpmDeviceId())
+        GTEST_SKIP() << "both identities are the same on this machine";
+
+    auto sealed = bytesOf ("older identity");
+    ASSERT_TRUE (encryptData (getFallbackHrtfKey(), sealed));
+    const auto file = *getHrtfFilePath ("hrtf-old");
+    file.replaceWithData (withSignature (hrtfFileHeader, sealed).getData(), sealed.getSize() + 8);
+
+    const auto copy = makeHrtfTempCopy (file);
+    ASSERT_TRUE (copy.written);
+    EXPECT_EQ (readFile (copy.path), bytesOf ("older identity"));
+
+    auto rewritten = readFile (file);
+    rewritten.removeSection (0, 8);
+    ASSERT_TRUE (decryptData (getHrtfKey(), rewritten));
+    EXPECT_EQ (rewritten, bytesOf ("older identity"));
+}
+
+TEST_F (HrtfFileStoreTest, UndecryptableBodyIsHandedOverAsRead)
+{
+    const auto file = *getHrtfFilePath ("hrtf-plain");
+    const auto body = bytesOf ("plain bytes that no key opens, longer than 28 bytes");
+    const auto content = withSignature (hrtfFileHeader, body);
+    file.replaceWithData (content.getData(), content.getSize());
+
+    const auto copy = makeHrtfTempCopy (file);
+    ASSERT_TRUE (copy.written);
+    EXPECT_EQ (readFile (copy.path), body);
+}
+
+TEST_F (HrtfFileStoreTest, MissingOrEmptyFilesGiveNoCopy)
+{
+    const auto missing = *getHrtfFilePath ("missing");
+    EXPECT_FALSE (makeHrtfTempCopy (missing).written);
+
+    const auto onlySignature = *getHrtfFilePath ("signature-only");
+    onlySignature.replaceWithData (hrtfFileHeader.data(), hrtfFileHeader.size());
+    EXPECT_TRUE (fileHasSignature (onlySignature, hrtfFileHeader));
+    EXPECT_FALSE (makeHrtfTempCopy (onlySignature).written);
+
+    EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFiles, "temp_*"), 0);
+}
+
+TEST_F (HrtfFileStoreTest, ReplacingKeepsOneCompleteFile)
+{
+    const auto file = *getHrtfFilePath ("hrtf-1");
+    ASSERT_TRUE (storeHrtfFile (file, bytesOf ("first")));
+    ASSERT_TRUE (storeHrtfFile (file, bytesOf ("second version")));
+
+    const auto copy = makeHrtfTempCopy (file);
+    ASSERT_TRUE (copy.written);
+    EXPECT_EQ (readFile (copy.path), bytesOf ("second version"));
+    EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+}
+} // namespace
+} // namespace tessary::library

@@ -1,0 +1,161 @@
+// The session queries, EQ-id savers and the desktop-application launcher, through the public C header.
+#include "LibraryDataFolder.h"
+
+#include "KavrelSpatial.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace tessary::library
+{
+namespace
+{
+class SessionQueriesTest : public ::testing::Test
+{
+protected:
+    test::LibraryDataFolder data;
+};
+
+TEST_F (SessionQueriesTest, NoSessionFileHoldsNoSessions)
+{
+    EXPECT_EQ (getLocalSessionIDCount(), 0);
+    EXPECT_EQ (getLocalSessionID (0).code, -1);
+    EXPECT_EQ (getLocalSessionInfo ("x").status, -1);
+    EXPECT_EQ (getLocalSessionInfo2 ("x"), nullptr);
+    EXPECT_EQ (getLocalSessionInfo2 (nullptr), nullptr);
+    freeLocalSessionInfo2 (nullptr);
+}
+
+TEST_F (SessionQueriesTest, CountsAndNamesStoredSessions)
+{
+    data.writeSessionJson (R"({"first": {"current_hrtf_id": "h1"}, "second": {"current_hrtf_id": ""}})");
+
+    EXPECT_EQ (getLocalSessionIDCount(), 2);
+    const auto first = getLocalSessionID (0);
+    EXPECT_EQ (first.code, 0);
+    EXPECT_STREQ (first.sessionKey, "first");
+    EXPECT_STREQ (first.requestRef, "");
+    EXPECT_STREQ (getLocalSessionID (1).sessionKey, "second");
+    EXPECT_EQ (getLocalSessionID (2).code, -1);
+
+    const auto info = getLocalSessionInfo ("first");
+    EXPECT_EQ (info.status, 0);
+    EXPECT_STREQ (info.hrtfId, "h1");
+
+    const auto empty = getLocalSessionInfo ("second");
+    EXPECT_EQ (empty.status, -1);
+    EXPECT_STREQ (empty.hrtfId, "");
+}
+
+TEST_F (SessionQueriesTest, SessionInfo2CopiesIdsAndProfiles)
+{
+    data.writeSessionJson (R"({"s": {"current_hrtf_id": "h", "current_img_id": "i", "current_tessary_id": "",
+        "image_info_index": 2, "profile_info_image_info": [{"img_id": "i1", "name": "One"}, 3, {"img_id": "i2"}]}})");
+
+    auto* info = getLocalSessionInfo2 ("s");
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->status, 0);
+    EXPECT_STREQ (info->currentHrtfId, "h");
+    EXPECT_STREQ (info->currentImgId, "i");
+    EXPECT_EQ (info->currentTessaryId, nullptr);
+    EXPECT_EQ (info->imageInfoIndex, 2);
+    ASSERT_EQ (info->imageCount, 3);
+    EXPECT_STREQ (info->images[0].name, "One");
+    EXPECT_EQ (info->images[1].imgId, nullptr);
+    EXPECT_EQ (info->images[1].name, nullptr);
+    EXPECT_STREQ (info->images[2].imgId, "i2");
+    EXPECT_EQ (info->images[2].name, nullptr);
+    freeLocalSessionInfo2 (info);
+}
+
+TEST_F (SessionQueriesTest, SessionInfo2WithoutProfilesOrIndex)
+{
+    data.writeSessionJson (R"({"s": {}})");
+
+    auto* info = getLocalSessionInfo2 ("s");
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->imageCount, 0);
+    EXPECT_EQ (info->images, nullptr);
+    EXPECT_EQ (info->imageInfoIndex, 0);
+    freeLocalSessionInfo2 (info);
+}
+
+TEST_F (SessionQueriesTest, EqIdsGoToFirstSessionOnly)
+{
+    data.writeSessionJson (R"({"a": {"session_url": "redacted_0"}, "b": {}})");
+
+    saveCurrHpeqId (7);
+    saveCurrPresetEqId (static_cast<size_t> (-1));
+
+    const auto root = juce::JSON::parse (data.readSessionJson());
+    EXPECT_EQ (root["a"]["current_hpeq_id"].toString(), "7");
+    EXPECT_EQ (root["a"]["current_preset_eq_id"].toString(), "18446744073709551615");
+    EXPECT_EQ (root["a"]["session_url"].toString(), "redacted_0");
+    EXPECT_FALSE (root["b"].getDynamicObject()->hasProperty ("current_hpeq_id"));
+}
+
+TEST_F (SessionQueriesTest, SavingWithoutSessionsCreatesEmptyFile)
+{
+    saveCurrPresetEqId (3);
+    EXPECT_EQ (data.readSessionJson(), "{}");
+}
+
+TEST_F (SessionQueriesTest, TwoProcessesUpdatingAtOnceLoseNoSession)
+{
+    constexpr int perProcess = 40;
+    juce::ChildProcess first, second;
+    const juce::String writer (TESSARY_SESSION_WRITER);
+
+    ASSERT_TRUE (first.start (juce::StringArray { writer, juce::String (perProcess), juce::String ("first-") }, 0));
+    ASSERT_TRUE (second.start (juce::StringArray { writer, juce::String (perProcess), juce::String ("second-") }, 0));
+    ASSERT_TRUE (first.waitForProcessToFinish (60000));
+    ASSERT_TRUE (second.waitForProcessToFinish (60000));
+    EXPECT_EQ (first.getExitCode(), 0u);
+    EXPECT_EQ (second.getExitCode(), 0u);
+
+    EXPECT_EQ (getLocalSessionIDCount(), 2 * perProcess);
+}
+
+class LaunchDesktopAppTest : public SessionQueriesTest
+{
+protected:
+    void TearDown() override { ::unsetenv ("TESSARY_SETTINGS_FILE"); }
+
+    void useInstallPath (const juce::String& folder)
+    {
+        const auto settings = data.file ("settings.conf");
+        settings.replaceWithText ("InstallPath = " + folder + "\n");
+        ::setenv ("TESSARY_SETTINGS_FILE", settings.getFullPathName().toRawUTF8(), 1);
+    }
+};
+
+TEST_F (LaunchDesktopAppTest, NotInstalledGivesFalse)
+{
+    useInstallPath ("");
+    EXPECT_FALSE (launchKavrelBrevankoApp());
+
+    useInstallPath (data.file ("nowhere").getFullPathName());
+    EXPECT_FALSE (launchKavrelBrevankoApp());
+}
+
+TEST_F (LaunchDesktopAppTest, StartsInstalledApplication)
+{
+    const auto install = data.file ("install");
+    install.createDirectory();
+    const auto marker = data.file ("started");
+    const auto program = install.getChildFile ("Tessary Brevanko ZORVA Edition");
+    program.replaceWithText ("#!/bin/sh\necho \"$#\" > '" + marker.getFullPathName() + "'\n", false, false, "\n");
+    program.setExecutePermission (true);
+    useInstallPath (install.getFullPathName());
+
+    ASSERT_TRUE (launchKavrelBrevankoApp());
+
+    for (int i = 0; i < 500 && marker.loadFileAsString().trim().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_EQ (marker.loadFileAsString().trim(), "0");
+}
+} // namespace
+} // namespace tessary::library
