@@ -78,7 +78,7 @@ def sign_payload(folder, payload):
 INSTALLER_SCRIPT = b"""#!/bin/sh
 # Test installer of the local service: records how it was started, changes nothing else.
 if [ -n "$TESSARY_INSTALLER_MARKER" ]; then
-    printf '%s\\n' "$@" > "$TESSARY_INSTALLER_MARKER.part" && mv "$TESSARY_INSTALLER_MARKER.part" "$TESSARY_INSTALLER_MARKER"
+    printf '%s\\n' "$0" "$@" > "$TESSARY_INSTALLER_MARKER.part" && mv "$TESSARY_INSTALLER_MARKER.part" "$TESSARY_INSTALLER_MARKER"
 fi
 exit 0
 """
