@@ -192,3 +192,34 @@ TEST (ServiceAddresses, OnlyHttpsOrLoopbackHttpForLoopbackService)
 }
 } // namespace
 } // namespace tessary::library
+
+namespace tessary::library
+{
+namespace
+{
+TEST (DisplayLanguage, TakenFromLocaleSettings)
+{
+    const struct
+    {
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        { "", "en_US.UTF-8", "en-US" },
+        { "de_DE.UTF-8@euro", "en_US.UTF-8", "de-DE" },
+        { "", "ja", "ja" },
+        { "", "C.UTF-8", "en" },
+        { "", "POSIX", "en" },
+        { "", "", "en" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ::setenv ("LC_ALL", c.lcAll, 1);
+        ::unsetenv ("LC_MESSAGES");
+        ::setenv ("LANG", c.lang, 1);
+        EXPECT_EQ (getSystemDisplayLanguage(), c.expected) << c.lcAll << " / " << c.lang;
+    }
+}
+} // namespace
+} // namespace tessary::library

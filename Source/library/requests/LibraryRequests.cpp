@@ -7,6 +7,8 @@
 
 #include <kavrel_uniqueid/uniqueid/MachineIdentity.h>
 
+#include <cstdlib>
+
 namespace tessary::library
 {
 namespace
@@ -46,6 +48,30 @@ bool isLoopbackHost (const juce::String& host)
     return host == "localhost" || host == "[::1]" || host.matchesWildcard ("127.*.*.*", false);
 }
 } // namespace
+
+juce::String getSystemDisplayLanguage()
+{
+    // The first of these that is set decides, as for the messages of any program ("en_US.UTF-8@euro").
+    for (const auto* variable : { "LC_ALL", "LC_MESSAGES", "LANG" })
+    {
+        const auto* value = std::getenv (variable);
+
+        if (value == nullptr || *value == '\0')
+            continue;
+
+        const auto locale = juce::String (value).upToFirstOccurrenceOf (".", false, false)
+                                                .upToFirstOccurrenceOf ("@", false, false);
+        const auto languageCode = locale.upToFirstOccurrenceOf ("_", false, false).toLowerCase();
+        const auto region = locale.fromFirstOccurrenceOf ("_", false, false).toUpperCase();
+
+        if (languageCode.length() < 2 || languageCode.length() > 3 || ! languageCode.containsOnly ("abcdefghijklmnopqrstuvwxyz"))
+            break;
+
+        return region.isNotEmpty() ? languageCode + "-" + region : languageCode;
+    }
+
+    return "en";
+}
 
 ServiceRequestContext makeLibraryRequestContext()
 {
@@ -149,7 +175,7 @@ OnboardingReply sendOnboardingRequest (const juce::String& sessionKey, const juc
 {
     auto context = makeLibraryRequestContext();
     context.onboard_session_id = sessionKey;
-    context.user_language = language.isNotEmpty() ? language : juce::SystemStats::getDisplayLanguage();
+    context.user_language = language.isNotEmpty() ? language : getSystemDisplayLanguage();
     return parseOnboardingReply (postOnboardingRequest (context, getRequestTimeoutMs()));
 }
 

@@ -24,6 +24,10 @@ juce::var postPullRequest (ServiceRequestContext context, int timeoutMs);
 juce::var makeOnboardingBody (const ServiceRequestContext& context);
 juce::var makePullBody (const ServiceRequestContext& context);
 
+/** The user's display language as an ISO 639 code with the ISO 3166 region when known ("en-US"), from the
+    locale settings of the environment; "en" when the locale names none (the "C" locale). */
+juce::String getSystemDisplayLanguage();
+
 /** An empty `language` sends the system's display language (for example "en-US"). */
 OnboardingReply sendOnboardingRequest (const juce::String& sessionKey, const juce::String& language);
 

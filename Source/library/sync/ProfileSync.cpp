@@ -4,10 +4,7 @@
 #include "library/requests/LibraryRequests.h"
 #include "library/session/SessionFile.h"
 #include "library/store/HrtfFileStore.h"
-#if __has_include("service/Downloads.h")
 #include "service/Downloads.h"
-#define TESSARY_HAVE_DOWNLOADS 1
-#endif
 #include "service/HttpStream.h"
 #include "service/ServiceTimeouts.h"
 
@@ -15,32 +12,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-
-#ifndef TESSARY_HAVE_DOWNLOADS
-namespace tessary
-{
-struct DownloadResult
-{
-    juce::MemoryBlock data;
-    std::int64_t totalLength = -1;
-};
-
-inline DownloadResult downloadToMemory (const juce::String& url, double*, std::int64_t* totalBytes,
-                                        std::int64_t* remainingBytes, bool*, int, int)
-{
-    HttpStream stream (url.toStdString(), {});
-    DownloadResult result;
-    if (stream.open())
-    {
-        result.totalLength = stream.getTotalLength();
-        std::atomic_ref<std::int64_t> (*totalBytes).store (std::max<std::int64_t> (0, result.totalLength));
-        stream.readAll (result.data);
-        std::atomic_ref<std::int64_t> (*remainingBytes).store (0);
-    }
-    return result;
-}
-} // namespace tessary
-#endif
 
 namespace tessary::library
 {
@@ -489,9 +460,13 @@ std::int64_t getLastStatusCheckTime (const juce::String& sessionKey)
 
 void setLastStatusCheckTime (const juce::String& sessionKey)
 {
-    const auto now = getTimeSeconds();
+    setLastStatusCheckTime (sessionKey, getTimeSeconds());
+}
+
+void setLastStatusCheckTime (const juce::String& sessionKey, std::int64_t seconds)
+{
     const std::lock_guard<std::mutex> guard (statusCheckTimesLock);
-    getStatusCheckTimes()[sessionKey] = now;
+    getStatusCheckTimes()[sessionKey] = seconds;
 }
 
 void clearStatusCheckTimes()

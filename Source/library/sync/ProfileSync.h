@@ -48,6 +48,9 @@ void copyRequestRef (const juce::String& execId, char* destination, size_t capac
 std::int64_t getLastStatusCheckTime (const juce::String& sessionKey);
 void setLastStatusCheckTime (const juce::String& sessionKey);
 
+/** Records `seconds` as the key's last status-check time (tests use it to make a check due or not). */
+void setLastStatusCheckTime (const juce::String& sessionKey, std::int64_t seconds);
+
 /** Forgets every status-check time, as if the module had just been loaded. */
 void clearStatusCheckTimes();
 
