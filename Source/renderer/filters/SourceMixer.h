@@ -16,7 +16,8 @@ namespace spatial
     Per block: Reset, then AddInput / AddMonoInput per source, then GetOutput (null while nothing was
     added, meaning silence). A source that skips a block loses its gains at the next reset and starts
     again without a ramp. Entries for `reservedSources` sources are made at construction, so mixing
-    allocates nothing until more distinct sources than that are alive at once. Audio thread. */
+    allocates nothing while no more sources than that are known at once (a source stays known until the
+    reset after a block it skipped). Audio thread. */
 class SourceMixer
 {
 public:
