@@ -1,5 +1,7 @@
 #include "renderer/hrir/RateConverter.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -223,6 +225,18 @@ TEST(RateConverter, KeepsTheLevelAndPitchOfASine)
     const double rmsDb = 10.0 * std::log10(energy / 4400.0 / 0.5);
     EXPECT_NEAR(rmsDb, 0.0, 0.1);
     EXPECT_LT(error / energy, 1e-3); // same frequency and phase
+}
+TEST(RateConverter, ConvertsWithoutAllocating)
+{
+    RateConverter converter;
+    ASSERT_TRUE(converter.SetRates(44100, 48000, RateConverter::kMaxChannels));
+    const AudioBuffer in = Ramp(RateConverter::kMaxChannels, 256);
+    AudioBuffer out(RateConverter::kMaxChannels, converter.GetMaxOutputLength(256));
+    EXPECT_EQ(tessary::test::CountHeapOperations([&] {
+                  for (int b = 0; b < 4; ++b)
+                      converter.Process(in, out);
+              }),
+              0u);
 }
 } // namespace
 } // namespace spatial
