@@ -501,11 +501,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with self.state.lock:
             failure = self.state.take_failure(path)
             served = self.state.file_for(path)
-        if failure and failure.get("mode") == "redirect":
+        if failure and failure.get("mode") == "redirect" and failure.get("redirects", 1) > 0:
             count = failure.get("redirects", 1)
-            return self.send_bytes(302, "text/plain", b"",
-                                   extra_headers=[("Location", f"/_redirect/{count - 1}/{path}" if count > 1 else "/" + path)]) \
-                if count > 0 else None
+            location = f"/_redirect/{count - 1}/{path}" if count > 1 else "/" + path
+            return self.send_bytes(302, "text/plain", b"", extra_headers=[("Location", location)])
         if served is None:
             return self.send_bytes(404, "text/plain", b"not found\n")
         content_type, data = served
