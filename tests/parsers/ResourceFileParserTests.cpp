@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <thread>
 
 using namespace tessary;
@@ -19,29 +18,6 @@ namespace K = AppStateKeys;
 
 namespace
 {
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameIn, const std::string& value) : name (nameIn)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        ::setenv (name, value.c_str(), 1);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            ::setenv (name, previous->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 class ParserTest : public ::testing::Test
 {
 protected:
@@ -184,7 +160,8 @@ TEST_F (ParserTest, ConcurrentChecksReadWholeTables)
 class ReleaseNotesTest : public ParserTest
 {
 protected:
-    ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", folder.path().string() };
+    void SetUp() override { ::setenv ("TESSARY_DATA_ROOT", folder.path().string().c_str(), 1); }
+    void TearDown() override { ::unsetenv ("TESSARY_DATA_ROOT"); }
 
     void writeNotes (const char* text)
     {
