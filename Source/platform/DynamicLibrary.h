@@ -4,6 +4,9 @@
 
 namespace tessary::platform
 {
+/** The file name of the game-side plugin module on this platform ("KavrelSpatial.dll" on Windows). */
+inline constexpr const char* pluginModuleFileName = "libKavrelSpatial.so";
+
 /** A shared library loaded into this process, unloaded when the object goes.
 
     @code

@@ -114,13 +114,13 @@ TEST (EncryptedBlock, RoundTripsWithAFreshNonceEachTime)
     ASSERT_TRUE (encryptData (key, second));
 
     EXPECT_EQ (first.getSize(), plain.getSize() + 28);
-    EXPECT_NE (first, second);
+    EXPECT_NE (toHex (first), toHex (second));
     EXPECT_NE (std::memcmp (first.getData(), second.getData(), 12), 0) << "the nonces differ";
 
     ASSERT_TRUE (decryptData (key, first));
     ASSERT_TRUE (decryptData (key, second));
-    EXPECT_EQ (first, plain);
-    EXPECT_EQ (second, plain);
+    EXPECT_EQ (toHex (first), toHex (plain));
+    EXPECT_EQ (toHex (second), toHex (plain));
 }
 
 TEST (EncryptedBlock, EmptyPlaintextSealsToTwentyEightBytesThatAreRefused)
@@ -133,7 +133,7 @@ TEST (EncryptedBlock, EmptyPlaintextSealsToTwentyEightBytesThatAreRefused)
 
     const auto sealed = block;
     EXPECT_FALSE (decryptData (key, block));
-    EXPECT_EQ (block, sealed);
+    EXPECT_EQ (toHex (block), toHex (sealed));
 }
 
 TEST (EncryptedBlock, EveryAlteredBitIsRefusedAndLeavesTheBlockAlone)
@@ -152,7 +152,7 @@ TEST (EncryptedBlock, EveryAlteredBitIsRefusedAndLeavesTheBlockAlone)
             const auto before = damaged;
 
             EXPECT_FALSE (decryptData (key, damaged)) << "byte " << byte << " bit " << bit;
-            EXPECT_EQ (damaged, before) << "byte " << byte << " bit " << bit;
+            EXPECT_EQ (toHex (damaged), toHex (before)) << "byte " << byte << " bit " << bit;
         }
     }
 }
@@ -182,7 +182,7 @@ TEST (EncryptedBlock, DamagedShapesAndWrongKeysAreRefused)
         SCOPED_TRACE (testCase.name);
         auto block = testCase.block;
         EXPECT_FALSE (decryptData (testCase.key, block));
-        EXPECT_EQ (block, testCase.block);
+        EXPECT_EQ (toHex (block), toHex (testCase.block));
     }
 }
 
@@ -197,13 +197,13 @@ TEST (EncryptedBlock, OnlyAesKeyLengthsAreAccepted)
 
         auto block = plain;
         EXPECT_FALSE (encryptData (key, block));
-        EXPECT_EQ (block, plain);
+        EXPECT_EQ (toHex (block), toHex (plain));
 
         auto sealed = plain;
         ASSERT_TRUE (encryptData (keyOfLength (32), sealed));
         const auto before = sealed;
         EXPECT_FALSE (decryptData (key, sealed));
-        EXPECT_EQ (sealed, before);
+        EXPECT_EQ (toHex (sealed), toHex (before));
     }
 
     for (std::size_t length : { 16u, 24u, 32u })
@@ -213,7 +213,7 @@ TEST (EncryptedBlock, OnlyAesKeyLengthsAreAccepted)
         auto block = plain;
         ASSERT_TRUE (encryptData (key, block));
         ASSERT_TRUE (decryptData (key, block));
-        EXPECT_EQ (block, plain);
+        EXPECT_EQ (toHex (block), toHex (plain));
     }
 }
 
