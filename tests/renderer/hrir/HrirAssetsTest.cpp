@@ -1,5 +1,6 @@
 #include "renderer/hrir/HrirAssets.h"
 
+#include "renderer/ambisonics/ShBinauralDecoder.h"
 #include "renderer/ambisonics/ShEncodingTable.h"
 #include "renderer/geometry/SphericalDirection.h"
 
@@ -127,28 +128,32 @@ TEST(HrirAssets, MeasuredDataLooksLikeHrirs)
     }
 }
 
-// Energy at each ear of a source in a direction, decoded symmetrically: the left ear takes every channel as
-// it is, the right ear the channels of negative order with the opposite sign.
+// Energy at each ear of an impulse from a direction: encoded with the renderer's table and decoded by its
+// binaural decoder in the symmetric form (the right ear takes the channels of negative order negated).
 std::pair<double, double> EarEnergies(const AudioBuffer& hrirs, int order, const SphericalDirection& direction)
 {
+    constexpr std::size_t block = 256;
     const ShEncodingTable table(order);
     std::vector<float> gains(hrirs.GetChannelCount());
     table.GetCoefficients(order, direction, 0.0f, gains);
+    FftEngine engine(block);
+    ShBinauralDecoder decoder(hrirs, block, &engine);
+    AudioBuffer field(hrirs.GetChannelCount(), block);
+    AudioBuffer ears(2, block);
     double left = 0.0;
     double right = 0.0;
-    for (std::size_t i = 0; i < hrirs.GetFrameCount(); ++i)
+    for (int b = 0; b < 3; ++b)
     {
-        double l = 0.0;
-        double r = 0.0;
-        for (std::size_t k = 0; k < hrirs.GetChannelCount(); ++k)
+        field.Clear();
+        if (b == 0)
+            for (std::size_t k = 0; k < gains.size(); ++k)
+                field[k][0] = gains[k];
+        decoder.Process(field, &ears);
+        for (std::size_t i = 0; i < block; ++i)
         {
-            const int n = static_cast<int>(std::sqrt(static_cast<double>(k)));
-            const int m = static_cast<int>(k) - n * (n + 1);
-            l += gains[k] * hrirs[k][i];
-            r += (m < 0 ? -1.0 : 1.0) * gains[k] * hrirs[k][i];
+            left += ears[0][i] * ears[0][i];
+            right += ears[1][i] * ears[1][i];
         }
-        left += l * l;
-        right += r * r;
     }
     return {left, right};
 }
