@@ -21,8 +21,9 @@ std::mutex& PlannerMutex()
     return mutex;
 }
 
-// Measured plans are found once per size and process; later engines of the same size reuse the wisdom.
-constexpr unsigned kPlannerFlags = FFTW_MEASURE;
+// Estimated plans: made in microseconds and identical from run to run, so results are reproducible. Measured
+// plans transform about a third faster but cost up to seconds per size at construction, on every start.
+constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
 
 // The engine reads and writes channels that callers own; constness is the caller's promise about inputs.
 float* Data (const AudioChannel& channel)
@@ -61,7 +62,7 @@ FftEngine::FftEngine (std::size_t framesPerBufferToUse)
     if (plans->forward == nullptr || plans->inverse == nullptr)
         throw std::bad_alloc();
     plans->realAlignment = fftwf_alignment_of (real);
-    // Measuring scribbles over the planning arrays; the padding tail must be zero.
+    // Planning may scribble over the planning arrays; the padding tail must be zero.
     paddingScratch.Clear();
     inverseScratch.Clear();
 }

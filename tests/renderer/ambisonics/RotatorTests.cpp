@@ -3,6 +3,7 @@
 #include "renderer/ambisonics/RotatorMaths.h"
 #include "renderer/ambisonics/ShMaths.h"
 
+#include "AllocationCounter.h"
 #include "ShReference.h"
 
 #include <gtest/gtest.h>
@@ -290,5 +291,23 @@ TEST (RotatorMaths, UvwCoefficients)
     ToRotatorFrame (Orientation (0.5f, 0.1f, 0.2f, 0.3f), out);
     EXPECT_EQ (out.coeffs(), Eigen::Vector4f (-0.1f, 0.2f, -0.3f, 0.5f));
 }
+TEST (Rotators, ProcessingAllocatesNothing)
+{
+    HigherOrderRotator higher (3);
+    FirstOrderRotator first;
+    AudioBuffer field = EncodedDirections (3, 256), output (16, 256);
+    const Orientation a = AboutAxis (40.0f, Eigen::Vector3f (0.0f, 1.0f, 0.2f));
+    const Orientation b = AboutAxis (-25.0f, Eigen::Vector3f (1.0f, 0.3f, 0.0f));
+    const std::size_t operations = tessary::test::CountHeapOperations ([&] {
+        for (const Orientation* target : { &a, &a, &b, &b })
+        {
+            higher.Process (*target, field, &output); // glide, then hold
+            higher.Process (*target, field, &field);
+            first.Process (*target, field, &output);
+        }
+    });
+    EXPECT_EQ (operations, 0u);
+}
+
 } // namespace
 } // namespace spatial

@@ -1,6 +1,7 @@
 #include "renderer/ambisonics/ShBinauralDecoder.h"
 #include "renderer/ambisonics/ShMaths.h"
 
+#include "AllocationCounter.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,5 +172,22 @@ TEST (MidSideToStereo, OmniPlusAndMinusTheLeftFacingChannel)
         }
     }
 }
+TEST (ShBinauralDecoder, ProcessingAllocatesNothing)
+{
+    FftEngine engine (kFrames);
+    ShBinauralDecoder symmetric (RandomBuffer (16, 256, 1), kFrames, &engine);
+    ShBinauralDecoder twoSets (RandomBuffer (16, 256, 2), RandomBuffer (16, 256, 3), kFrames, &engine);
+    const AudioBuffer input = RandomBuffer (16, kFrames, 4);
+    AudioBuffer output (2, kFrames);
+    const std::size_t operations = tessary::test::CountHeapOperations ([&] {
+        for (int t = 0; t < 4; ++t)
+        {
+            symmetric.Process (input, &output);
+            twoSets.Process (input, &output);
+        }
+    });
+    EXPECT_EQ (operations, 0u);
+}
+
 } // namespace
 } // namespace spatial

@@ -2,6 +2,7 @@
 #include "renderer/ambisonics/ShMaths.h"
 #include "renderer/ambisonics/ShSpreadGainTable.h"
 
+#include "AllocationCounter.h"
 #include "ShReference.h"
 
 #include <gtest/gtest.h>
@@ -234,5 +235,16 @@ TEST (ShSpreadGainTable, HigherDegreesFallMonotonicallyToExactlyZero)
             ASSERT_EQ (SpreadGain (z.order, s, z.degree), 0.0f) << "order " << z.order << ", degree " << z.degree << " at " << s;
     }
 }
+TEST (ShEncodingTable, GetCoefficientsAllocatesNothing)
+{
+    const ShEncodingTable table (3);
+    std::vector<float> gains (16);
+    const std::size_t operations = tessary::test::CountHeapOperations ([&] {
+        for (float spread : { 0.0f, 45.0f, 360.0f })
+            table.GetCoefficients (3, SphericalDirection (2.0f, -0.4f), spread, gains);
+    });
+    EXPECT_EQ (operations, 0u);
+}
+
 } // namespace
 } // namespace spatial

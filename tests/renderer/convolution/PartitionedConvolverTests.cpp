@@ -1,5 +1,6 @@
 #include "renderer/convolution/PartitionedConvolver.h"
 
+#include "AllocationCounter.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,5 +253,31 @@ TEST (PartitionedConvolver, RefusesKernelsAndPartitionsBeyondItsCapacity)
     for (std::size_t i = 0; i < frames; ++i)
         ASSERT_NEAR (stream.output[0][i], input[i], 1e-6f);
 }
+TEST (PartitionedConvolver, ProcessingAndKernelChangesAllocateNothing)
+{
+    const std::size_t frames = 48;
+    Stream stream (frames, 2 * frames, 6 * frames);
+    const AudioBuffer longKernel = MakeChannel (RandomSignal (6 * frames, 1));
+    const AudioBuffer shortKernel = MakeChannel (RandomSignal (frames + 1, 2));
+    AudioBuffer block (1, frames), whole (1, stream.engine.GetFftSize());
+    const std::vector<float> input = RandomSignal (frames, 3);
+    const std::size_t operations = tessary::test::CountHeapOperations ([&] {
+        for (int round = 0; round < 3; ++round)
+        {
+            stream.convolver.SetKernel (longKernel[0]);
+            stream.Run (input);
+            stream.Run (input);
+            stream.convolver.SetKernel (shortKernel[0]); // a resize with the front index away from slot 0
+            stream.Run (input);
+            stream.convolver.SetKernelPartition (1, block[0]);
+            stream.convolver.ResizeInputSpectra (5 * frames);
+            stream.Run (input);
+        }
+        stream.engine.InverseTransform (stream.spectrum[0], &whole[0]);
+        stream.engine.ToCanonicalOrder (stream.spectrum[0], &whole[0]);
+    });
+    EXPECT_EQ (operations, 0u);
+}
+
 } // namespace
 } // namespace spatial
