@@ -138,35 +138,38 @@ void MultiplyAccumulate (std::size_t n, const float* a, const float* b, float* a
 #endif
 }
 
-void ScaleSamples (std::size_t n, float gain, const float* input, float* out) noexcept
+namespace
+{
+/** out[i] = gain * input[i], or out[i] += gain * input[i] when Accumulate. */
+template <bool Accumulate>
+void Scale (std::size_t n, float gain, const float* input, float* out) noexcept
 {
 #if defined(__SSE2__)
     const __m128 g = _mm_set1_ps (gain);
     RunKernel (
         n, IsSimdAligned (input), IsSimdAligned (out),
         [&]<bool InAligned, bool OutAligned> (std::size_t i) {
-            Store<OutAligned> (out + i, _mm_mul_ps (g, Load<InAligned> (input + i)));
+            __m128 result = _mm_mul_ps (g, Load<InAligned> (input + i));
+            if constexpr (Accumulate)
+                result = _mm_add_ps (Load<OutAligned> (out + i), result);
+            Store<OutAligned> (out + i, result);
         },
-        [&] (std::size_t i) { out[i] = gain * input[i]; });
+        [&] (std::size_t i) { out[i] = Accumulate ? out[i] + gain * input[i] : gain * input[i]; });
 #else
-    for (std::size_t i = 0; i < n; ++i) out[i] = gain * input[i];
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = Accumulate ? out[i] + gain * input[i] : gain * input[i];
 #endif
+}
+} // namespace
+
+void ScaleSamples (std::size_t n, float gain, const float* input, float* out) noexcept
+{
+    Scale<false> (n, gain, input, out);
 }
 
 void ScaleAccumulate (std::size_t n, float gain, const float* input, float* accumulator) noexcept
 {
-#if defined(__SSE2__)
-    const __m128 g = _mm_set1_ps (gain);
-    RunKernel (
-        n, IsSimdAligned (input), IsSimdAligned (accumulator),
-        [&]<bool InAligned, bool OutAligned> (std::size_t i) {
-            const __m128 sum = _mm_add_ps (Load<OutAligned> (accumulator + i), _mm_mul_ps (g, Load<InAligned> (input + i)));
-            Store<OutAligned> (accumulator + i, sum);
-        },
-        [&] (std::size_t i) { accumulator[i] += gain * input[i]; });
-#else
-    for (std::size_t i = 0; i < n; ++i) accumulator[i] += gain * input[i];
-#endif
+    Scale<true> (n, gain, input, accumulator);
 }
 
 void ComplexMagnitudes (std::size_t n, const float* interleavedPairs, float* out) noexcept
