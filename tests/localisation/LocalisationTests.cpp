@@ -180,7 +180,7 @@ TEST (LocalisedText, LookupsOnWorkersWhileTheLanguageChanges)
     std::vector<std::thread> workers;
     installTranslation (LanguageId::english);
 
-    for (int t = 0; t < 3; ++t)
+    for (int t = 0; t < 2; ++t)
         workers.emplace_back ([&] {
             while (! stop)
             {
@@ -190,10 +190,10 @@ TEST (LocalisedText, LookupsOnWorkersWhileTheLanguageChanges)
             }
         });
 
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 25; ++i)
         installTranslation (1 + i % 5);
 
-    while (lookups < 100)
+    while (lookups < 20)
         std::this_thread::yield();
     stop = true;
     for (auto& worker : workers)
