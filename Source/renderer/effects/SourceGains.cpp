@@ -8,54 +8,39 @@ namespace spatial
 {
 namespace
 {
-// Shared limits of both rolloff laws; returns true with the gain set when no law needs evaluating.
-bool DistanceLimits(float d, float minDistance, float maxDistance, float& gain, float& start, float& range)
+// Both rolloff laws share their limits: 0 beyond the maximum, 1 up to max (minimum, 1) metres or when the range
+// is too small to fall over; in between the law maps (distance, start of the range, range) to the gain.
+template <typename Law>
+float RolloffGain(const Position& listener, const Position& source, float minDistance, float maxDistance, Law law)
 {
+    const float d = DistanceBetween(listener, source);
     if (d > maxDistance)
-    {
-        gain = 0.0f;
-        return true;
-    }
-    start = std::max(minDistance, 1.0f);
-    range = maxDistance - start;
+        return 0.0f;
+    const float start = std::max(minDistance, 1.0f);
+    const float range = maxDistance - start;
     if (d <= start || range <= 0.000001f)
-    {
-        gain = 1.0f;
-        return true;
-    }
-    return false;
+        return 1.0f;
+    return law(d, start, range);
 }
 } // namespace
 
-float DistanceBetween(const Position& a, const Position& b)
-{
-    return (a - b).norm();
-}
+float DistanceBetween(const Position& a, const Position& b) { return (a - b).norm(); }
 
 float LogarithmicDistanceAttenuation(const Position& listener, const Position& source, float minDistance,
                                      float maxDistance)
 {
-    const float d = DistanceBetween(listener, source);
-    float gain = 0.0f;
-    float start = 0.0f;
-    float range = 0.0f;
-    if (DistanceLimits(d, minDistance, maxDistance, gain, start, range))
-        return gain;
-    const float a = 1.0f / (d - start + 1.0f);
-    const float b = 1.0f / (range + 1.0f);
-    return (a - b) / (1.0f - b);
+    return RolloffGain(listener, source, minDistance, maxDistance, [](float d, float start, float range) {
+        const float a = 1.0f / (d - start + 1.0f);
+        const float b = 1.0f / (range + 1.0f);
+        return (a - b) / (1.0f - b);
+    });
 }
 
 float LinearDistanceAttenuation(const Position& listener, const Position& source, float minDistance,
                                 float maxDistance)
 {
-    const float d = DistanceBetween(listener, source);
-    float gain = 0.0f;
-    float start = 0.0f;
-    float range = 0.0f;
-    if (DistanceLimits(d, minDistance, maxDistance, gain, start, range))
-        return gain;
-    return (maxDistance - d) / range;
+    return RolloffGain(listener, source, minDistance, maxDistance,
+                       [maxDistance](float d, float, float range) { return (maxDistance - d) / range; });
 }
 
 float DistanceAttenuation(int rolloffModel, float explicitAttenuation, const Position& listener,

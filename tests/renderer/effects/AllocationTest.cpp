@@ -1,5 +1,6 @@
 // Every processing call of the effects allocates nothing once its object is built.
 #include "AllocationCounter.h"
+#include "EffectsTestSupport.h"
 
 #include "renderer/effects/EarlyReflectionRenderer.h"
 #include "renderer/effects/NearFieldFilter.h"
@@ -16,24 +17,13 @@ namespace spatial
 namespace
 {
 using tessary::test::CountHeapOperations;
+using test::SourceRecord;
 
 void FillSignal(AudioChannel& channel, std::size_t offset)
 {
     for (std::size_t i = 0; i < channel.GetFrameCount(); ++i)
         channel[i] = std::sin(0.013f * static_cast<float>(offset + i)) * 0.5f;
 }
-
-struct SourceRecord
-{
-    Position position = Position(0.5f, 0.0f, -3.0f);
-    float gain = 1.0f;
-    float attenuations[4] = {0, 0, 0, 0};
-    float distanceAttenuation = 1.0f;
-    int distanceRolloffModel = 0;
-    float minDistance = 0.0f;
-    float maxDistance = 500.0f;
-    float roomEffectsGain = 1.0f;
-};
 
 TEST(EffectsAllocation, SourceGainsAndNearField)
 {
@@ -42,6 +32,7 @@ TEST(EffectsAllocation, SourceGainsAndNearField)
     AudioBuffer in(1, block);
     AudioBuffer out(1, block);
     SourceRecord source;
+    source.position = Position(0.5f, 0.0f, -3.0f);
     std::vector<float> pan(2);
     EXPECT_EQ(CountHeapOperations([&] {
                   for (std::size_t b = 0; b < 8; ++b)

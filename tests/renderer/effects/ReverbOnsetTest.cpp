@@ -1,3 +1,5 @@
+#include "EffectsTestSupport.h"
+
 #include "renderer/buffers/SampleKernels.h"
 #include "renderer/effects/ReverbNoise.h"
 #include "renderer/effects/ReverbOnsetShaper.h"
@@ -13,12 +15,7 @@ namespace spatial
 {
 namespace
 {
-Rt60Set Uniform(float rt60)
-{
-    Rt60Set set{};
-    set.fill(rt60);
-    return set;
-}
+using test::UniformRt60;
 
 TEST(ReverbNoise, BandCountsAndCurveIndices)
 {
@@ -162,7 +159,7 @@ protected:
 TEST_F(OnsetJob, ShortRt60DecaysBy60DecibelsOverIt)
 {
     Make(48000, 512);
-    const Rt60Set rt60 = Uniform(0.1f);
+    const Rt60Set rt60 = UniformRt60(0.1f);
     job->SetRt60Values(rt60.data());
     std::vector<float> kernel;
     while (Step())
@@ -185,7 +182,7 @@ TEST_F(OnsetJob, TabulatedEnvelopesFollowTheCurveIndex)
     for (const Case c : {Case{0.5f, 0}, Case{0.65f, 0}, Case{0.66f, 1}, Case{3.0f, 1}})
     {
         const int index = OnsetCurveIndex(c.rt60, 48000.0f);
-        job->SetRt60Values(Uniform(c.rt60).data());
+        job->SetRt60Values(UniformRt60(c.rt60).data());
         job->SetGain(0.5f);
         std::vector<float> kernel;
         std::size_t steps = 0;
@@ -208,7 +205,7 @@ TEST_F(OnsetJob, TabulatedEnvelopesFollowTheCurveIndex)
 TEST_F(OnsetJob, BandsTooShortAt44100HzAddNothing)
 {
     Make(44100, 512);
-    job->SetRt60Values(Uniform(0.15f).data());
+    job->SetRt60Values(UniformRt60(0.15f).data());
     ASSERT_TRUE(Step());
     for (const float s : left[0])
         ASSERT_EQ(s, 0.0f);
@@ -217,7 +214,7 @@ TEST_F(OnsetJob, BandsTooShortAt44100HzAddNothing)
 TEST_F(OnsetJob, RunsOnePartitionPerStep)
 {
     Make(48000, 512);
-    job->SetRt60Values(Uniform(1.0f).data());
+    job->SetRt60Values(UniformRt60(1.0f).data());
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(Step()) << i;
     EXPECT_FALSE(Step());
@@ -337,7 +334,7 @@ TEST(ReverbOnsetShaper, ThirteenthUpdateRestartsTheOldest)
     AudioBuffer out(2, block);
     for (int i = 0; i < 13; ++i)
     {
-        shaper.Update(Uniform(0.2f + 0.1f * static_cast<float>(i)).data(), 1.0f);
+        shaper.Update(UniformRt60(0.2f + 0.1f * static_cast<float>(i)).data(), 1.0f);
         shaper.Process(in, &out);
     }
     EXPECT_EQ(shaper.GetActiveJobCount(), 12u);

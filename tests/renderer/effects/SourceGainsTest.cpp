@@ -1,3 +1,5 @@
+#include "EffectsTestSupport.h"
+
 #include "renderer/effects/NearFieldFilter.h"
 #include "renderer/effects/SourceGains.h"
 
@@ -11,18 +13,7 @@ namespace spatial
 {
 namespace
 {
-// The fields of the renderer's source record that the gain update reads and writes.
-struct SourceRecord
-{
-    Position position;
-    float gain = 1.0f;
-    float attenuations[4] = {0, 0, 0, 0};
-    float distanceAttenuation = 1.0f;
-    int distanceRolloffModel = 0;
-    float minDistance = 0.0f;
-    float maxDistance = 500.0f;
-    float roomEffectsGain = 1.0f;
-};
+using test::SourceRecord;
 
 Position AtDistance(float d) { return Position(0.0f, 0.0f, -d); }
 

@@ -1,3 +1,5 @@
+#include "EffectsTestSupport.h"
+
 #include "renderer/effects/ReverbTables.h"
 #include "renderer/effects/SpectralTailReverb.h"
 #include "renderer/hrir/HannWindow.h"
@@ -11,12 +13,7 @@ namespace spatial
 {
 namespace
 {
-Rt60Set Uniform(float rt60)
-{
-    Rt60Set set{};
-    set.fill(rt60);
-    return set;
-}
+using test::UniformRt60;
 
 std::vector<float> Noise(std::size_t frames, uint32_t seed)
 {
@@ -76,7 +73,7 @@ TEST(SpectralTail, BinsPerBandAt48kHz)
     }
 
     SpectralTailReverb low(16000, 512);
-    low.SetRt60Values(Uniform(1.0f).data());
+    low.SetRt60Values(UniformRt60(1.0f).data());
     for (std::size_t i = 0; i < SpectralTailReverb::kBins; ++i)
         ASSERT_GT(low.GetFeedbackCurve()[i], 0.0f) << i;
 }
@@ -85,7 +82,7 @@ TEST(SpectralTail, SilentWhenEveryRt60IsTooShort)
 {
     constexpr std::size_t block = 512;
     SpectralTailReverb tail(48000, block);
-    tail.SetRt60Values(Uniform(0.14f).data());
+    tail.SetRt60Values(UniformRt60(0.14f).data());
     EXPECT_TRUE(tail.IsSilent());
     AudioBuffer in(1, block);
     AudioBuffer out(2, block);
@@ -113,7 +110,7 @@ TEST(SpectralTail, MutesAtOneThousandth)
     for (const auto& [gain, muted] : {std::pair{0.001f, true}, std::pair{0.0011f, false}})
     {
         SpectralTailReverb tail(48000, block);
-        tail.SetRt60Values(Uniform(1.0f).data());
+        tail.SetRt60Values(UniformRt60(1.0f).data());
         tail.SetGain(gain);
         EXPECT_EQ(tail.IsMuted(), muted);
         const Stereo out = Stream(tail, noise, block);
@@ -130,8 +127,8 @@ TEST(SpectralTail, GainScalesTheOutput)
     const auto noise = Noise(24 * block, 5);
     SpectralTailReverb full(48000, block);
     SpectralTailReverb half(48000, block);
-    full.SetRt60Values(Uniform(1.0f).data());
-    half.SetRt60Values(Uniform(1.0f).data());
+    full.SetRt60Values(UniformRt60(1.0f).data());
+    half.SetRt60Values(UniformRt60(1.0f).data());
     half.SetGain(0.5f);
     const Stereo a = Stream(full, noise, block);
     const Stereo b = Stream(half, noise, block);
@@ -149,7 +146,7 @@ TEST(SpectralTail, FirstTwoBlocksOf512AreSilent)
 {
     constexpr std::size_t block = 512;
     SpectralTailReverb tail(48000, block);
-    tail.SetRt60Values(Uniform(1.0f).data());
+    tail.SetRt60Values(UniformRt60(1.0f).data());
     const Stereo out = Stream(tail, Noise(3 * block, 9), block);
     for (std::size_t i = 0; i < 2 * block; ++i)
         ASSERT_EQ(out.left[i], 0.0f) << i;
@@ -192,14 +189,14 @@ TEST(SpectralTail, NoBlockIsDroppedOrRepeated)
     const std::size_t total = 4 * 16384;
     const auto noise = Noise(total, 11);
     SpectralTailReverb reference(48000, 1024);
-    reference.SetRt60Values(Uniform(2.0f).data());
+    reference.SetRt60Values(UniformRt60(2.0f).data());
     const Stereo expected = Stream(reference, noise, 1024);
     ASSERT_EQ(reference.GetPrimedFrames(), 1024u);
 
     for (const std::size_t block : {256u, 1000u, 1025u, 1500u, 2048u, 16384u})
     {
         SpectralTailReverb tail(48000, block);
-        tail.SetRt60Values(Uniform(2.0f).data());
+        tail.SetRt60Values(UniformRt60(2.0f).data());
         const Stereo out = Stream(tail, noise, block);
         const std::size_t primed = tail.GetPrimedFrames();
         for (std::size_t i = 0; i < primed; ++i)
@@ -227,7 +224,7 @@ double MeasureRt60(float rt60)
     signal.resize(excitation + decayFrames, 0.0f);
 
     SpectralTailReverb tail(rate, block);
-    tail.SetRt60Values(Uniform(rt60).data());
+    tail.SetRt60Values(UniformRt60(rt60).data());
     const Stereo out = Stream(tail, signal, block);
 
     std::vector<double> edc(out.left.size() - excitation + 1, 0.0);
