@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <unistd.h>
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
@@ -42,6 +45,13 @@ fs::path makeRecorder (const fs::path& folder, const std::string& name, const st
     return script;
 }
 
+std::string toLowerAscii (std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
+    return text;
+}
+
 std::string readFile (const fs::path& file)
 {
     std::ifstream stream (file);
@@ -52,12 +62,7 @@ std::string readFile (const fs::path& file)
 TEST (ProcessProbe, FindsARenamedProgramWhileItRuns)
 {
     TemporaryDirectory folder;
-    const auto game = copyOfSleep (folder.path(), "zorva_dx11.exe");
-
-    EXPECT_FALSE (tessary::platform::isProcessRunning ("zorva_dx11.exe"))
-        << "another process of this name runs on this machine";
-
-    auto running = std::make_unique<ChildProcess> (game.string(), std::vector<std::string> { "60" });
+    ChildProcess game (copyOfSleep (folder.path(), "zorva_dx11.exe").string(), { "60" });
 
     for (const char* name : { "zorva_dx11.exe", "ZORVA_DX11.EXE", "Zorva_Dx11.Exe" })
     {
@@ -70,21 +75,35 @@ TEST (ProcessProbe, FindsARenamedProgramWhileItRuns)
         SCOPED_TRACE (name);
         EXPECT_FALSE (tessary::platform::isProcessRunning (name));
     }
+}
 
-    running->kill();
-    EXPECT_FALSE (tessary::platform::isProcessRunning ("zorva_dx11.exe")) << "a reaped process is gone";
+TEST (ProcessProbe, SeesAProgramOnlyWhileItRuns)
+{
+    // A name of this test's own: other tests may run programs called zorva_dx11.exe at the same time.
+    const auto name = "t" + std::to_string (::getpid() % 100000) + "-" + std::to_string (std::random_device() () % 100) + ".exe";
+    TemporaryDirectory folder;
+    const auto program = copyOfSleep (folder.path(), name);
+
+    EXPECT_FALSE (tessary::platform::isProcessRunning (name));
+
+    ChildProcess running (program.string(), { "60" });
+    EXPECT_TRUE (tessary::platform::isProcessRunning (name));
+
+    running.kill();
+    EXPECT_FALSE (tessary::platform::isProcessRunning (name));
 }
 
 TEST (ProcessProbe, FindsAProgramByItsCommandLineName)
 {
+    // As under Wine: the process's own name differs, and the Windows program's name is longer than the
+    // fifteen characters the system keeps of a process name.
+    const auto windowsName = "Zorva_Launcher_" + std::to_string (::getpid()) + ".exe";
     TemporaryDirectory folder;
     const auto sleeper = copyOfSleep (folder.path(), "loader");
+    ChildProcess running (sleeper.string(), { "60" }, "C:\\Games\\ZORVA\\" + windowsName);
 
-    // As under Wine: the process's own name differs, the command line names the Windows program.
-    ChildProcess running (sleeper.string(), { "60" }, std::string ("C:\\Games\\ZORVA\\Zorva_DX11.exe"));
-
-    EXPECT_TRUE (tessary::platform::isProcessRunning ("zorva_dx11.exe"));
-    EXPECT_TRUE (tessary::platform::isProcessRunning ("loader"));
+    EXPECT_TRUE (tessary::platform::isProcessRunning (toLowerAscii (windowsName)));
+    EXPECT_TRUE (tessary::platform::isProcessRunning (windowsName));
 }
 
 TEST (ProcessLauncher, HandsEveryArgumentOverAsOneWordWithoutAShell)
