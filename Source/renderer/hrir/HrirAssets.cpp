@@ -71,6 +71,8 @@ std::unique_ptr<AudioBuffer> ShHrirsFromWav(const WavContent& content, int targe
                                             RateConverter* rateConverter)
 {
     const std::size_t channels = content.channelCount;
+    if (channels == 0)
+        return nullptr;
     const std::size_t frames = content.samples.size() / channels;
     auto hrirs = std::make_unique<AudioBuffer>(channels, frames);
     ImportInterleavedVector<int16_t>(content.samples, channels, hrirs.get());

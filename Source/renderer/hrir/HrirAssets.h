@@ -33,11 +33,13 @@ private:
 std::unordered_map<std::string, std::vector<unsigned char>> BuildHrirAssetTable();
 
 /** Decodes the named asset and resamples it to the target rate with the lent converter. Null for a name that
-    is not in the table. Runs on the thread that builds the graph. */
+    is not in the table. A rate pair the converter refuses leaves the set at its own 48 kHz. Runs on the
+    thread that builds the graph. */
 std::unique_ptr<AudioBuffer> LoadShHrirsFromAsset(const std::string& assetName, int targetSampleRate,
                                                   RateConverter* rateConverter);
 
-/** One channel per interleaved WAV channel, samples × 1/32767, resampled when the rates differ. */
+/** One channel per interleaved WAV channel, samples × 1/32767, resampled when the rates differ (null for
+    content without channels). */
 std::unique_ptr<AudioBuffer> ShHrirsFromWav(const WavContent& content, int targetSampleRate,
                                             RateConverter* rateConverter);
 
