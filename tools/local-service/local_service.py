@@ -616,6 +616,10 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        # Clients that refuse the certificate or hang up mid-transfer are part of the tests, not faults here.
+        pass
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
