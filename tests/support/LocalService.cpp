@@ -10,6 +10,9 @@ namespace tessary::test
 {
 namespace
 {
+// Far beyond any test; a service whose test died without stopping it ends by itself.
+constexpr int maxLifetimeSeconds = 900;
+
 size_t appendTo (char* data, size_t size, size_t count, void* user)
 {
     static_cast<std::string*> (user)->append (data, size * count);
@@ -21,7 +24,8 @@ LocalService::LocalService()
     : process (std::make_unique<juce::ChildProcess>())
 {
     const juce::StringArray command { TESSARY_PYTHON3, TESSARY_LOCAL_SERVICE_SCRIPT, "--state-dir",
-                                      juce::String (folder.path().string()) + "/service" };
+                                      juce::String (folder.path().string()) + "/service", "--exit-with-parent",
+                                      "--max-seconds", juce::String (maxLifetimeSeconds) };
 
     if (! process->start (command, juce::ChildProcess::wantStdOut))
         throw std::runtime_error ("cannot start the local service");

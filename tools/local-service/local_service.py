@@ -621,11 +621,32 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass
 
 
+def watch_lifetime(exit_with_parent, max_seconds):
+    """Ends the process when its starter is gone or its time is up, so a crashed test leaves nothing behind."""
+    parent = os.getppid()
+    started = time.monotonic()
+
+    def watch():
+        while True:
+            time.sleep(0.5)
+            if exit_with_parent and os.getppid() != parent:
+                os._exit(0)
+            if max_seconds > 0 and time.monotonic() - started > max_seconds:
+                os._exit(0)
+
+    if exit_with_parent or max_seconds > 0:
+        threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--state-dir", required=True, help="folder for the CA, keys and served files")
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
+    parser.add_argument("--exit-with-parent", action="store_true",
+                        help="stop when the process that started the service ends (tests)")
+    parser.add_argument("--max-seconds", type=float, default=0, help="stop after this long (0: never)")
     options = parser.parse_args()
+    watch_lifetime(options.exit_with_parent, options.max_seconds)
 
     folder = os.path.abspath(options.state_dir)
     os.makedirs(folder, exist_ok=True)
