@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace spatial
 {
@@ -36,17 +37,33 @@ TEST (ShEncodingTable, GetCoefficientsEqualsDirectSn3dAtEveryDegreeOfTheSphere)
 {
     const ShEncodingTable table (3);
     for (int order = 1; order <= 3; ++order)
+    {
+        std::vector<float> gains (GetAmbisonicChannelCount (order));
+        double worst = 0.0;
+        std::string where;
         for (int azimuth = -179; azimuth <= 180; ++azimuth) // 180.5° lies beyond π and counts as −180°
             for (int elevation = -90; elevation <= 90; ++elevation)
             {
                 const float elevationInput = std::abs (elevation) == 90 ? static_cast<float> (elevation)
                                                                          : CellMiddle (elevation);
-                const auto gains = Gains (table, order, CellMiddle (azimuth), elevationInput);
-                const auto expected = reference::Encoding (order, Radians (azimuth), Radians (elevation));
-                for (std::size_t k = 0; k < expected.size(); ++k)
-                    ASSERT_NEAR (gains[k], expected[k], 2e-5)
-                        << "order " << order << ", azimuth " << azimuth << ", elevation " << elevation << ", channel " << k;
+                table.GetCoefficients (order, SphericalDirection (static_cast<float> (Radians (CellMiddle (azimuth))),
+                                                                  static_cast<float> (Radians (elevationInput))),
+                                       0.0f, gains);
+                for (int n = 0; n <= order; ++n)
+                    for (int m = -n; m <= n; ++m)
+                    {
+                        const double expected = reference::Sn3d (n, m, Radians (azimuth), Radians (elevation));
+                        const double error = std::fabs (gains[static_cast<std::size_t> (AcnIndex (n, m))] - expected);
+                        if (error > worst)
+                        {
+                            worst = error;
+                            where = "azimuth " + std::to_string (azimuth) + ", elevation " + std::to_string (elevation)
+                                    + ", channel " + std::to_string (AcnIndex (n, m));
+                        }
+                    }
             }
+        EXPECT_LT (worst, 2e-5) << "order " << order << ", worst at " << where;
+    }
 }
 
 TEST (ShEncodingTable, AzimuthsFromPiToTwoPiCountAsNegative)

@@ -52,12 +52,15 @@ struct Reference
                     continue;
                 const std::vector<float>& x = inputBlocks[block - i];
                 for (std::size_t n = from; n < to; ++n)
-                    for (std::size_t j = 0; j < frames; ++j)
-                    {
-                        const std::size_t k = i * frames + j;
-                        if (n >= j && n - j < frames && k < kernel.size())
-                            output[n - shift] += static_cast<double> (x[n - j]) * static_cast<double> (kernel[k]);
-                    }
+                {
+                    // Terms x[n − j] · kernel[i·B + j] with both indices inside their block.
+                    const std::size_t firstJ = n >= frames ? n - frames + 1 : 0;
+                    const std::size_t lastJ = std::min ({ n, frames - 1, kernel.size() > i * frames ? kernel.size() - i * frames - 1 : 0 });
+                    if (kernel.size() <= i * frames)
+                        continue;
+                    for (std::size_t j = firstJ; j <= lastJ; ++j)
+                        output[n - shift] += static_cast<double> (x[n - j]) * static_cast<double> (kernel[i * frames + j]);
+                }
             }
         };
         addSegment (t, 0, frames, 0);
