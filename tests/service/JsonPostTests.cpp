@@ -182,6 +182,7 @@ TEST_F (JsonPostTest, ReplyNormalisation)
         { "status added from HTTP 500", LocalService::object ({ { "mode", "codes" }, { "status_code", juce::var() }, { "http_status", 500 } }), 500 },
         { "own status kept over HTTP 200", LocalService::object ({ { "mode", "codes" }, { "status_code", 500 } }), 500 },
         { "own status kept over HTTP 403", LocalService::object ({ { "mode", "codes" }, { "status_code", 200 }, { "http_status", 403 } }), 200 },
+        { "compressed reply is decoded", LocalService::object ({ { "mode", "gzip" }, { "status_code", juce::var() }, { "http_status", 202 } }), 202 },
         { "array returned as it is", LocalService::object ({ { "mode", "array" } }), -2 },
         { "empty body", LocalService::object ({ { "mode", "empty" } }), -1 },
         { "empty body with HTTP 500", LocalService::object ({ { "mode", "empty" }, { "http_status", 500 } }), -1 },

@@ -25,7 +25,8 @@ namespace tessary::test
     "mode" is one of
       JSON endpoints: "codes" (the normal reply with "http_status", "status_code" (null removes it),
                       "return_code", "exec_id", "part" + "part_status_code"/"part_return_code"/"part_missing"),
-                      "drop", "malformed", "empty", "array", "body" (send "body"), "slow" ("delay_ms");
+                      "drop", "malformed", "empty", "array", "body" (send "body"), "gzip" (the reply
+                      compressed), "slow" ("delay_ms");
       downloads:      "codes" ("http_status"), "drop", "short" ("after_bytes"), "stall" ("after_bytes",
                       "stall_ms"), "trickle" ("chunk_bytes", "interval_ms"), "no_length", "slow",
                       "redirect" ("redirects");

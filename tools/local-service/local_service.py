@@ -8,6 +8,7 @@ See README.md beside this file.
 
 import argparse
 import copy
+import gzip
 import http.server
 import json
 import os
@@ -464,6 +465,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         http_status = 200
         if failure:
             http_status = apply_codes(reply, failure)
+        if failure and failure.get("mode") == "gzip":
+            return self.send_gzip_json(http_status, reply)
         self.send_json(http_status, reply)
 
     def json_failure(self, failure):
@@ -488,6 +491,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_json(failure.get("http_status", 200), failure.get("body"))
             return True
         return False
+
+    def send_gzip_json(self, status, value):
+        self.send_bytes(status, "application/json", gzip.compress(json.dumps(value).encode()),
+                        extra_headers=[("Content-Encoding", "gzip")])
 
     def do_GET(self):
         path, query = self.split_path()
