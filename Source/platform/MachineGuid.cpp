@@ -1,9 +1,8 @@
 #include "platform/MachineGuid.h"
 
+#include "platform/FileReading.h"
 #include "platform/TextHelpers.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -14,15 +13,18 @@ namespace
 std::mutex overrideLock;
 std::filesystem::path overrideFile;
 
+// The registry value it stands for is read into a 64-byte buffer; a file of more than a few lines is not an
+// identifier file.
+constexpr std::size_t maxIdentifierFileSize = 4096;
+
 std::optional<std::string> readIdentifierFile (const std::filesystem::path& file)
 {
-    std::ifstream stream (file, std::ios::binary);
+    const auto content = readFileText (file, maxIdentifierFileSize);
 
-    if (! stream)
+    if (! content.has_value())
         return std::nullopt;
 
-    const std::string content { std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>() };
-    const auto text = trimmed (content);
+    const auto text = trimmed (*content);
 
     if (text.empty())
         return std::nullopt;

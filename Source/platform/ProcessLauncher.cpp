@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <spawn.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -14,86 +16,128 @@ namespace tessary::platform
 {
 namespace
 {
-class SpawnAttributes
+constexpr const char* defaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
+
+std::optional<std::string> findOnSearchPath (const std::string& name)
 {
-public:
-    SpawnAttributes()
-    {
-        ::posix_spawnattr_init (&attributes);
+    const char* path = std::getenv ("PATH");
+    std::istringstream folders (path != nullptr ? path : defaultSearchPath);
+    std::string folder;
 
-        // The caller may be an audio or GUI thread with signals blocked or handled; the child starts clean
-        // and outside the caller's terminal session, so closing the caller does not end it.
-        sigset_t noSignals;
-        sigset_t allSignals;
-        ::sigemptyset (&noSignals);
-        ::sigfillset (&allSignals);
-        ::posix_spawnattr_setsigmask (&attributes, &noSignals);
-        ::posix_spawnattr_setsigdefault (&attributes, &allSignals);
-        ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    while (std::getline (folders, folder, ':'))
+    {
+        if (folder.empty())
+            continue; // the current folder is never searched
+
+        const auto candidate = folder + "/" + name;
+        struct stat status {};
+
+        if (::stat (candidate.c_str(), &status) == 0 && S_ISREG (status.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+            return candidate;
     }
 
-    ~SpawnAttributes() { ::posix_spawnattr_destroy (&attributes); }
-
-    SpawnAttributes (const SpawnAttributes&) = delete;
-    SpawnAttributes& operator= (const SpawnAttributes&) = delete;
-
-    const posix_spawnattr_t* get() const noexcept { return &attributes; }
-
-private:
-    posix_spawnattr_t attributes {};
-};
-
-void reapInBackground (pid_t child)
-{
-    try
-    {
-        std::thread ([child]
-                     {
-                         int status = 0;
-                         while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
-                     })
-            .detach();
-    }
-    catch (const std::system_error&)
-    {
-        // Without a thread the child still runs; it merely stays a zombie until this process ends.
-    }
+    return std::nullopt;
 }
 
-bool spawnDetached (const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
+// Runs in the grandchild between fork and exec, so only async-signal-safe calls.
+void resetSignalsForExec()
 {
-    if (program.empty())
-        return false;
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
 
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::sigaction (signal, &defaultAction, nullptr);
+
+    sigset_t none;
+    ::sigemptyset (&none);
+    ::sigprocmask (SIG_SETMASK, &none, nullptr);
+}
+
+void readFully (int fd, int& value, ssize_t& got)
+{
+    do
+        got = ::read (fd, &value, sizeof (value));
+    while (got < 0 && errno == EINTR);
+}
+
+/** Forks twice so that the program ends up a child of the system, not of the caller: the intermediate
+    process starts a new session, forks the program and leaves at once, and the caller reaps it straight
+    away. A close-on-exec pipe tells the caller whether the exec itself worked. */
+bool startAsOrphan (const std::string& executable, const std::string& argumentZero, const std::vector<std::string>& arguments)
+{
     std::vector<char*> words;
     words.reserve (arguments.size() + 2);
-    words.push_back (const_cast<char*> (program.c_str()));
+    words.push_back (const_cast<char*> (argumentZero.c_str()));
 
     for (const auto& argument : arguments)
         words.push_back (const_cast<char*> (argument.c_str()));
 
     words.push_back (nullptr);
 
-    const SpawnAttributes attributes;
-    pid_t child = 0;
-    const int result = searchPath ? ::posix_spawnp (&child, program.c_str(), nullptr, attributes.get(), words.data(), environ)
-                                  : ::posix_spawn (&child, program.c_str(), nullptr, attributes.get(), words.data(), environ);
+    int execFailure[2];
 
-    if (result != 0)
+    if (::pipe2 (execFailure, O_CLOEXEC) != 0)
         return false;
 
-    reapInBackground (child);
-    return true;
+    const pid_t intermediate = ::fork();
+
+    if (intermediate == 0)
+    {
+        ::close (execFailure[0]);
+        ::setsid();
+
+        if (::fork() == 0)
+        {
+            resetSignalsForExec();
+            ::execve (executable.c_str(), words.data(), environ);
+            const int error = errno;
+            [[maybe_unused]] const auto written = ::write (execFailure[1], &error, sizeof (error));
+            ::_exit (127);
+        }
+
+        ::_exit (0);
+    }
+
+    ::close (execFailure[1]);
+
+    if (intermediate < 0)
+    {
+        ::close (execFailure[0]);
+        return false;
+    }
+
+    int status = 0;
+
+    while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR) {}
+
+    // End of file: the program's exec closed the pipe. Anything read: the errno of a failed exec.
+    int execError = 0;
+    ssize_t got = 0;
+    readFully (execFailure[0], execError, got);
+    ::close (execFailure[0]);
+
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0 && got == 0;
 }
 } // namespace
 
 bool launchDetached (const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
-    return spawnDetached (program.string(), arguments, false);
+    if (program.empty())
+        return false;
+
+    return startAsOrphan (program.string(), program.string(), arguments);
 }
 
 bool launchDetachedFromSearchPath (const std::string& programName, const std::vector<std::string>& arguments)
 {
-    return spawnDetached (programName, arguments, true);
+    if (programName.empty())
+        return false;
+
+    if (programName.find ('/') != std::string::npos)
+        return startAsOrphan (programName, programName, arguments);
+
+    const auto executable = findOnSearchPath (programName);
+    return executable.has_value() && startAsOrphan (*executable, programName, arguments);
 }
 } // namespace tessary::platform

@@ -7,9 +7,10 @@
 namespace tessary::platform
 {
 /** Starts `program` with `arguments` as its command-line words (no shell: nothing in them is interpreted)
-    in a session of its own, and does not wait for it; the child is reaped in the background when it
-    ends. Returns true once the program has been started, false when it cannot be (missing, not
-    executable). Any thread. */
+    in a session of its own, with default signal handling, and does not wait for it. The program is not a
+    child of the caller: nothing is left to reap and no thread of the caller waits for it, so the caller
+    (even a library about to be unloaded) may go at any time. Returns true once the program runs, false
+    when it cannot be started (missing, not executable). Any thread. */
 bool launchDetached (const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 /** As launchDetached, but a bare `programName` is looked up on $PATH. */

@@ -1,25 +1,27 @@
 #include "platform/ProcessProbe.h"
 
+#include "platform/FileReading.h"
 #include "platform/TextHelpers.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace tessary::platform
 {
 namespace
 {
+// A process's name and first command-line word lie well within this; longer command lines are cut.
+constexpr std::size_t maxBytesRead = 64 * 1024;
+
 bool isProcessFolderName (const std::string& name)
 {
     return ! name.empty() && name.find_first_not_of ("0123456789") == std::string::npos;
 }
 
-std::string readSmallFile (const std::filesystem::path& file)
+// A process can end while its files are read; they then read as empty and simply do not match.
+std::string readProcessFile (const std::filesystem::path& file)
 {
-    std::ifstream stream (file, std::ios::binary);
-    return { std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>() };
+    return readFileText (file, maxBytesRead).value_or (std::string());
 }
 
 std::string_view firstCommandWordFileName (std::string_view commandLine)
@@ -36,23 +38,18 @@ bool isProcessRunning (std::string_view executableName)
         return false;
 
     std::error_code error;
-    std::filesystem::directory_iterator processes ("/proc", error);
 
-    if (error)
-        return false;
-
-    for (const auto& entry : processes)
+    for (std::filesystem::directory_iterator entry ("/proc", error), end; ! error && entry != end; entry.increment (error))
     {
-        if (! isProcessFolderName (entry.path().filename().string()))
+        if (! isProcessFolderName (entry->path().filename().string()))
             continue;
 
-        // A process may end while it is looked at; its files then read as empty and simply do not match.
-        const auto name = readSmallFile (entry.path() / "comm");
+        const auto name = readProcessFile (entry->path() / "comm");
 
         if (equalsIgnoringAsciiCase (trimmed (name), executableName))
             return true;
 
-        const auto commandLine = readSmallFile (entry.path() / "cmdline");
+        const auto commandLine = readProcessFile (entry->path() / "cmdline");
 
         if (equalsIgnoringAsciiCase (firstCommandWordFileName (commandLine), executableName))
             return true;

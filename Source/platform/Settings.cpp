@@ -1,15 +1,18 @@
 #include "platform/Settings.h"
 
+#include "platform/FileReading.h"
 #include "platform/TextHelpers.h"
 
 #include <cstdlib>
-#include <fstream>
 
 namespace tessary::platform
 {
 namespace
 {
 constexpr const char* defaultSettingsFile = "/etc/kavrel/tessary-brevanko-zorva-edition.conf";
+
+// Far above any real settings file; a larger file is read only this far.
+constexpr std::size_t maxSettingsFileSize = 1024 * 1024;
 } // namespace
 
 std::filesystem::path getSettingsFilePath()
@@ -22,12 +25,18 @@ std::filesystem::path getSettingsFilePath()
 
 std::string readSetting (std::string_view name)
 {
-    std::ifstream file (getSettingsFilePath());
-    std::string line;
+    const auto content = readFileText (getSettingsFilePath(), maxSettingsFileSize);
 
-    while (std::getline (file, line))
+    if (! content.has_value())
+        return {};
+
+    std::string_view rest = *content;
+
+    while (! rest.empty())
     {
-        const auto text = trimmed (line);
+        const auto lineEnd = rest.find ('\n');
+        const auto text = trimmed (rest.substr (0, lineEnd));
+        rest = lineEnd == std::string_view::npos ? std::string_view() : rest.substr (lineEnd + 1);
 
         if (text.empty() || text.front() == '#' || text.front() == ';')
             continue;

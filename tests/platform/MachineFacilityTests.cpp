@@ -56,6 +56,14 @@ TEST (MachineGuid, ReadsTheIdentifierText)
     }
 }
 
+TEST (MachineGuid, FolderInPlaceOfTheFileIsUnreadable)
+{
+    TemporaryDirectory folder;
+    MachineGuidFile guid (folder.path());
+
+    EXPECT_EQ (tessary::platform::readMachineGuid(), std::nullopt);
+}
+
 TEST (MachineGuid, ReadsThisMachinesIdentifier)
 {
     std::ifstream file ("/etc/machine-id");

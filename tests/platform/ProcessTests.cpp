@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using tessary::test::ChildProcess;
@@ -122,6 +124,29 @@ TEST (ProcessLauncher, HandsEveryArgumentOverAsOneWordWithoutAShell)
     EXPECT_EQ (readFile (folder.path() / "arguments"), expected);
     EXPECT_FALSE (fs::exists (folder.path() / "injected"));
     EXPECT_FALSE (fs::exists (fs::current_path() / "injected"));
+}
+
+TEST (ProcessLauncher, LeavesNoChildBehind)
+{
+    TemporaryDirectory folder;
+    const auto script = folder.path() / "long-task";
+    std::ofstream (script) << "#!/bin/sh\n"
+                              "echo $$ > \"$(dirname \"$0\")/pid.tmp\" && mv \"$(dirname \"$0\")/pid.tmp\" \"$(dirname \"$0\")/pid\"\n"
+                              "exec sleep 60\n";
+    fs::permissions (script, fs::perms::owner_all);
+
+    ASSERT_TRUE (tessary::platform::launchDetached (script, {}));
+    ASSERT_TRUE (eventually ([&] { return fs::exists (folder.path() / "pid"); }));
+    const pid_t launched = std::stoi (readFile (folder.path() / "pid"));
+
+    // Nothing to reap and nothing to wait for: the program belongs to the system, not to this process.
+    errno = 0;
+    EXPECT_EQ (::waitpid (-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ (errno, ECHILD);
+    EXPECT_EQ (::kill (launched, 0), 0) << "it still runs";
+    EXPECT_NE (::getsid (launched), ::getsid (0)) << "it has a session of its own";
+
+    ::kill (launched, SIGKILL);
 }
 
 TEST (ProcessLauncher, ReportsProgramsThatCannotStart)

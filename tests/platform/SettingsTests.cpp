@@ -52,12 +52,17 @@ TEST (Settings, ReadsKeyValueLines)
     }
 }
 
-TEST (Settings, MissingFileReadsEmpty)
+TEST (Settings, UnreadableFileReadsEmpty)
 {
     TemporaryDirectory folder;
-    ScopedEnvironment settings ("TESSARY_SETTINGS_FILE", (folder.path() / "absent.conf").string());
+    std::filesystem::create_directory (folder.path() / "a-folder.conf");
 
-    EXPECT_EQ (tessary::platform::readSetting ("InstLang"), "");
+    for (const char* name : { "absent.conf", "a-folder.conf" })
+    {
+        SCOPED_TRACE (name);
+        ScopedEnvironment settings ("TESSARY_SETTINGS_FILE", (folder.path() / name).string());
+        EXPECT_EQ (tessary::platform::readSetting ("InstLang"), "");
+    }
 }
 
 TEST (Settings, ChangesAreSeenWithoutRestart)

@@ -1,0 +1,43 @@
+#include "platform/FileReading.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tessary::platform
+{
+std::optional<std::string> readFileText (const std::filesystem::path& file, std::size_t maxBytes)
+{
+    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0)
+        return std::nullopt;
+
+    std::string content;
+    char buffer[4096];
+    bool failed = false;
+
+    while (content.size() < maxBytes)
+    {
+        const auto got = ::read (fd, buffer, std::min (sizeof (buffer), maxBytes - content.size()));
+
+        if (got > 0)
+            content.append (buffer, static_cast<std::size_t> (got));
+        else if (got == 0)
+            break;
+        else if (errno != EINTR)
+        {
+            failed = true;
+            break;
+        }
+    }
+
+    ::close (fd);
+
+    if (failed)
+        return std::nullopt;
+
+    return content;
+}
+} // namespace tessary::platform
