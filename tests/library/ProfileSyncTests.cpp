@@ -165,14 +165,17 @@ TEST_F (ProfileSyncTest, CleanUpSparesRecentTemporaryFiles)
     const auto recent = data.file ("temp_123");
     const auto old = data.file ("temp_-456");
     const auto other = data.file ("keep_temp_1");
-    for (const auto& file : { recent, old, other })
+    const auto interruptedSave = data.file (".qtb_qalo.qlk.part1a2b");
+    for (const auto& file : { recent, old, other, interruptedSave })
         file.replaceWithText ("x");
-    old.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (11));
+    for (const auto& file : { old, interruptedSave })
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (11));
 
     sync();
 
     EXPECT_TRUE (recent.existsAsFile());
     EXPECT_FALSE (old.existsAsFile());
+    EXPECT_FALSE (interruptedSave.existsAsFile());
     EXPECT_TRUE (other.existsAsFile());
 }
 

@@ -20,6 +20,18 @@ juce::var makeSessionInfo (const ServiceRequestContext& context)
     return info;
 }
 
+// The library context for a session and its current profile ids.
+ServiceRequestContext makeProfileContext (const juce::String& sessionKey, const juce::String& tessaryId,
+                                          const juce::String& hrtfId, const juce::String& imgId)
+{
+    auto context = makeLibraryRequestContext();
+    context.onboard_session_id = sessionKey;
+    context.current_tessary_id = tessaryId;
+    context.current_hrtf_id = hrtfId;
+    context.current_img_id = imgId;
+    return context;
+}
+
 struct Address
 {
     juce::String scheme, host;
@@ -182,11 +194,7 @@ OnboardingReply sendOnboardingRequest (const juce::String& sessionKey, const juc
 StatusCheckReply sendStatusCheck (const juce::String& sessionKey, const juce::String& tessaryId,
                                   const juce::String& hrtfId, const juce::String& imgId)
 {
-    auto context = makeLibraryRequestContext();
-    context.onboard_session_id = sessionKey;
-    context.current_tessary_id = tessaryId;
-    context.current_hrtf_id = hrtfId;
-    context.current_img_id = imgId;
+    auto context = makeProfileContext (sessionKey, tessaryId, hrtfId, imgId);
     context.user_hrtf_info_fetch = true;
     context.software_update_check = true;
     context.tessary_update_check = tessaryId.isNotEmpty() && hrtfId.isNotEmpty() && imgId.isNotEmpty();
@@ -204,11 +212,7 @@ PullReply sendPullRequest (const juce::String& sessionKey, const juce::String& p
 void sendHrtfOnFileReport (const juce::String& sessionKey, const juce::String& hrtfId, const juce::String& imgId,
                            const juce::String& tessaryId)
 {
-    auto context = makeLibraryRequestContext();
-    context.onboard_session_id = sessionKey;
-    context.current_hrtf_id = hrtfId;
-    context.current_img_id = imgId;
-    context.current_tessary_id = tessaryId;
+    auto context = makeProfileContext (sessionKey, tessaryId, hrtfId, imgId);
     context.update_hrtf_on_file_info = true;
     postHrtfInfoUpdate (context, getRequestTimeoutMs());
 }

@@ -43,6 +43,14 @@ void parseSectionHead (const juce::var& object, Section& section)
     section.status_code = number (object, "status_code");
     section.return_code = number (object, "return_code");
 }
+
+// The members every top-level reply carries.
+template <typename Reply>
+void parseReplyHead (const juce::var& reply, Reply& record)
+{
+    record.exec_id = text (reply, "exec_id");
+    parseSectionHead (reply, record);
+}
 } // namespace
 
 OnboardingReply parseOnboardingReply (const juce::var& reply)
@@ -52,10 +60,7 @@ OnboardingReply parseOnboardingReply (const juce::var& reply)
     if (! reply.isObject())
         return record;
 
-    record.exec_id = text (reply, "exec_id");
-    record.message = text (reply, "message");
-    record.return_code = number (reply, "return_code");
-    record.status_code = number (reply, "status_code");
+    parseReplyHead (reply, record);
 
     if (const auto info = objectMember (reply, "session_url_info"); info.isObject())
         record.session_url_info = { text (info, "onboard_session_id"), text (info, "session_url"),
@@ -71,10 +76,7 @@ PullReply parsePullReply (const juce::var& reply)
     if (! reply.isObject())
         return record;
 
-    record.exec_id = text (reply, "exec_id");
-    record.message = text (reply, "message");
-    record.return_code = number (reply, "return_code");
-    record.status_code = number (reply, "status_code");
+    parseReplyHead (reply, record);
 
     if (const auto selection = objectMember (reply, "hrtf_selection_info"); selection.isObject())
         record.hrtf_selection_info = { text (selection, "img_id"), text (selection, "tessary_id"),
@@ -96,10 +98,7 @@ StatusCheckReply parseStatusCheckReply (const juce::var& reply)
     if (! reply.isObject())
         return record;
 
-    record.exec_id = text (reply, "exec_id");
-    record.message = text (reply, "message");
-    record.return_code = number (reply, "return_code");
-    record.status_code = number (reply, "status_code");
+    parseReplyHead (reply, record);
     record.timestamp = text (reply, "timestamp");
 
     if (const auto section = objectMember (reply, "tessary_update_info"); section.isObject())

@@ -428,9 +428,11 @@ void deleteStaleTemporaryFiles (std::chrono::milliseconds gracePeriod)
     const auto folder = getProgramDataFilePath ({});
     const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds ((juce::int64) gracePeriod.count());
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "temp_*", juce::File::findFiles))
-        if (entry.getModificationTime() <= cutoff)
-            entry.getFile().deleteFile();
+    // "temp_*" are downloads and decrypted copies; ".*.part*" are whole-file writes that a crash interrupted.
+    for (const auto* pattern : { "temp_*", ".*.part*" })
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
+            if (entry.getModificationTime() <= cutoff)
+                entry.getFile().deleteFile();
 }
 
 std::int32_t makePullReason (std::int32_t status, std::int32_t returnCode, bool force, bool updateAvailable,

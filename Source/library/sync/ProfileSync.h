@@ -33,7 +33,8 @@ SessionResult runProfileSync (const SyncArguments& arguments);
 /** "temp_*" files younger than this are left alone by the clean-up: another flow or process may be using them. */
 inline constexpr std::chrono::minutes temporaryFileGracePeriod { 10 };
 
-/** Deletes the "temp_*" files directly in the data folder that were last changed at least `gracePeriod` ago. */
+/** Deletes the "temp_*" files directly in the data folder, and the partial files of interrupted whole-file
+    writes, that were last changed at least `gracePeriod` ago. */
 void deleteStaleTemporaryFiles (std::chrono::milliseconds gracePeriod = temporaryFileGracePeriod);
 
 /** The pull reason sent to the service: s*10^7 + r*10^5 + force*10^4 + update*10^3 + idEmpty*100 + missing*10
