@@ -2,6 +2,7 @@
 #include "renderer/ambisonics/ShMaths.h"
 
 #include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "renderer/convolution/FftEngine.h"
 
+#include "RandomSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,15 +14,7 @@ namespace spatial
 {
 namespace
 {
-std::vector<float> RandomSignal (std::size_t frames, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> signal (frames);
-    for (float& sample : signal)
-        sample = distribution (generator);
-    return signal;
-}
+using test::RandomSignal;
 
 void Fill (AudioChannel& channel, const std::vector<float>& values)
 {

@@ -1,6 +1,8 @@
 #include "renderer/convolution/PartitionedConvolver.h"
 
 #include "AllocationCounter.h"
+#include "RandomSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +14,7 @@ namespace spatial
 {
 namespace
 {
-std::vector<float> RandomSignal (std::size_t frames, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> signal (frames);
-    for (float& sample : signal)
-        sample = distribution (generator);
-    return signal;
-}
+using test::RandomSignal;
 
 AudioBuffer MakeChannel (const std::vector<float>& values)
 {
