@@ -8,9 +8,9 @@ weight divided by w_n, because the encoder multiplies plain point-source gains.
 
 The fixed points come from the reference rows listed in ANCHORS: t_N is chosen so that the fully spread row
 (only degree 0 left) reaches the order's plateau gain; a is fitted to every reference row; the degree-1 gain of
-orders 2 and 3 peaks at 47 degrees, the degree-0 gain stands on its plateau from 185 degrees, and order 1
-keeps a degree-1 gain of 1.2e-6 at 360 degrees. Between those
-points ln(cos a) follows a monotone cubic of the spread, so every degree changes monotonically between anchors.
+orders 2 and 3 peaks at 47 degrees, the degree-0 gain stands on its plateau from 185 degrees, and order 1 keeps a
+degree-1 gain of 1.2e-6 at 360 degrees. Between those points ln(cos a) follows a monotone cubic of the spread, so
+every degree changes monotonically between them.
 
 Run:  python3 tools/sh-spread-table/generate.py > Source/renderer/ambisonics/ShSpreadGainTable.cpp
 Only the Python standard library is used; the output is deterministic.
