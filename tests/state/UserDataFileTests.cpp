@@ -168,9 +168,14 @@ TEST_F (UserDataFileTest, FileOfAnotherMachineLoadsAsNothingAndIsKept)
     ASSERT_EQ (foreign.save (makeGrownState (5)), SaveResult::written);
     const auto written = bytesOf (file);
 
-    EXPECT_FALSE (userData.load().isValid());
+    const auto loaded = userData.load();
+    EXPECT_FALSE (loaded.isValid());
     EXPECT_EQ (bytesOf (file), written);
     EXPECT_EQ (generationOf (foreign.load()), 5) << "the owner still reads it";
+
+    auto state = createAppState();
+    restoreStartupKeys (state, loaded);
+    EXPECT_EQ (static_cast<int> (state[K::CURR_HPEQ_ID]), 0) << "start-up falls back to the defaults";
 }
 
 TEST_F (UserDataFileTest, GarbageAndShortFilesLoadAsNothing)
