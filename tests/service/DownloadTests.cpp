@@ -130,8 +130,11 @@ TEST_F (DownloadTest, StalledTransferIsCutByTheWatchdog)
 
 TEST_F (DownloadTest, TrickleThatKeepsMovingIsNotCut)
 {
-    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "trickle" }, { "chunk_bytes", 40 }, { "interval_ms", 60 } });
-    const auto result = downloadToMemory (juce::String (service.url ("files/links.csv")), 1, 400);
+    // About two seconds in all, far longer than the stall time-out, but never silent for long.
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "trickle" }, { "chunk_bytes", 25 }, { "interval_ms", 100 } });
+    const auto start = Clock::now();
+    const auto result = downloadToMemory (juce::String (service.url ("files/links.csv")), 1, 800);
+    EXPECT_GT (Clock::now() - start, std::chrono::milliseconds (800));
     EXPECT_GT (result.totalLength, 200);
     EXPECT_EQ (static_cast<std::int64_t> (result.data.getSize()), result.totalLength);
 }

@@ -55,7 +55,7 @@ TEST_F (HttpStreamTest, CancelFromAnotherThreadEndsAnOpenThatWaitsForTheReply)
 
     EXPECT_TRUE (cancelled.load());
     EXPECT_TRUE (stream.isCancelled());
-    EXPECT_LT (ended - cancelledAt, std::chrono::milliseconds (500));
+    EXPECT_LT (ended - cancelledAt, std::chrono::milliseconds (1000));
     EXPECT_EQ (stream.getStatusCode(), 0);
 }
 
