@@ -46,7 +46,8 @@ juce::MemoryBlock textBlock (const char* text)
     return { text, std::strlen (text) };
 }
 
-// AES-256-GCM vectors of the GCM specification submitted to NIST (test cases 13 to 15: no additional data).
+// AES-256-GCM vectors published with GCM's submission to NIST by McGrew and Viega (test cases 13 to 15,
+// the ones without additional data).
 struct GcmVector
 {
     const char* name;
