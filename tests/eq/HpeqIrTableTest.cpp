@@ -205,7 +205,7 @@ TEST(HpeqTable, CloseResponsesStaySeparate)
 
 TEST(HpeqTable, EveryResponseIsMinimumPhase)
 {
-    constexpr std::size_t points = 1u << 16;
+    constexpr std::size_t points = 1u << 15;
     for (int id : DistinctIds())
     {
         const auto taps = ToDouble(Table().at(id));

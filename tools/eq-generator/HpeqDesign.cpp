@@ -90,7 +90,8 @@ struct Design
     bool adjustable = true;      // takes part in the mean correction
     std::array<bool, kNodeCount> floating{};  // level follows the target curve but is not forced
     bool sumForced = false;
-    std::vector<std::pair<double, double>> extraNodes;  // (frequency, dB)
+    std::vector<std::pair<double, double>> extraNodes;  // (frequency, dB): held level and peak
+    std::vector<std::pair<double, double>> shapeNodes;  // (frequency, dB): followed by the target curve only
     std::vector<double> taps;
     std::vector<float> stored;
 };
@@ -117,6 +118,8 @@ std::vector<double> TargetDb(const Design& d, std::size_t n)
     points.emplace_back(0.5, d.node[11]);
     for (const auto& extra : d.extraNodes)
         points.push_back(extra);
+    for (const auto& shape : d.shapeNodes)
+        points.push_back(shape);
     std::sort(points.begin(), points.end());
     const std::size_t m = points.size();
     std::vector<double> x(m);
@@ -922,6 +925,43 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
 
     // The largest boost of the table.
     designs[indexOf.at(113)].extraNodes.emplace_back(kPeakFrequency, kPeakDb);
+
+    // Close relatives follow the levels that their model actually came out with: 103 and 104 stay nearer to
+    // 102 and to each other than to any headset, 53 stays near 57 but on the far side from the mean (57 is the
+    // response nearest the mean), 123 stays near 124.
+    auto follow = [&](int id, int of, double spread, double away) {
+        Design base = designs[indexOf.at(of)];
+        if (!FitDesign(base).empty())
+            throw std::runtime_error("relative's model cannot be fitted");
+        Design& d = designs[indexOf.at(id)];
+        SplitMix rng{0xF0110ull * 7919ull + static_cast<std::uint64_t>(id)};
+        for (int i = 0; i < kNodeCount; ++i)
+        {
+            const double level =
+                i == 11 ? DetDb(std::fabs(AltSumOf(base.taps))) : LevelDb(base.taps, kTwoPi * kNodeFrequency[i]);
+            const double side = level >= kNodeMean[i] ? 1.0 : -1.0;
+            const double value = level + away * side + spread * rng.Normal();
+            if (!d.fixed[i])
+                d.node[i] = std::clamp(value, d.lower[i], d.upper[i]);
+        }
+        ClampNodes(d);
+        // Between the nodes the curve follows the model's own shape.
+        d.shapeNodes.clear();
+        if (away == 0.0)
+            for (int k = 0; k < 48; ++k)
+            {
+                const double f = DetExp(DetLog(1.0 / 700.0) + (DetLog(0.38) - DetLog(1.0 / 700.0)) * k / 47.0);
+                bool nearNode = false;
+                for (double nodeFrequency : kNodeFrequency)
+                    nearNode = nearNode || std::fabs(f / nodeFrequency - 1.0) < 0.06;
+                if (!nearNode && std::fabs(f / kRollOffBase - 1.0) >= 0.06)
+                    d.shapeNodes.emplace_back(f, LevelDb(base.taps, kTwoPi * f) + 0.5 * spread * rng.Normal());
+            }
+    };
+    follow(103, 102, 0.10, 0.0);
+    follow(104, 103, 0.05, 0.0);
+    follow(53, 57, 0.10, 0.25);
+    follow(123, 124, 0.20, 0.25);
 
     std::ostringstream log;
     for (Design& d : designs)
