@@ -19,13 +19,13 @@ constexpr std::size_t kTailLimit = std::size_t{1} << 38;
 constexpr std::array<std::size_t, kWallCount> kWallChannel = {1, 1, 2, 2, 3, 3};
 constexpr std::array<float, kWallCount> kWallSign = {1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f};
 
-// Whole frames of a delay, held within [0, limit]; non-finite delays count as the limit.
+// Whole frames of a delay, held within [0, limit]; NaN gives 0 and infinity the limit.
 std::size_t DelayFrames(float seconds, int sampleRate, std::size_t limit)
 {
-    const double frames = std::trunc(static_cast<double>(seconds) * sampleRate);
-    if (!(frames >= 0.0))
+    const float frames = std::trunc(seconds * static_cast<float>(sampleRate));
+    if (!(frames >= 0.0f))
         return 0;
-    return frames >= static_cast<double>(limit) ? limit : static_cast<std::size_t>(frames);
+    return frames >= static_cast<float>(limit) ? limit : static_cast<std::size_t>(frames);
 }
 } // namespace
 
