@@ -186,7 +186,7 @@ struct FailureCase
 
     const char* name;
     const char* endpoint;
-    juce::var rule;          // members added to {"endpoint", ...}
+    juce::var (*makeRule)(); // the rule's members besides "endpoint"
     int code;
     const char* errorLog;    // wildcard pattern; "<none>": untouched
     bool afterStoredProfile; // a first profile is on file before the failing call
@@ -216,7 +216,7 @@ TEST_P (SyncFailureTest, GivesCodeAndErrorFileAndKeepsWhatIsStored)
     juce::MemoryBlock storedBefore;
     data.file ("hrtf-0001").loadFileAsData (storedBefore);
 
-    auto rule = c.rule.clone();
+    auto rule = c.makeRule();
     rule.getDynamicObject()->setProperty ("endpoint", c.endpoint);
     service.control ("fail", rule);
 
@@ -227,7 +227,8 @@ TEST_P (SyncFailureTest, GivesCodeAndErrorFileAndKeepsWhatIsStored)
     EXPECT_EQ (getLocalSessionIDCount(), sessionsBefore);
     juce::MemoryBlock storedAfter;
     data.file ("hrtf-0001").loadFileAsData (storedAfter);
-    EXPECT_EQ (storedAfter, storedBefore);
+    // Compared as Base64 text: JUCE's comparison of two empty blocks passes null to memcmp.
+    EXPECT_EQ (storedAfter.toBase64Encoding(), storedBefore.toBase64Encoding());
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFiles, "temp_*"), 0);
 }
 
@@ -250,34 +251,34 @@ juce::var badIdPull (const char* hrtfId, int urlsIndex)
 INSTANTIATE_TEST_SUITE_P (
     LocalServiceFailures, SyncFailureTest,
     ::testing::Values (
-        FailureCase { "OnboardingNoReply", "v1.0/onboarding-sessions", members ({ { "mode", "drop" } }), 2, "<none>", false },
-        FailureCase { "OnboardingNotJson", "v1.0/onboarding-sessions", members ({ { "mode", "malformed" } }), 2, "<none>", false },
+        FailureCase { "OnboardingNoReply", "v1.0/onboarding-sessions", [] { return members ({ { "mode", "drop" } }); }, 2, "<none>", false },
+        FailureCase { "OnboardingNotJson", "v1.0/onboarding-sessions", [] { return members ({ { "mode", "malformed" } }); }, 2, "<none>", false },
         FailureCase { "OnboardingNoSessionId", "v1.0/onboarding-sessions",
-                      members ({ { "mode", "body" }, { "body", members ({ { "exec_id", "abcdefgh" }, { "session_url_info", members ({}) } }) } }),
+                      [] { return members ({ { "mode", "body" }, { "body", members ({ { "exec_id", "abcdefgh" }, { "session_url_info", members ({}) } }) } }); },
                       6, "<none>", false },
-        FailureCase { "StatusNoReply", "status-check/v1.0", members ({ { "mode", "drop" } }), 2, "2", true },
-        FailureCase { "StatusEmptyExecId", "status-check/v1.0", members ({ { "mode", "codes" }, { "exec_id", "" } }), 2, "2", true },
+        FailureCase { "StatusNoReply", "status-check/v1.0", [] { return members ({ { "mode", "drop" } }); }, 2, "2", true },
+        FailureCase { "StatusEmptyExecId", "status-check/v1.0", [] { return members ({ { "mode", "codes" }, { "exec_id", "" } }); }, 2, "2", true },
         FailureCase { "StatusUnauthorised", "status-check/v1.0",
-                      members ({ { "mode", "codes" }, { "status_code", 401 }, { "part", "user_hrtf_info" }, { "part_status_code", 403 } }),
+                      [] { return members ({ { "mode", "codes" }, { "status_code", 401 }, { "part", "user_hrtf_info" }, { "part_status_code", 403 } }); },
                       3, "3", true },
         FailureCase { "StatusUserPartRefused", "status-check/v1.0",
-                      members ({ { "mode", "codes" }, { "part", "user_hrtf_info" }, { "part_status_code", 403 } }), 5, "5", true },
-        FailureCase { "StatusServiceError", "status-check/v1.0", members ({ { "mode", "codes" }, { "status_code", 500 } }), 6, "6", true },
-        FailureCase { "PullNoReply", "pull-client/v1.1", members ({ { "mode", "drop" } }), 2, "2", true },
-        FailureCase { "PullRefused401", "pull-client/v1.1", members ({ { "mode", "codes" }, { "status_code", 401 }, { "return_code", 1 } }), 5, "5", true },
-        FailureCase { "PullRefused403", "pull-client/v1.1", members ({ { "mode", "codes" }, { "status_code", 403 }, { "return_code", 2 } }), 5, "5", true },
-        FailureCase { "PullNoProfile", "pull-client/v1.1", members ({ { "mode", "codes" }, { "status_code", 401 }, { "return_code", 7 } }), 10, "10", true },
-        FailureCase { "PullServerError", "pull-client/v1.1", members ({ { "mode", "codes" }, { "status_code", 500 }, { "return_code", 2 } }), 11, "11", true },
-        FailureCase { "PullOtherRefusal", "pull-client/v1.1", members ({ { "mode", "codes" }, { "status_code", 400 }, { "return_code", 1 } }), 6, "6", true },
+                      [] { return members ({ { "mode", "codes" }, { "part", "user_hrtf_info" }, { "part_status_code", 403 } }); }, 5, "5", true },
+        FailureCase { "StatusServiceError", "status-check/v1.0", [] { return members ({ { "mode", "codes" }, { "status_code", 500 } }); }, 6, "6", true },
+        FailureCase { "PullNoReply", "pull-client/v1.1", [] { return members ({ { "mode", "drop" } }); }, 2, "2", true },
+        FailureCase { "PullRefused401", "pull-client/v1.1", [] { return members ({ { "mode", "codes" }, { "status_code", 401 }, { "return_code", 1 } }); }, 5, "5", true },
+        FailureCase { "PullRefused403", "pull-client/v1.1", [] { return members ({ { "mode", "codes" }, { "status_code", 403 }, { "return_code", 2 } }); }, 5, "5", true },
+        FailureCase { "PullNoProfile", "pull-client/v1.1", [] { return members ({ { "mode", "codes" }, { "status_code", 401 }, { "return_code", 7 } }); }, 10, "10", true },
+        FailureCase { "PullServerError", "pull-client/v1.1", [] { return members ({ { "mode", "codes" }, { "status_code", 500 }, { "return_code", 2 } }); }, 11, "11", true },
+        FailureCase { "PullOtherRefusal", "pull-client/v1.1", [] { return members ({ { "mode", "codes" }, { "status_code", 400 }, { "return_code", 1 } }); }, 6, "6", true },
         FailureCase { "PullEmptyUrls", "pull-client/v1.1",
-                      members ({ { "mode", "body" }, { "body", members ({ { "status_code", 200 }, { "exec_id", "abcdefgh" }, { "urls", juce::Array<juce::var>() } }) } }),
+                      [] { return members ({ { "mode", "body" }, { "body", members ({ { "status_code", 200 }, { "exec_id", "abcdefgh" }, { "urls", juce::Array<juce::var>() } }) } }); },
                       6, "6", true },
-        FailureCase { "PullIndexOutsideUrls", "pull-client/v1.1", badIdPull ("hrtf-9", 1), 6, "6", true },
-        FailureCase { "PullNegativeIndex", "pull-client/v1.1", badIdPull ("hrtf-9", -1), 6, "6", true },
-        FailureCase { "DownloadNotFound", "files/hrtf", members ({ { "mode", "codes" }, { "http_status", 404 } }), 7, "7 0 -1", true },
-        FailureCase { "DownloadDropped", "files/hrtf", members ({ { "mode", "drop" } }), 7, "7 0 -1", true },
-        FailureCase { "DownloadShort", "files/hrtf", members ({ { "mode", "short" }, { "after_bytes", 1000 } }), 7, "7 1000 *", true },
-        FailureCase { "DownloadStalled", "files/hrtf", members ({ { "mode", "stall" }, { "after_bytes", 1000 }, { "stall_ms", 4000 } }), 7, "7 1000 *", true }),
+        FailureCase { "PullIndexOutsideUrls", "pull-client/v1.1", [] { return badIdPull ("hrtf-9", 1); }, 6, "6", true },
+        FailureCase { "PullNegativeIndex", "pull-client/v1.1", [] { return badIdPull ("hrtf-9", -1); }, 6, "6", true },
+        FailureCase { "DownloadNotFound", "files/hrtf", [] { return members ({ { "mode", "codes" }, { "http_status", 404 } }); }, 7, "7 0 -1", true },
+        FailureCase { "DownloadDropped", "files/hrtf", [] { return members ({ { "mode", "drop" } }); }, 7, "7 0 -1", true },
+        FailureCase { "DownloadShort", "files/hrtf", [] { return members ({ { "mode", "short" }, { "after_bytes", 1000 } }); }, 7, "7 1000 *", true },
+        FailureCase { "DownloadStalled", "files/hrtf", [] { return members ({ { "mode", "stall" }, { "after_bytes", 1000 }, { "stall_ms", 4000 } }); }, 7, "7 1000 *", true }),
     [] (const ::testing::TestParamInfo<FailureCase>& info) { return std::string (info.param.name); });
 
 TEST_F (ProfileSyncTest, ShortDownloadRecoveredByFallbackIsStored)
