@@ -409,3 +409,77 @@ TEST(HpeqTable, TapsNeedingNineDigits)
             nine += ShortestDigits(t) >= 9 ? 1 : 0;
     EXPECT_EQ(nine, 159);
 }
+
+// The family compared over fs/480 to fs/3 on a log-spaced grid, by the RMS of the dB difference.
+TEST(HpeqTable, TellingResponsesAndFamilySpread)
+{
+    constexpr int points = 64;
+    const std::vector<int> ids = DistinctIds();
+    std::vector<std::vector<double>> curves;
+    for (int id : ids)
+    {
+        const auto taps = ToDouble(Table().at(id));
+        std::vector<double> levels;
+        for (int k = 0; k < points; ++k)
+            levels.push_back(LevelDb(taps, std::exp(std::log(1.0 / 480) + std::log(160.0) * k / (points - 1))));
+        curves.push_back(levels);
+    }
+    auto rms = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            sum += (a[k] - b[k]) * (a[k] - b[k]);
+        return std::sqrt(sum / double(a.size()));
+    };
+    auto index = [&](int id) { return std::size_t(std::find(ids.begin(), ids.end(), id) - ids.begin()); };
+    std::vector<double> mean(points, 0.0);
+    for (const auto& c : curves)
+        for (int k = 0; k < points; ++k)
+            mean[k] += c[k] / double(curves.size());
+    const std::vector<double> zero(points, 0.0);
+
+    std::vector<double> pairs;
+    std::vector<double> nearest(ids.size(), 1e9);
+    std::vector<int> nearestId(ids.size(), 0);
+    for (std::size_t a = 0; a < ids.size(); ++a)
+        for (std::size_t b = 0; b < ids.size(); ++b)
+        {
+            if (a == b)
+                continue;
+            const double d = rms(curves[a], curves[b]);
+            if (a < b)
+                pairs.push_back(d);
+            if (d < nearest[a])
+            {
+                nearest[a] = d;
+                nearestId[a] = ids[b];
+            }
+        }
+    std::vector<double> sortedPairs = pairs;
+    std::sort(sortedPairs.begin(), sortedPairs.end());
+    EXPECT_NEAR(sortedPairs[sortedPairs.size() / 2], 1.5, 0.1);
+    std::vector<double> sortedNearest = nearest;
+    std::sort(sortedNearest.begin(), sortedNearest.end());
+    EXPECT_NEAR(sortedNearest[sortedNearest.size() / 2], 0.6, 0.1);
+    // 150 stands apart most, 113 next.
+    std::vector<std::pair<double, int>> isolation;
+    for (std::size_t a = 0; a < ids.size(); ++a)
+        isolation.emplace_back(nearest[a], ids[a]);
+    std::sort(isolation.rbegin(), isolation.rend());
+    EXPECT_EQ(isolation[0].second, 150);
+    EXPECT_EQ(isolation[1].second, 113);
+    EXPECT_NEAR(isolation[1].first, 1.3, 0.1);
+    // The generic responses lie nearer each other than to any headset.
+    EXPECT_TRUE(nearestId[index(102)] == 103 || nearestId[index(102)] == 104);
+    EXPECT_EQ(nearestId[index(103)], 104);
+    EXPECT_EQ(nearestId[index(104)], 103);
+    for (int id : ids)
+    {
+        if (id == 57)
+            continue;
+        EXPECT_GT(rms(curves[index(id)], mean), rms(curves[index(57)], mean)) << "id " << id << " nearer the mean";
+        if (id != 116)
+        {
+            EXPECT_GT(rms(curves[index(id)], zero), rms(curves[index(116)], zero)) << "id " << id << " flatter";
+        }
+    }
+}

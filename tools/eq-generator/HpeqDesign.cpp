@@ -1014,6 +1014,74 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
         if (settled)
             break;
     }
+    // The family's telling members, compared over fs/480 to fs/3 (RMS of the dB difference).
+    auto curve = [](const std::vector<double>& taps) {
+        std::vector<double> levels(64);
+        for (int k = 0; k < 64; ++k)
+        {
+            const double f = DetExp(DetLog(1.0 / 480.0) + (DetLog(1.0 / 3.0) - DetLog(1.0 / 480.0)) * k / 63.0);
+            levels[static_cast<std::size_t>(k)] = LevelDb(taps, kTwoPi * f);
+        }
+        return levels;
+    };
+    auto distance = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            sum += (a[k] - b[k]) * (a[k] - b[k]);
+        return std::sqrt(sum / static_cast<double>(a.size()));
+    };
+    // 57 lies nearest the mean curve: a response nearer still moves a little further off, on its own side.
+    {
+        std::vector<double> mean(64, 0.0);
+        std::vector<std::vector<double>> curves;
+        for (const Design& d : designs)
+        {
+            curves.push_back(curve(d.taps));
+            for (std::size_t k = 0; k < 64; ++k)
+                mean[k] += curves.back()[k] / static_cast<double>(designs.size());
+        }
+        const double nearest = distance(curves[indexOf.at(57)], mean);
+        for (std::size_t r = 0; r < designs.size(); ++r)
+        {
+            Design& d = designs[r];
+            const double gap = distance(curves[r], mean);
+            if (!d.adjustable || d.id == 57 || gap >= nearest + 0.03)
+                continue;
+            double side = 0.0;
+            for (std::size_t k = 0; k < 64; ++k)
+                side += curves[r][k] - mean[k];
+            const double shift = (side >= 0.0 ? 1.0 : -1.0) * (nearest + 0.08 - gap);
+            for (int i = 0; i < kNodeCount; ++i)
+                if (!d.fixed[i])
+                    d.node[i] = std::clamp(d.node[i] + shift, d.lower[i], d.upper[i]);
+            refit[r] = true;
+            log << "moved id " << d.id << " off the mean by " << shift << "\n";
+        }
+        fitMarked();
+    }
+    // 116 is the flattest response (least RMS level): responses flatter than it are lifted.
+    {
+        const std::vector<double> zero(64, 0.0);
+        auto flatness = [&](const std::vector<double>& taps) { return distance(curve(taps), zero); };
+        const double flattest = flatness(designs[indexOf.at(116)].taps);
+        for (std::size_t r = 0; r < designs.size(); ++r)
+        {
+            Design& d = designs[r];
+            if (!d.adjustable || d.id == 116)
+                continue;
+            const double value = flatness(d.taps);
+            if (value >= flattest + 0.08)
+                continue;
+            const double lift = flattest + 0.2 - value;
+            for (int i = 0; i < kNodeCount; ++i)
+                if (!d.fixed[i])
+                    d.node[i] = std::clamp(d.node[i] + lift, d.lower[i], d.upper[i]);
+            refit[r] = true;
+            log << "lifted id " << d.id << " by " << lift << "\n";
+        }
+        fitMarked();
+    }
+
     for (int pass = 0; pass < 3; ++pass)
     {
     if (pass > 0)
