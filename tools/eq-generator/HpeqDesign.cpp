@@ -1,15 +1,24 @@
 // Method.  Every response starts from a target magnitude: the family's mean curve through the mean-table
-// frequencies plus a smooth random deviation (seeded per response), with the common top roll-off, a 0 Hz level
-// on the right side of unity gain, and the quoted levels and named extremes placed exactly.  The deviations are
-// then shifted so that the per-frequency means come out as tabled.  The target is made minimum phase through its
-// complex cepstrum; where taps are quoted, the cepstrum's first coefficients are replaced by those of the quoted
-// head, so the head comes out exactly while the finer shape follows the target.  Gauss-Newton steps of least
-// weighted change (late taps cost more) then make every targeted level, sum and last-tap ratio hold in double
-// precision; band limits are added as conditions where a response would cross them.  A response whose zeros
-// left the unit circle is reflected back (homomorphic reconstruction) and refitted.  Taps are then rounded to
-// single precision, the quoted ones set from their decimals, and everything is checked again on the stored
-// values.  Finally single small tail taps are moved by one unit in the last place so that exactly the stated
-// number of taps needs nine significant digits.
+// frequencies plus a smooth random deviation (seeded per response; a straight tilt below fs/96, where 256 taps
+// resolve little), with the common top roll-off, a 0 Hz level on the right side of unity gain, and the quoted
+// levels and named extremes placed exactly.  The deviations are shifted so that the per-frequency means come out
+// as tabled; a response whose mean level would put tap 0 outside the table's range (tap 0 of a minimum-phase
+// response is the exponential of its mean log level) is moved back first.
+//
+// Each target is made minimum phase through its complex cepstrum, bent beforehand so that the response cut to
+// 256 taps lands near every targeted level.  Where taps are quoted, the first cepstral coefficients are those of
+// the quoted head, so the head comes out exactly.  Gauss-Newton steps of least change of the cepstrum (a response
+// that stays minimum phase before the cut) then make every held level, sum, tap and last-tap ratio exact in
+// double precision; band limits, tap signs and ranges and energy shares become further conditions where a
+// response would cross them.  Should that fail, least-change steps on the taps themselves (with a zero reflected
+// back inside the unit circle when one left it) are tried.  The levels at fs/768 and fs/192 are held only after
+// they came out, a little moved where needed to make their means as tabled, since four held levels below fs/96
+// are more than a 256-tap response can follow.  A few passes keep the family's telling members as described:
+// the close relatives of 102, 57 and 124, 57 nearest the mean curve, 116 the flattest.
+//
+// Taps are then rounded to single precision, the quoted ones set from their decimals, and single small tail taps
+// moved by one unit in the last place so that exactly the stated number of taps needs nine significant digits.
+// The tests check every property again on the committed data.
 #include "HpeqDesign.h"
 
 #include "DetMath.h"
@@ -37,7 +46,6 @@ constexpr double kBandLow = -2.9;
 constexpr double kBandHigh = 7.7;
 constexpr double kBandStart = 0.001;
 constexpr double kWeightScale = 1e9;
-constexpr bool kFloatLowNodes = true;
 
 struct SplitMix
 {
@@ -519,7 +527,6 @@ std::string FitDesignCepstral(Design& d, const Design& shaped)
             why << "cepstral fit: conditions not met (attempt " << attempt << "):";
             for (const Condition& c : all)
             {
-                std::vector<double> one = taps;
                 why << " [" << static_cast<int>(c.kind) << " " << c.omega / kTwoPi << " " << c.target << " ";
                 if (c.kind == Condition::Kind::LevelDb)
                     why << LevelDb(taps, c.omega);
@@ -745,7 +752,7 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
     // levels at fs/768 and fs/192 follow the curve, and their means are corrected below by moving the curves.
     for (Design& d : designs)
         for (int i : {1, 3})
-            if (!d.fixed[i] && kFloatLowNodes)
+            if (!d.fixed[i])
                 d.floating[i] = true;
 
     // Close relatives: the generic 103 and 104 near 102, 53 near 57, 123 near 124.
