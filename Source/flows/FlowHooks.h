@@ -21,4 +21,7 @@ void requestTempFileCleanup();
     refreshFromStatusCheck) has returned, at most `timeoutMs` milliseconds (negative: no limit). True when none
     runs any more. Shutdown calls it before `appState` and its listeners go. */
 bool waitForFlowWorkers (int timeoutMs);
+
+/** Runs `body` on a detached thread that waitForFlowWorkers waits for. */
+void startDetachedFlowWorker (std::function<void()> body);
 } // namespace tessary

@@ -37,7 +37,7 @@ void checkSoftwareUpdate (juce::ValueTree appState);
 
 /** checkSoftwareUpdate for the given library and application versions; sends nothing when they are equal. */
 void checkSoftwareUpdate (juce::ValueTree appState, const juce::String& libraryVersion,
-                          const juce::String& applicationVersion);
+                          const juce::String& applicationVersionText);
 
 /** Makes sure "OnboardSessionID" names a session: the first stored session, else a new onboarding through the
     library. ServiceResultCode::Ok, or NoReply with `appState` unchanged. Blocks the caller. */
