@@ -466,6 +466,7 @@ TEST(HpeqTable, TellingResponsesAndFamilySpread)
         isolation.emplace_back(nearest[a], ids[a]);
     std::sort(isolation.rbegin(), isolation.rend());
     EXPECT_EQ(isolation[0].second, 150);
+    EXPECT_NEAR(isolation[0].first, 3.4, 0.1);
     EXPECT_EQ(isolation[1].second, 113);
     EXPECT_NEAR(isolation[1].first, 1.3, 0.1);
     // The generic responses lie nearer each other than to any headset.

@@ -46,6 +46,7 @@ constexpr double kBandLow = -2.9;
 constexpr double kBandHigh = 7.7;
 constexpr double kBandStart = 0.001;
 constexpr double kWeightScale = 1e9;
+constexpr double kApartDb = 3.4;  // RMS level difference of 150 from its nearest other response
 
 struct SplitMix
 {
@@ -975,6 +976,7 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
         d.taps = NaturalTaps(d);
     std::vector<bool> refit(designs.size(), true);
     std::map<int, std::string> failures;
+    std::set<int> placed = {53, 103, 104, 123};  // kept where the passes for the telling responses put them
     auto fitMarked = [&] {
         for (std::size_t r = 0; r < designs.size(); ++r)
         {
@@ -1037,6 +1039,42 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
             sum += (a[k] - b[k]) * (a[k] - b[k]);
         return std::sqrt(sum / static_cast<double>(a.size()));
     };
+    for (int round = 0; round < 3; ++round)
+    {
+    // 150 stands apart from every other response by about 3.4 dB: a response nearer to it moves away, its
+    // node levels spread out from 150's.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const Design& apart = designs[indexOf.at(150)];
+        const std::vector<double> apartCurve = curve(apart.taps);
+        bool moved = false;
+        for (std::size_t r = 0; r < designs.size(); ++r)
+        {
+            Design& d = designs[r];
+            if (!d.adjustable)
+                continue;
+            const double gap = distance(curve(d.taps), apartCurve);
+            if (gap >= kApartDb + 0.05)
+                continue;
+            const double spread = (kApartDb + 0.15) / gap;
+            for (int i = 0; i < kNodeCount; ++i)
+            {
+                if (d.fixed[i] || d.floating[i])
+                    continue;
+                const double own = LevelDb(apart.taps, kTwoPi * kNodeFrequency[i]);
+                d.node[i] = std::clamp(own + spread * (d.node[i] - own), d.lower[i], d.upper[i]);
+            }
+            ClampNodes(d);
+            refit[r] = true;
+            moved = true;
+            log << "moved id " << d.id << " away from 150 (" << gap << " dB)\n";
+            placed.insert(d.id);
+        }
+        if (!moved)
+            break;
+        fitMarked();
+    }
+
     // 57 lies nearest the mean curve: a response nearer still moves a little further off, on its own side.
     {
         std::vector<double> mean(64, 0.0);
@@ -1063,6 +1101,7 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
                     d.node[i] = std::clamp(d.node[i] + shift, d.lower[i], d.upper[i]);
             refit[r] = true;
             log << "moved id " << d.id << " off the mean by " << shift << "\n";
+            placed.insert(d.id);
         }
         fitMarked();
     }
@@ -1085,6 +1124,7 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
                     d.node[i] = std::clamp(d.node[i] + lift, d.lower[i], d.upper[i]);
             refit[r] = true;
             log << "lifted id " << d.id << " by " << lift << "\n";
+            placed.insert(d.id);
         }
         fitMarked();
     }
@@ -1110,40 +1150,49 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
             break;
         fitMarked();
     }
-    // Means at the floating frequencies: a response at a time is held a little above or below where its level
-    // came out, as far as it can be without losing any other property, until the mean is as tabled.
-    for (int i = 0; i < kNodeCount; ++i)
+    // Means as tabled: the levels at the twelve frequencies are held where they came out, moved together by the
+    // little that makes their means right, spread evenly over the free responses (those that the passes above
+    // placed stay put).  A response that cannot take its share keeps its levels.
+    for (int sweep = 0; sweep < 4; ++sweep)
     {
-        double total = 0.0;
-        for (const Design& d : designs)
-            total += LevelDb(d.taps, kTwoPi * kNodeFrequency[i]);
-        double needed = (kNodeMean[i] - total / static_cast<double>(designs.size())) *
-                        static_cast<double>(designs.size());
-        log << "node " << i << " mean correction " << needed / static_cast<double>(designs.size()) << "\n";
-        for (std::size_t r = 0; r < designs.size() && std::fabs(needed) > 0.05; ++r)
+        std::array<double, kNodeCount> needed{};
+        std::array<int, kNodeCount> takers{};
+        bool done = true;
+        for (int i = 0; i < kNodeCount; ++i)
         {
-            Design& d = designs[r];
-            if (!d.adjustable || d.fixed[i])
+            double total = 0.0;
+            for (const Design& d : designs)
+                total += LevelDb(d.taps, kTwoPi * kNodeFrequency[i]);
+            needed[i] = (kNodeMean[i] - total / static_cast<double>(designs.size())) *
+                        static_cast<double>(designs.size());
+            for (const Design& d : designs)
+                takers[i] += (d.adjustable && !d.fixed[i] && !placed.count(d.id)) ? 1 : 0;
+            done = done && std::fabs(needed[i]) < 0.05;
+            log << "sweep " << sweep << " node " << i << " mean correction "
+                << needed[i] / static_cast<double>(designs.size()) << "\n";
+        }
+        if (done)
+            break;
+        for (Design& d : designs)
+        {
+            if (!d.adjustable || placed.count(d.id))
                 continue;
             const Design kept = d;
-            const double level = LevelDb(d.taps, kTwoPi * kNodeFrequency[i]);
-            for (double step : {0.3, 0.15, 0.07})
+            for (int i = 0; i < kNodeCount; ++i)
             {
-                const double shift = std::clamp(needed, -step, step);
-                d.node[i] = level + shift;
-                if (d.node[i] < d.lower[i] || d.node[i] > d.upper[i])
+                if (d.fixed[i] || takers[i] == 0)
                     continue;
+                const double level = LevelDb(d.taps, kTwoPi * kNodeFrequency[i]);
+                d.node[i] = std::clamp(level + std::clamp(needed[i] / takers[i], -0.3, 0.3), d.lower[i], d.upper[i]);
                 d.floating[i] = false;
-                if (FitDesign(d).empty())
-                {
-                    needed -= LevelDb(d.taps, kTwoPi * kNodeFrequency[i]) - level;
-                    break;
-                }
+            }
+            if (!FitDesign(d).empty())
+            {
                 d = kept;
+                placed.insert(d.id);
             }
         }
-        if (std::fabs(needed) > 0.05)
-            log << "FAILED mean at node " << i << ": " << needed / static_cast<double>(designs.size()) << " left\n";
+    }
     }
     }
     for (const auto& failure : failures)
