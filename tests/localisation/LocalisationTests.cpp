@@ -1,19 +1,19 @@
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 
+#include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <clocale>
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 
 using namespace tessary;
+using tessary::test::ScopedEnvironment;
 namespace L = LocalisationKeys;
 
 namespace
@@ -22,29 +22,6 @@ juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
 }
-
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameIn, const std::string& value) : name (nameIn)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        ::setenv (name, value.c_str(), 1);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            ::setenv (name, previous->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 /** A translation installed for one test and removed after it. */
 struct ScopedTranslation
