@@ -123,14 +123,18 @@ protected:
         return file;
     }
 
-    /** Every status check the service received, as parsed bodies. */
-    juce::Array<juce::var> statusCheckBodies()
+    /** The bodies of the requests the service received at `path`, parsed. */
+    juce::Array<juce::var> bodiesSentTo (std::string_view path)
     {
         juce::Array<juce::var> bodies;
-        for (const auto& request : service.requestsTo ("status-check/v1.0"))
+        for (const auto& request : service.requestsTo (path))
             bodies.add (request["body"].isObject() ? request["body"] : juce::JSON::parse (request["body"].toString()));
         return bodies;
     }
+
+    /** Opens an onboarding session through the library and applies the user's HRTF information, as the
+        post-window start-up does; then forgets what the service and the recorder saw so far. */
+    void onboardAndRefresh();
 
     TemporaryDirectory root;
     LocalService service;
@@ -139,3 +143,15 @@ protected:
     std::atomic<int> cleanupRequests { 0 };
 };
 } // namespace tessary::test
+
+#include "flows/ReplyHandlers.h"
+#include "flows/StatusCheckFlows.h"
+
+inline void tessary::test::FlowFixture::onboardAndRefresh()
+{
+    ASSERT_EQ (obtainOnboardSessionId (appState), ServiceResultCode::Ok);
+    ASSERT_EQ (applyUserHrtfInfo (appState, runStatusCheck (appState, false, false, true, false)), ServiceResultCode::Ok);
+    library::clearStatusCheckTimes();
+    service.clearLog();
+    recorder.clear();
+}
