@@ -1,25 +1,26 @@
-// The entry point of the desktop application.
-#include "app/MainWindow.h"
-#include "core/AppInfo.h"
+// The entry point of the desktop application: one instance per data folder, then the framework's main loop.
+#include "app/MainApplication.h"
+#include "app/shell/SingleInstance.h"
 
-#include <memory>
-
-namespace tessary
+namespace
 {
-class MainApplication : public juce::JUCEApplication
+juce::JUCEApplicationBase* createApplication()
 {
-public:
-    const juce::String getApplicationName() override { return applicationName; }
-    const juce::String getApplicationVersion() override { return applicationVersion; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    return new tessary::MainApplication();
+}
+} // namespace
 
-    void initialise (const juce::String&) override { mainWindow = std::make_unique<MainWindow>(); }
-    void shutdown() override { mainWindow = nullptr; }
-    void systemRequestedQuit() override { quit(); }
+int main (int argc, char* argv[])
+{
+    tessary::SingleInstance instance;
 
-private:
-    std::unique_ptr<MainWindow> mainWindow;
-};
-} // namespace tessary
+    // A second launch only asks the running instance to show its window, then ends.
+    if (! instance.isFirstInstance())
+    {
+        tessary::SingleInstance::askRunningInstanceToShow();
+        return 0;
+    }
 
-START_JUCE_APPLICATION (tessary::MainApplication)
+    juce::JUCEApplicationBase::createInstance = &createApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -1,27 +1,104 @@
 #include "app/MainWindow.h"
 
-#include "core/AppInfo.h"
+#include "state/AppKeys.h"
+#include "state/StateLock.h"
 
 namespace tessary
 {
-MainWindow::MainWindow()
-    : DocumentWindow (applicationName,
-                      juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                      DocumentWindow::closeButton | DocumentWindow::minimiseButton)
+MainWindow::MainWindow (const juce::String& name, juce::ValueTree tree)
+    : DocumentWindow (name, juce::Colour (0x00000000), DocumentWindow::minimiseButton | DocumentWindow::closeButton),
+      appState (std::move (tree))
 {
-    setUsingNativeTitleBar (true);
+    setUsingNativeTitleBar (false);
+    setTitleBarHeight (0);
+    setDropShadowEnabled (false);
 
-    auto content = std::make_unique<juce::Component>();
-    content->setSize (contentWidth, contentHeight);
+    auto content = std::make_unique<MainComponent> (appState);
+    auto* mainComponent = content.get();
+    {
+        const ScopedStateLock lock;
+        appState.addListener (this);
+        appState.addListener (mainComponent);
+    }
     setContentOwned (content.release(), true);
 
     setResizable (false, false);
     centreWithSize (getWidth(), getHeight());
-    setVisible (true);
+    valueTreePropertyChanged (appState, AppStateKeys::Visible);
+}
+
+MainWindow::~MainWindow()
+{
+    {
+        // Workers may still write the tree; once this returns none of them reaches this window.
+        const ScopedStateLock lock;
+        appState.removeListener (this);
+
+        if (auto* mainComponent = getMainComponent())
+            appState.removeListener (mainComponent);
+    }
+
+    setLookAndFeel (nullptr);
+    clearContentComponent();
 }
 
 void MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
+{
+    if (key == AppStateKeys::Visible)
+    {
+        bool visible = false;
+        {
+            const ScopedStateLock lock;
+            visible = appState[AppStateKeys::Visible];
+        }
+        setVisible (visible);
+    }
+    else if (key == AppStateKeys::ViewState)
+    {
+        // A worker may have changed the screen while holding the state lock: the message thread's lock must
+        // not be waited for here, so the colour changes in a posted call instead.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            showOpaqueBackground();
+            return;
+        }
+
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainWindow> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->showOpaqueBackground();
+        });
+    }
+}
+
+void MainWindow::showOpaqueBackground()
+{
+    if (getBackgroundColour() != juce::Colours::black)
+        setBackgroundColour (juce::Colours::black);
+}
+
+void MainWindow::rebuildContent()
+{
+    if (auto* mainComponent = getMainComponent())
+    {
+        mainComponent->createViews();
+        mainComponent->switchViewAsync();
+    }
+}
+
+void MainWindow::refreshContentTexts()
+{
+    if (auto* mainComponent = getMainComponent())
+        mainComponent->refreshTexts();
+}
+
+MainComponent* MainWindow::getMainComponent() const
+{
+    return dynamic_cast<MainComponent*> (getContentComponent());
 }
 } // namespace tessary

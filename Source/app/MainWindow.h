@@ -1,22 +1,39 @@
 #pragma once
 
+#include "app/MainComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tessary
 {
-/** The application's one window: fixed at 720 x 512 pixels of content, titled with the application name.
-    Closing it quits the application. Message thread only. */
-class MainWindow : public juce::DocumentWindow
+/** The application's one window, titled with the application name. It draws no title bar of its own (the
+    screens draw theirs), cannot be resized by the user, and takes the size of the screen it shows. It shows
+    or hides itself as "Visible" says; closing it quits the application. Message thread, except
+    valueTreePropertyChanged, which may come from any thread. */
+class MainWindow : public juce::DocumentWindow, public juce::ValueTree::Listener
 {
 public:
-    static constexpr int contentWidth = 720;
-    static constexpr int contentHeight = 512;
+    MainWindow (const juce::String& name, juce::ValueTree appState);
+    ~MainWindow() override;
 
-    MainWindow();
-
+    /** Asks the application to quit (which saves the user data first). */
     void closeButtonPressed() override;
 
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
+
+    /** Rebuilds the skin, the tray icon and the screens, and shows the current screen again. */
+    void rebuildContent();
+
+    /** Re-labels every screen in the current language. */
+    void refreshContentTexts();
+
+    MainComponent* getMainComponent() const;
+
 private:
+    juce::ValueTree appState;
+
+    void showOpaqueBackground();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
 } // namespace tessary

@@ -1,0 +1,270 @@
+#include "app/MainApplication.h"
+
+#include "app/shell/CommandBodies.h"
+#include "app/shell/UserDataSaving.h"
+#include "commands/AppCommands.h"
+#include "core/AppInfo.h"
+#include "flows/FlowHooks.h"
+#include "flows/ProfileListHelpers.h"
+#include "flows/ReplyHandlers.h"
+#include "flows/ResourcesCheck.h"
+#include "flows/StatusCheckFlows.h"
+#include "localisation/Localisation.h"
+#include "state/AppState.h"
+#include "state/StateLock.h"
+
+#include <KavrelSpatial.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace tessary
+{
+namespace
+{
+constexpr const char* logTag = "APP";
+
+struct CommandDescription
+{
+    juce::CommandID id;
+    const char* shortName;
+    const char* description;
+    const char* category;
+};
+
+constexpr CommandDescription commandTable[] = {
+    { AppCommandId::ValidateCurrUser, "ValidateCurrUser", "Validate current user", "Main" },
+    { AppCommandId::ShowQR, "ShowQR", "Show QR component", "QR" },
+    { AppCommandId::CheckDllErrorLog, "CheckDllErrorLog", "Check DLL Error Log", "Main" },
+    { AppCommandId::SaveLocalUserData, "SaveLocalUserData", "Save all user data", "Main" },
+    { AppCommandId::ClearTempFiles, "ClearTempFiles", "Remove temporary files from program data folder", "Main" },
+};
+
+void setStateProperty (juce::ValueTree& tree, const juce::Identifier& key, const juce::var& value)
+{
+    const ScopedStateLock lock;
+    tree.setProperty (key, value, nullptr);
+}
+} // namespace
+
+MainApplication::MainApplication() : applicationName (tessary::applicationName), appState (createAppState()) {}
+
+MainApplication::~MainApplication() = default;
+
+const juce::String MainApplication::getApplicationName()
+{
+    return applicationName;
+}
+
+const juce::String MainApplication::getApplicationVersion()
+{
+    return applicationVersion;
+}
+
+bool MainApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void MainApplication::printVersion()
+{
+    std::cout << getApplicationVersion() << std::endl;
+}
+
+void MainApplication::initialise (const juce::String&)
+{
+    printVersion();
+    logText (("Initializing Quelt Application v" + getApplicationVersion()).toRawUTF8(), logTag);
+
+    getProgramDataFolder().createDirectory();
+
+    instanceChannel = std::make_unique<InstanceChannel> (SingleInstance::getChannelFile(), []
+    {
+        juce::MessageManager::callAsync ([]
+        {
+            if (auto* application = juce::JUCEApplicationBase::getInstance())
+                application->anotherInstanceStarted ({});
+        });
+    });
+
+    setTempFileCleanupRequest ([] { postCommand (AppCommandId::ClearTempFiles); });
+    postCommand (AppCommandId::ClearTempFiles);
+
+    getProgramDataFile ("EBWebView").deleteRecursively();
+
+    const auto savedTree = makeUserDataFile().load();
+    restoreStartupKeys (appState, savedTree);
+
+    workers.start ([tree = appState] { checkResourcesUpdate (tree); });
+
+    restoreProperty (appState, savedTree, AppStateKeys::UILanguage, chooseDefaultLanguage());
+    valueTreePropertyChanged (appState, AppStateKeys::UILanguage);
+
+    setStateProperty (appState, AppStateKeys::Visible, true);
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), appState);
+
+    {
+        const ScopedStateLock lock;
+        appState.addListener (this);
+    }
+
+    runStartupChecks (savedTree);
+
+    setStateProperty (appState, AppStateKeys::TEMP_TreeIsGrown, true);
+
+    getCommandManager()->registerAllCommandsForTarget (this);
+    getCommandManager()->setFirstCommandTarget (this);
+}
+
+void MainApplication::runStartupChecks (juce::ValueTree savedTree)
+{
+    bool sessionUnknown = false;
+    {
+        const ScopedStateLock lock;
+        sessionUnknown = appState[AppStateKeys::OnboardSessionID] == juce::var (AppStateDefaults::onboardSessionId);
+    }
+
+    if (sessionUnknown)
+        obtainOnboardSessionId (appState);
+
+    const auto updateReply = runStatusCheck (appState, false, true, false, false);
+    workers.start ([tree = appState, reply = updateReply] { applySoftwareUpdateInfo (tree, reply); });
+
+    checkSoftwareUpdate (appState);
+
+    if (savedTree.isValid() && savedTree.hasProperty (AppStateKeys::ProfileArray))
+        setStateProperty (appState, AppStateKeys::ProfileArray, savedTree[AppStateKeys::ProfileArray]);
+
+    const auto accountReply = runStatusCheck (appState, false, false, true, true);
+    applyUserHrtfInfo (appState, accountReply);
+    applyInAppMessagesInfo (appState, accountReply);
+
+    setViewState (appState, ViewId::account);
+
+    postCommand (AppCommandId::SaveLocalUserData);
+}
+
+void MainApplication::shutdown()
+{
+    logText ("Shutting Down", logTag);
+
+    // No second launch is answered from here on.
+    instanceChannel = nullptr;
+
+    {
+        const ScopedStateLock lock;
+        appState.removeListener (this);
+    }
+
+    const bool workersStopped = stopWorkers();
+
+    if (mainWindow != nullptr)
+    {
+        makeShutdownUserDataFile().save (appState);
+        deleteCommandManager();
+        mainWindow = nullptr;
+    }
+
+    if (! workersStopped)
+    {
+        // A worker still waits for the web service. What it writes lives on (it holds the tree), but the
+        // process-wide objects it may reach are destroyed when the process ends normally, so end it here:
+        // everything worth keeping is saved.
+        logText ("Ending with a worker still running", logTag);
+        std::fflush (nullptr);
+        std::_Exit (EXIT_SUCCESS);
+    }
+}
+
+bool MainApplication::stopWorkers()
+{
+    const bool ownWorkersStopped = workers.waitForAll (workerWaitLimit);
+    const bool flowWorkersStopped = waitForFlowWorkers ((int) workerWaitLimit.count());
+    return ownWorkersStopped && flowWorkersStopped;
+}
+
+void MainApplication::anotherInstanceStarted (const juce::String&)
+{
+    setStateProperty (appState, AppStateKeys::Visible, true);
+}
+
+void MainApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+juce::ApplicationCommandTarget* MainApplication::getNextCommandTarget()
+{
+    return nullptr;
+}
+
+void MainApplication::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    for (const auto& command : commandTable)
+        commands.add (command.id);
+}
+
+void MainApplication::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    for (const auto& command : commandTable)
+        if (command.id == commandID)
+            result.setInfo (command.shortName, command.description, command.category, 0);
+}
+
+bool MainApplication::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case AppCommandId::ValidateCurrUser:
+            refreshFromStatusCheck (appState, juce::var (juce::String()));
+            return true;
+        case AppCommandId::ShowQR:
+            showQrWhenHrtfsLeft (appState);
+            return true;
+        case AppCommandId::CheckDllErrorLog:
+            checkDllErrorLog (appState);
+            return true;
+        case AppCommandId::SaveLocalUserData:
+            saveLocalUserData();
+            return true;
+        case AppCommandId::ClearTempFiles:
+            clearTempFiles();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainApplication::saveLocalUserData()
+{
+    makeUserDataFile().save (appState);
+}
+
+void MainApplication::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == AppStateKeys::ProfileArray)
+    {
+        // The list is written with the state lock held, often by a worker; the save does file and possibly
+        // network work, so it runs on the message thread once that lock is free. Before start-up has
+        // finished a save writes nothing, and the first save is the one start-up asks for.
+        const ScopedStateLock lock;
+
+        if (appState.hasProperty (AppStateKeys::TEMP_TreeIsGrown))
+            postCommand (AppCommandId::SaveLocalUserData);
+    }
+    else if (property == AppStateKeys::UILanguage)
+    {
+        installTranslation (appState);
+
+        if (mainWindow != nullptr)
+            mainWindow->refreshContentTexts();
+    }
+    else if (property == AppStateKeys::UISkin)
+    {
+        if (mainWindow != nullptr)
+            mainWindow->rebuildContent();
+    }
+}
+} // namespace tessary

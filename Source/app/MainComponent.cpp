@@ -1,0 +1,155 @@
+#include "app/MainComponent.h"
+
+#include "app/views/ZORVASkin.h"
+#include "state/AppState.h"
+#include "state/StateLock.h"
+
+namespace tessary
+{
+MainComponent::MainComponent (juce::ValueTree tree)
+    : appState (std::move (tree)),
+      tooltipWindow (std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs))
+{
+    createViews();
+    setSize (initialSize, initialSize);
+    valueTreePropertyChanged (appState, AppStateKeys::ViewState);
+}
+
+MainComponent::~MainComponent()
+{
+    tooltipWindow->setLookAndFeel (nullptr);
+    tooltipWindow = nullptr;
+
+    // The default look-and-feel belongs to the skin; the framework must not keep pointing at it.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    skin = nullptr;
+    views.clear();
+}
+
+void MainComponent::createViews()
+{
+    removeAllChildren();
+    views.clear();
+
+    std::unique_ptr<AppSkin> newSkin;
+
+    if (skinNumber == ZORVASkin::skinNumber)
+        newSkin = std::make_unique<ZORVASkin> (appState);
+
+    skin = std::move (newSkin);
+
+    if (skin != nullptr)
+    {
+        skin->createViews (views, appState);
+        juce::LookAndFeel::setDefaultLookAndFeel (skin->getAlertWindowLookAndFeel (appState));
+    }
+    else
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    for (auto& [viewId, view] : views)
+        if (view != nullptr)
+            addChildComponent (*view);
+}
+
+void MainComponent::refreshTexts()
+{
+    if (skin != nullptr)
+        skin->refreshViews (views);
+}
+
+void MainComponent::switchViewAsync()
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->showCurrentView();
+    });
+}
+
+void MainComponent::showCurrentView()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    int current = 0;
+    {
+        const ScopedStateLock lock;
+        current = appState[AppStateKeys::ViewState];
+    }
+
+    for (auto& [viewId, view] : views)
+    {
+        if (view == nullptr)
+            continue;
+
+        const bool isCurrent = (viewId == current);
+
+        if (isCurrent)
+        {
+            const auto preferred = view->getPreferredSize();
+
+            if (preferred.getWidth() > 0 && preferred.getHeight() > 0)
+            {
+                setVisible (false);
+                setSize (preferred.getWidth(), preferred.getHeight());
+                keepWindowOnScreen();
+                resized();
+                setVisible (true);
+            }
+        }
+
+        view->setVisible (isCurrent);
+        view->setEnabled (isCurrent);
+    }
+}
+
+void MainComponent::keepWindowOnScreen()
+{
+    auto* window = getTopLevelComponent();
+
+    if (window == nullptr)
+        return;
+
+    const auto bounds = window->getBounds();
+    const juce::Displays::Display* best = nullptr;
+    int bestOverlap = -1;
+
+    // On equal overlap the later display wins.
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    {
+        const auto overlap = display.totalArea.getIntersection (bounds);
+        const int area = overlap.getWidth() * overlap.getHeight();
+
+        if (area >= bestOverlap)
+        {
+            bestOverlap = area;
+            best = &display;
+        }
+    }
+
+    if (best == nullptr || best->totalArea.contains (bounds))
+        return;
+
+    window->setBounds (bounds.constrainedWithin (best->totalArea));
+}
+
+void MainComponent::resized()
+{
+    for (auto& [viewId, view] : views)
+        if (view != nullptr)
+            view->setBounds (getLocalBounds());
+}
+
+void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
+{
+    if (key == AppStateKeys::ViewState)
+        switchViewAsync();
+}
+
+ViewBase* MainComponent::getView (int viewId) const
+{
+    const auto found = views.find (viewId);
+    return found != views.end() ? found->second.get() : nullptr;
+}
+} // namespace tessary

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/views/AppSkin.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tessary
+{
+/** The main window's content: owns the skin (and with it the tray icon) and every screen, and shows the one
+    that "ViewState" names, sized to that screen's preferred size. The window registers it as a listener of
+    `appState`. Message thread, except valueTreePropertyChanged, which may come from any thread. */
+class MainComponent : public juce::Component, public juce::ValueTree::Listener
+{
+public:
+    /** The number of the skin this build uses (the edition's skin). */
+    static constexpr int skinNumber = 2;
+    static constexpr int tooltipDelayMs = 700;
+    static constexpr int initialSize = 100;
+
+    explicit MainComponent (juce::ValueTree appState);
+    ~MainComponent() override;
+
+    /** Replaces the skin, the tray icon and every screen with new ones, all hidden. */
+    void createViews();
+
+    /** Lets every screen reload its texts in the current language. */
+    void refreshTexts();
+
+    /** Shows the current screen later, on the message thread, unless this component is gone by then. */
+    void switchViewAsync();
+
+    /** Shows (and enables) the screen that "ViewState" names, hides and disables every other one. */
+    void showCurrentView();
+
+    /** Moves the top-level window fully onto the display it overlaps most, shrinking it when larger. */
+    void keepWindowOnScreen();
+
+    void resized() override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
+
+    ViewBase* getView (int viewId) const;
+    AppSkin* getSkin() const noexcept { return skin.get(); }
+
+private:
+    juce::ValueTree appState;
+    ViewMap views;
+    std::unique_ptr<AppSkin> skin;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};
+} // namespace tessary

@@ -1,0 +1,147 @@
+#include "app/shell/SingleInstance.h"
+
+#include "core/AppInfo.h"
+#include "platform/SecureRandom.h"
+
+#include <array>
+
+namespace tessary
+{
+namespace
+{
+constexpr const char* loopbackAddress = "127.0.0.1";
+constexpr int pollIntervalMs = 100;
+constexpr int requestReadTimeoutMs = 1000;
+constexpr int maxRequestBytes = 128;
+
+juce::String makeToken()
+{
+    std::array<std::uint8_t, 16> bytes {};
+
+    if (! platform::fillRandomBytes (bytes.data(), bytes.size()))
+        return {};
+
+    return juce::String::toHexString (bytes.data(), (int) bytes.size(), 0);
+}
+
+juce::String readLine (juce::StreamingSocket& socket, int timeoutMs)
+{
+    juce::MemoryOutputStream received;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (received.getDataSize() < (size_t) maxRequestBytes && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (socket.waitUntilReady (true, pollIntervalMs) != 1)
+            continue;
+
+        char byte = 0;
+
+        if (socket.read (&byte, 1, false) != 1 || byte == '\n')
+            break;
+
+        received.writeByte (byte);
+    }
+
+    return received.toString();
+}
+} // namespace
+
+SingleInstance::SingleInstance()
+{
+    auto candidate = std::make_unique<juce::InterProcessLock> (getLockName());
+
+    if (candidate->enter (0))
+        lock = std::move (candidate);
+}
+
+juce::String SingleInstance::getLockName()
+{
+    // The tag keeps instances apart that work on different data folders (tests, several data roots).
+    const auto folder = getProgramDataFolder().getFullPathName();
+    return "juceAppLock_" + juce::String (applicationName) + "_"
+         + juce::String::toHexString ((juce::int64) folder.hashCode64());
+}
+
+juce::File SingleInstance::getChannelFile()
+{
+    return getProgramDataFile ("instance.channel");
+}
+
+bool SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, int timeoutMs)
+{
+    const auto words = juce::StringArray::fromTokens (channelFile.loadFileAsString().trim(), " ", {});
+
+    if (words.size() != 2 || words[0].getIntValue() <= 0)
+        return false;
+
+    juce::StreamingSocket socket;
+
+    if (! socket.connect (loopbackAddress, words[0].getIntValue(), timeoutMs))
+        return false;
+
+    const auto request = words[1] + " " + InstanceChannel::showRequest + "\n";
+
+    if (socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8()) != (int) request.getNumBytesAsUTF8())
+        return false;
+
+    return readLine (socket, timeoutMs) == InstanceChannel::acknowledgement;
+}
+
+InstanceChannel::InstanceChannel (juce::File file, Handler handler)
+    : channelFile (std::move (file)), token (makeToken()), onShowRequest (std::move (handler))
+{
+    if (token.isEmpty() || ! listener.createListener (0, loopbackAddress))
+        return;
+
+    channelText = juce::String (listener.getBoundPort()) + " " + token;
+
+    if (! channelFile.getParentDirectory().createDirectory() || ! channelFile.replaceWithText (channelText))
+    {
+        listener.close();
+        return;
+    }
+
+    listening = true;
+    thread = std::thread ([this] { run(); });
+}
+
+InstanceChannel::~InstanceChannel()
+{
+    stopping = true;
+
+    if (thread.joinable())
+        thread.join();
+
+    listener.close();
+
+    if (listening && channelFile.loadFileAsString() == channelText)
+        channelFile.deleteFile();
+}
+
+void InstanceChannel::run()
+{
+    while (! stopping)
+    {
+        // Polling keeps the thread stoppable without relying on how a closed listener wakes accept().
+        if (listener.waitUntilReady (true, pollIntervalMs) != 1)
+            continue;
+
+        if (std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() })
+            serve (*client);
+    }
+}
+
+void InstanceChannel::serve (juce::StreamingSocket& client)
+{
+    const auto words = juce::StringArray::fromTokens (readLine (client, requestReadTimeoutMs), " ", {});
+
+    if (words.size() != 2 || words[0] != token || words[1] != showRequest)
+        return;
+
+    const juce::String reply = juce::String (acknowledgement) + "\n";
+    client.write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
+
+    if (onShowRequest)
+        onShowRequest();
+}
+} // namespace tessary

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/TrayComponent.h"
+#include "app/views/ViewBase.h"
+
+namespace tessary
+{
+/** The look of an edition: it makes the screens and owns the tray icon, so replacing the skin replaces both.
+    Message thread. */
+class AppSkin
+{
+public:
+    virtual ~AppSkin() = default;
+
+    /** Fills `views` with one screen per `ViewId` of the edition, each built with `appState`. */
+    virtual void createViews (ViewMap& views, juce::ValueTree appState) = 0;
+
+    /** Lets every screen reload its texts in the current language. */
+    virtual void refreshViews (ViewMap& views) = 0;
+
+    /** The look-and-feel that becomes the framework's default for alert windows; none by default. */
+    virtual juce::LookAndFeel* getAlertWindowLookAndFeel (juce::ValueTree) { return nullptr; }
+
+    TrayComponent* getTrayComponent() const noexcept { return trayComponent.get(); }
+
+protected:
+    explicit AppSkin (std::unique_ptr<TrayComponent> tray) : trayComponent (std::move (tray)) {}
+
+private:
+    std::unique_ptr<TrayComponent> trayComponent;
+};
+} // namespace tessary

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/views/ViewBase.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tessary
+{
+/** A plain screen that stands for one `ViewId` until the real screens exist: a header with the minimise and
+    close buttons and the screen's localised heading. The account screen also runs the game-audio monitor
+    while it is visible and shows its warning. Message thread. */
+class PlainView : public ViewBase, private juce::ValueTree::Listener
+{
+public:
+    PlainView (juce::ValueTree appState, int viewId, juce::String headingKey);
+    ~PlainView() override;
+
+    void refreshTexts() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void visibilityChanged() override;
+
+    int getViewId() const noexcept { return viewId; }
+    const juce::String& getHeading() const noexcept { return heading; }
+
+    static constexpr int headerHeight = 40;
+
+private:
+    juce::ValueTree appState;
+    const int viewId;
+    const juce::String headingKey;
+    juce::String heading, audioWarning;
+    juce::TextButton minimiseButton, closeButton;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
+    void updateAudioWarning();
+};
+} // namespace tessary
