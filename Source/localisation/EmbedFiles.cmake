@@ -1,13 +1,10 @@
 # Writes OUTPUT, a C++ source that holds each file of INPUTS as a byte array in namespace NAMESPACE, named
-# after the file without its extension, with its size beside it (`<name>Size`). Run with cmake -P.
+# after the file without its extension, with its size beside it (`<name>Size`). Run through tessary_embed().
+include("${TESSARY_EMBED_HELPER}")
 set(body "// Generated from the translation files at build time. Do not edit.\n#include <cstddef>\n\nnamespace ${NAMESPACE}\n{\n")
 foreach(input IN LISTS INPUTS)
     get_filename_component(name "${input}" NAME_WE)
-    file(READ "${input}" bytes HEX)
-    string(LENGTH "${bytes}" hexLength)
-    math(EXPR size "${hexLength} / 2")
-    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${bytes}")
-    string(REGEX REPLACE "(([^,]*,){24})" "\\1\n    " bytes "${bytes}")
+    tessary_embed_bytes("${input}" bytes size CHARS)
     string(APPEND body "extern const char ${name}[];\nextern const std::size_t ${name}Size;\n")
     string(APPEND body "const char ${name}[] = {\n    ${bytes} '\\0' };\nconst std::size_t ${name}Size = ${size};\n\n")
 endforeach()

@@ -1,16 +1,13 @@
-# Turns the committed SH-HRIR WAVs into a C++ source: cmake -DSOURCE_DIR=<wav folder> -DOUTPUT=<file> -P this.
-set(orders 1 2 3)
+# Turns the committed SH-HRIR WAVs (INPUTS, sh_hrir_order_<n>.wav) into a C++ source. Run through tessary_embed().
+include("${TESSARY_EMBED_HELPER}")
 set(arrays "")
 set(entries "")
-foreach(order IN LISTS orders)
-    set(file "${SOURCE_DIR}/sh_hrir_order_${order}.wav")
-    file(READ "${file}" hex HEX)
-    string(LENGTH "${hex}" digits)
-    math(EXPR size "${digits} / 2")
-    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-    string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
+foreach(file IN LISTS INPUTS)
+    get_filename_component(name "${file}" NAME)
+    string(REGEX REPLACE "^sh_hrir_order_([0-9]+)\\.wav$" "\\1" order "${name}")
+    tessary_embed_bytes("${file}" bytes size)
     string(APPEND arrays "const unsigned char kOrder${order}[${size}] = {\n    ${bytes}\n};\n")
-    string(APPEND entries "    {\"WAV/DefaultHead/SH/sh_hrir_order_${order}.wav\", kOrder${order}, ${size}},\n")
+    string(APPEND entries "    {\"WAV/DefaultHead/SH/${name}\", kOrder${order}, ${size}},\n")
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from resources/WAV/DefaultHead/SH by EmbedHrirAssets.cmake; do not edit.
