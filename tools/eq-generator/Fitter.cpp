@@ -178,6 +178,62 @@ double Merit(const std::vector<Condition>& conditions, const std::vector<double>
     }
     return merit;
 }
+// One Gauss-Newton step of least weighted change: solves (J W^-1 J^T + damping) lambda = -r and offers the
+// change W^-1 J^T lambda of the active variables to `accept`, raising the damping (Levenberg-Marquardt) until
+// it is accepted.  Returns whether a step was taken.
+template <typename Accept>
+bool DampedStep(const std::vector<std::vector<double>>& jacobian, const std::vector<double>& residual,
+    const std::vector<bool>& active, const std::vector<double>& weight, double& damping, Accept accept)
+{
+    const std::size_t m = residual.size();
+    const std::size_t length = active.size();
+    std::vector<std::vector<double>> normal(m);
+    for (auto& row : normal)
+        row.assign(m, 0.0);
+    double trace = 0.0;
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t k = 0; k <= i; ++k)
+        {
+            double sum = 0.0;
+            for (std::size_t n = 0; n < length; ++n)
+                if (active[n])
+                    sum += jacobian[i][n] * jacobian[k][n] / weight[n];
+            normal[i][k] = sum;
+            normal[k][i] = sum;
+            if (i == k)
+                trace += sum;
+        }
+    std::vector<double> rhs(m);
+    for (std::size_t i = 0; i < m; ++i)
+    {
+        normal[i][i] += 1e-15 * trace;
+        rhs[i] = -residual[i];
+    }
+    for (int attempt = 0; attempt < 14; ++attempt)
+    {
+        std::vector<std::vector<double>> damped = normal;
+        for (std::size_t i = 0; i < m; ++i)
+            damped[i][i] += damping * trace;
+        const std::vector<double> lambda = SolveDense(damped, rhs);
+        std::vector<double> change(length, 0.0);
+        for (std::size_t n = 0; n < length; ++n)
+        {
+            if (!active[n])
+                continue;
+            double sum = 0.0;
+            for (std::size_t i = 0; i < m; ++i)
+                sum += jacobian[i][n] * lambda[i];
+            change[n] = sum / weight[n];
+        }
+        if (accept(change))
+        {
+            damping = damping < 1e-14 ? 0.0 : damping * 0.1;
+            return true;
+        }
+        damping = damping == 0.0 ? 1e-12 : damping * 10.0;
+    }
+    return false;
+}
 }  // namespace
 
 Condition MakeLevel(double frequency, double db, std::size_t length)
@@ -234,84 +290,48 @@ Condition MakeTap(std::size_t tap, double value)
 }
 
 double Fit(std::vector<double>& taps, const std::vector<bool>& pinned, const std::vector<double>& weight,
-    const std::vector<Condition>& conditions, bool shrinkTaps, int maxIterations)
+    const std::vector<Condition>& conditions, int maxIterations)
 {
     const std::size_t length = taps.size();
-    const std::size_t m = conditions.size();
+    std::vector<bool> active(length);
+    for (std::size_t n = 0; n < length; ++n)
+        active[n] = !pinned[n];
     double worst = 0.0;
     double merit = Merit(conditions, taps, worst);
     double damping = 0.0;
     for (int iteration = 0; iteration < maxIterations && worst > 1.0; ++iteration)
     {
-        std::vector<std::vector<double>> jacobian(m);
-        std::vector<double> residual(m);
-        for (std::size_t i = 0; i < m; ++i)
-        {
+        std::vector<std::vector<double>> jacobian(conditions.size());
+        std::vector<double> residual(conditions.size());
+        for (std::size_t i = 0; i < conditions.size(); ++i)
             residual[i] = Evaluate(conditions[i], taps, jacobian[i]);
-            for (std::size_t n = 0; n < length; ++n)
-                if (pinned[n])
-                    jacobian[i][n] = 0.0;
-        }
-        std::vector<std::vector<double>> normal(m, std::vector<double>(m, 0.0));
-        double trace = 0.0;
-        for (std::size_t i = 0; i < m; ++i)
-            for (std::size_t k = 0; k <= i; ++k)
-            {
-                double sum = 0.0;
-                for (std::size_t n = 0; n < length; ++n)
-                    sum += jacobian[i][n] * jacobian[k][n] / weight[n];
-                normal[i][k] = sum;
-                normal[k][i] = sum;
-                if (i == k)
-                    trace += sum;
-            }
-        for (std::size_t i = 0; i < m; ++i)
-        {
-            normal[i][i] += 1e-15 * trace;
-            residual[i] = -residual[i];
-            if (shrinkTaps)
-                for (std::size_t n = 0; n < length; ++n)
-                    residual[i] += jacobian[i][n] * taps[n];
-        }
-        bool improved = false;
-        for (int attempt = 0; attempt < 14 && !improved; ++attempt)
-        {
-            std::vector<std::vector<double>> damped = normal;
-            for (std::size_t i = 0; i < m; ++i)
-                damped[i][i] += damping * trace;
-            const std::vector<double> lambda = SolveDense(damped, residual);
+        const bool stepped = DampedStep(jacobian, residual, active, weight, damping, [&](const std::vector<double>& change) {
             std::vector<double> trial = taps;
             for (std::size_t n = 0; n < length; ++n)
-            {
-                if (pinned[n])
-                    continue;
-                double sum = 0.0;
-                for (std::size_t i = 0; i < m; ++i)
-                    sum += jacobian[i][n] * lambda[i];
-                trial[n] += sum / weight[n] - (shrinkTaps ? taps[n] : 0.0);
-            }
+                if (active[n])
+                    trial[n] += change[n];
             double trialWorst = 0.0;
             const double trialMerit = Merit(conditions, trial, trialWorst);
-            if (trialMerit < merit)
-            {
-                taps = trial;
-                merit = trialMerit;
-                worst = trialWorst;
-                improved = true;
-                damping = damping < 1e-14 ? 0.0 : damping * 0.1;
-            }
-            else
-                damping = damping == 0.0 ? 1e-12 : damping * 10.0;
-        }
-        if (!improved)
+            if (!(trialMerit < merit))
+                return false;
+            taps = trial;
+            merit = trialMerit;
+            worst = trialWorst;
+            return true;
+        });
+        if (!stepped)
             break;
     }
     return worst;
 }
+
 double FitCepstrum(std::vector<double>& cepstrum, std::size_t firstFree, std::size_t length,
     const std::vector<Condition>& conditions, int maxIterations)
 {
-    const std::size_t m = conditions.size();
+    std::vector<bool> active(length);
+    for (std::size_t j = 0; j < length; ++j)
+        active[j] = j >= firstFree;
+    const std::vector<double> weight(length, 1.0);
     std::vector<double> taps = TapsFromCepstrum(cepstrum, length);
     double worst = 0.0;
     double merit = Merit(conditions, taps, worst);
@@ -319,12 +339,12 @@ double FitCepstrum(std::vector<double>& cepstrum, std::size_t firstFree, std::si
     for (int iteration = 0; iteration < maxIterations && worst > 1.0; ++iteration)
     {
         // d tap[n] / d c[j] = tap[n - j]: the response is exp of the cepstrum's transform.
-        std::vector<std::vector<double>> jacobian(m, std::vector<double>(length, 0.0));
-        std::vector<double> residual(m);
+        std::vector<std::vector<double>> jacobian(conditions.size(), std::vector<double>(length, 0.0));
+        std::vector<double> residual(conditions.size());
         std::vector<double> gradient;
-        for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t i = 0; i < conditions.size(); ++i)
         {
-            residual[i] = -Evaluate(conditions[i], taps, gradient);
+            residual[i] = Evaluate(conditions[i], taps, gradient);
             for (std::size_t j = firstFree; j < length; ++j)
             {
                 double sum = 0.0;
@@ -333,52 +353,22 @@ double FitCepstrum(std::vector<double>& cepstrum, std::size_t firstFree, std::si
                 jacobian[i][j] = sum;
             }
         }
-        std::vector<std::vector<double>> normal(m, std::vector<double>(m, 0.0));
-        double trace = 0.0;
-        for (std::size_t i = 0; i < m; ++i)
-            for (std::size_t k = 0; k <= i; ++k)
-            {
-                double sum = 0.0;
-                for (std::size_t j = firstFree; j < length; ++j)
-                    sum += jacobian[i][j] * jacobian[k][j];
-                normal[i][k] = sum;
-                normal[k][i] = sum;
-                if (i == k)
-                    trace += sum;
-            }
-        for (std::size_t i = 0; i < m; ++i)
-            normal[i][i] += 1e-15 * trace;
-        bool improved = false;
-        for (int attempt = 0; attempt < 14 && !improved; ++attempt)
-        {
-            std::vector<std::vector<double>> damped = normal;
-            for (std::size_t i = 0; i < m; ++i)
-                damped[i][i] += damping * trace;
-            const std::vector<double> lambda = SolveDense(damped, residual);
+        const bool stepped = DampedStep(jacobian, residual, active, weight, damping, [&](const std::vector<double>& change) {
             std::vector<double> trial = cepstrum;
             for (std::size_t j = firstFree; j < length; ++j)
-            {
-                double sum = 0.0;
-                for (std::size_t i = 0; i < m; ++i)
-                    sum += jacobian[i][j] * lambda[i];
-                trial[j] += sum;
-            }
+                trial[j] += change[j];
             const std::vector<double> trialTaps = TapsFromCepstrum(trial, length);
             double trialWorst = 0.0;
             const double trialMerit = Merit(conditions, trialTaps, trialWorst);
-            if (trialMerit < merit)
-            {
-                cepstrum = trial;
-                taps = trialTaps;
-                merit = trialMerit;
-                worst = trialWorst;
-                improved = true;
-                damping = damping < 1e-14 ? 0.0 : damping * 0.1;
-            }
-            else
-                damping = damping == 0.0 ? 1e-12 : damping * 10.0;
-        }
-        if (!improved)
+            if (!(trialMerit < merit))
+                return false;
+            cepstrum = trial;
+            taps = trialTaps;
+            merit = trialMerit;
+            worst = trialWorst;
+            return true;
+        });
+        if (!stepped)
             break;
     }
     return worst;

@@ -35,12 +35,11 @@ Condition MakeTapRatio(std::size_t tap, double ratio);
 Condition MakeTap(std::size_t tap, double value);
 Condition MakeTailEnergy(std::size_t from, double share);
 
-// Adjusts the taps not marked in `pinned` so that every condition holds; the change of tap n costs weight[n]
-// (with `shrinkTaps`, the value of tap n itself costs weight[n]: the least weighted response is sought).
+// Adjusts the taps not marked in `pinned` so that every condition holds; the change of tap n costs weight[n].
 // Steps are damped (Levenberg-Marquardt) when a full step does not improve.  Returns the largest remaining
 // residual in units of its tolerance (1e-9 dB or 1e-13): at most 1 means every condition holds.
 double Fit(std::vector<double>& taps, const std::vector<bool>& pinned, const std::vector<double>& weight,
-    const std::vector<Condition>& conditions, bool shrinkTaps = false, int maxIterations = 80);
+    const std::vector<Condition>& conditions, int maxIterations = 80);
 // The same, with the complex cepstrum as the variables: cepstrum[firstFree .. length - 1] move, and the
 // response is the first `length` taps of exp(cepstrum), minimum phase before it is cut.  Taps 0 to firstFree - 1
 // stay exactly as the fixed coefficients make them.

@@ -23,6 +23,7 @@
 
 #include "DetMath.h"
 #include "Fitter.h"
+#include "Interpolation.h"
 #include "Spectral.h"
 #include "Targets.h"
 
@@ -70,14 +71,6 @@ struct SplitMix
     }
 };
 
-float ParseFloat(const char* text)
-{
-    float value = 0.0f;
-    const auto result = std::from_chars(text, text + std::strlen(text), value);
-    if (result.ec != std::errc())
-        throw std::runtime_error(std::string("bad decimal ") + text);
-    return value;
-}
 
 struct Design
 {
@@ -138,24 +131,10 @@ std::vector<double> TargetDb(const Design& d, std::size_t n)
         x[i] = DetLog(points[i].first);
         y[i] = points[i].second;
     }
-    std::vector<double> slope(m, 0.0);
-    for (std::size_t i = 1; i + 1 < m; ++i)
-    {
-        const double h0 = x[i] - x[i - 1];
-        const double h1 = x[i + 1] - x[i];
-        const double d0 = (y[i] - y[i - 1]) / h0;
-        const double d1 = (y[i + 1] - y[i]) / h1;
-        if (d0 * d1 > 0.0)
-        {
-            const double w1 = 2.0 * h1 + h0;
-            const double w2 = h1 + 2.0 * h0;
-            slope[i] = (w1 + w2) / (w1 / d0 + w2 / d1);
-        }
-    }
+    const MonotoneCubic cubic(x, y);
     const double dc = DcLevel(d);
     const double f0 = points[0].first;
     std::vector<double> level(n / 2 + 1);
-    std::size_t segment = 0;
     for (std::size_t k = 0; k <= n / 2; ++k)
     {
         const double f = static_cast<double>(k) / static_cast<double>(n);
@@ -163,17 +142,9 @@ std::vector<double> TargetDb(const Design& d, std::size_t n)
         {
             const double t = f / f0;
             level[k] = dc + (y[0] - dc) * t * t * (3.0 - 2.0 * t);
-            continue;
         }
-        const double xf = DetLog(f);
-        while (segment + 2 < m && xf > x[segment + 1])
-            ++segment;
-        const double h = x[segment + 1] - x[segment];
-        const double t = std::clamp((xf - x[segment]) / h, 0.0, 1.0);
-        const double t2 = t * t;
-        const double t3 = t2 * t;
-        level[k] = (2 * t3 - 3 * t2 + 1) * y[segment] + (t3 - 2 * t2 + t) * h * slope[segment] +
-                   (-2 * t3 + 3 * t2) * y[segment + 1] + (t3 - t2) * h * slope[segment + 1];
+        else
+            level[k] = cubic(DetLog(f));
     }
     return level;
 }
@@ -333,6 +304,31 @@ Design Predistorted(const Design& d)
 }
 
 // Fits the design's conditions, adding band limits where needed; returns an empty string or a reason.
+// A band limit that a response crosses becomes a level held (as a local extreme) at the worst point; an
+// earlier one close by moves there instead.  Returns whether a condition was added.
+bool HoldBand(const Measured& m, const Design& d, std::vector<Condition>& extra)
+{
+    const bool peakHeld = !d.extraNodes.empty();
+    const double peakCap = peakHeld ? kPeakDb : kBandHigh - kMargin;
+    bool added = false;
+    auto hold = [&](double frequency, double db) {
+        for (std::size_t e = 0; e < extra.size(); ++e)
+            if (extra[e].kind == Condition::Kind::LevelDb && std::fabs(extra[e].omega / kTwoPi - frequency) < 0.0008)
+            {
+                extra.erase(extra.begin() + static_cast<long>(e), extra.begin() + static_cast<long>(e) + 2);
+                break;
+            }
+        extra.push_back(MakeLevel(frequency, db, kHpeqTaps));
+        extra.push_back(MakePeakSlope(frequency, kHpeqTaps));
+        added = true;
+    };
+    if (m.bandMin < kBandLow + 0.01)
+        hold(m.bandMinFrequency, kBandLow + kMargin);
+    if (m.bandMax > peakCap + (peakHeld ? 1e-4 : 0.0))
+        hold(m.bandMaxFrequency, peakCap - (peakHeld ? 0.02 : 0.0));
+    return added;
+}
+
 // Strategies: least change, with late taps increasingly dearer from strategy 1 on.
 std::string FitDesignWith(Design& d, const Design& shaped, int strategy)
 {
@@ -374,7 +370,6 @@ std::string FitDesignWith(Design& d, const Design& shaped, int strategy)
         weight[n] = 1.0 + t * t;
     }
     std::vector<Condition> extra;
-    const double peakCap = d.extraNodes.empty() ? kBandHigh - kMargin : kPeakDb;
     for (int attempt = 0; attempt < 24; ++attempt)
     {
         std::vector<Condition> all = Conditions(d, taps);
@@ -424,22 +419,8 @@ std::string FitDesignWith(Design& d, const Design& shaped, int strategy)
             continue;
         }
         bool added = false;
-        // A band limit becomes a level held at the worst point; a nearby earlier one moves there instead.
-        auto hold = [&](double frequency, double db) {
-            for (std::size_t e = 0; e < extra.size(); e += 2)
-                if (std::fabs(extra[e].omega / kTwoPi - frequency) < 0.0008)
-                {
-                    extra.erase(extra.begin() + static_cast<long>(e), extra.begin() + static_cast<long>(e) + 2);
-                    break;
-                }
-            extra.push_back(MakeLevel(frequency, db, kHpeqTaps));
-            extra.push_back(MakePeakSlope(frequency, kHpeqTaps));
+        if (HoldBand(m, d, extra))
             added = true;
-        };
-        if (m.bandMin < kBandLow + 0.01)
-            hold(m.bandMinFrequency, kBandLow + kMargin);
-        if (m.bandMax > peakCap + (d.extraNodes.empty() ? 0.0 : 1e-4))
-            hold(m.bandMaxFrequency, peakCap - (d.extraNodes.empty() ? 0.0 : 0.02));
         if (!added)
         {
             d.taps = taps;
@@ -511,7 +492,6 @@ std::string FitDesignCepstral(Design& d, const Design& shaped)
     }
     cepstrum.resize(kHpeqTaps);
     std::vector<Condition> extra;
-    const double peakCap = d.extraNodes.empty() ? kBandHigh - kMargin : kPeakDb;
     std::vector<double> taps = TapsFromCepstrum(cepstrum, kHpeqTaps);
     for (int attempt = 0; attempt < 24; ++attempt)
     {
@@ -547,22 +527,8 @@ std::string FitDesignCepstral(Design& d, const Design& shaped)
         if (!m.minimumPhase)
             return "cepstral fit: not minimum phase";
         bool added = HoldTaps(taps, extra);
-        auto hold = [&](double frequency, double db) {
-            for (std::size_t e = 0; e < extra.size(); ++e)
-                if (extra[e].kind == Condition::Kind::LevelDb &&
-                    std::fabs(extra[e].omega / kTwoPi - frequency) < 0.0008)
-                {
-                    extra.erase(extra.begin() + static_cast<long>(e), extra.begin() + static_cast<long>(e) + 2);
-                    break;
-                }
-            extra.push_back(MakeLevel(frequency, db, kHpeqTaps));
-            extra.push_back(MakePeakSlope(frequency, kHpeqTaps));
+        if (HoldBand(m, d, extra))
             added = true;
-        };
-        if (m.bandMin < kBandLow + 0.01)
-            hold(m.bandMinFrequency, kBandLow + kMargin);
-        if (m.bandMax > peakCap + (d.extraNodes.empty() ? 0.0 : 1e-4))
-            hold(m.bandMaxFrequency, peakCap - (d.extraNodes.empty() ? 0.0 : 0.02));
         if (!added)
             return {};
     }

@@ -6,6 +6,7 @@
 
 #include "DetMath.h"
 #include "Fitter.h"
+#include "Interpolation.h"
 #include "Spectral.h"
 #include "Targets.h"
 
@@ -28,46 +29,13 @@ std::vector<double> TargetDb(const PresetTarget& p)
     std::vector<double> y(p.levels.begin(), p.levels.end());
     y.front() = DetDb(p.sum);
     y.back() = DetDb(p.altSum);
-    const std::size_t m = x.size();
-    std::vector<double> slope(m, 0.0);
-    for (std::size_t i = 1; i + 1 < m; ++i)
-    {
-        const double h0 = x[i] - x[i - 1];
-        const double h1 = x[i + 1] - x[i];
-        const double d0 = (y[i] - y[i - 1]) / h0;
-        const double d1 = (y[i + 1] - y[i]) / h1;
-        if (d0 * d1 > 0.0)
-        {
-            const double w1 = 2.0 * h1 + h0;
-            const double w2 = h1 + 2.0 * h0;
-            slope[i] = (w1 + w2) / (w1 / d0 + w2 / d1);
-        }
-    }
+    const MonotoneCubic cubic(x, y);
     std::vector<double> level(kGrid / 2 + 1);
-    std::size_t segment = 0;
     for (std::size_t k = 0; k <= kGrid / 2; ++k)
-    {
-        const double f = static_cast<double>(k) / static_cast<double>(kGrid);
-        while (segment + 2 < m && f > x[segment + 1])
-            ++segment;
-        const double h = x[segment + 1] - x[segment];
-        const double t = std::clamp((f - x[segment]) / h, 0.0, 1.0);
-        const double t2 = t * t;
-        const double t3 = t2 * t;
-        level[k] = (2 * t3 - 3 * t2 + 1) * y[segment] + (t3 - 2 * t2 + t) * h * slope[segment] +
-                   (-2 * t3 + 3 * t2) * y[segment + 1] + (t3 - t2) * h * slope[segment + 1];
-    }
+        level[k] = cubic(static_cast<double>(k) / static_cast<double>(kGrid));
     return level;
 }
 
-float ParseFloat(const char* text)
-{
-    float value = 0.0f;
-    const auto result = std::from_chars(text, text + std::strlen(text), value);
-    if (result.ec != std::errc())
-        throw std::runtime_error(std::string("bad decimal ") + text);
-    return value;
-}
 
 std::vector<float> DesignOne(const PresetTarget& p, std::ostringstream& log)
 {
