@@ -53,6 +53,25 @@ public:
         return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + 8, (int) bytes.getSize() - 8);
     }
 
+    /** Writes an executable shell script at `script` that writes its arguments, one a line, into the returned
+        file, so a test can see that (and how) a program was started. */
+    static juce::File writeRecordingScript (const juce::File& script, const juce::File& record)
+    {
+        script.getParentDirectory().createDirectory();
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.getFullPathName() + "'\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+        return record;
+    }
+
+    /** The trimmed text of `file` once a started program has written it (empty after about 5 s without). */
+    static juce::String waitForText (const juce::File& file)
+    {
+        for (int i = 0; i < 500 && file.loadFileAsString().isEmpty(); ++i)
+            juce::Thread::sleep (10);
+        return file.loadFileAsString().trim();
+    }
+
 private:
     TemporaryDirectory root;
 };

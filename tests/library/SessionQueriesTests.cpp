@@ -143,19 +143,14 @@ TEST_F (LaunchDesktopAppTest, NotInstalledGivesFalse)
 TEST_F (LaunchDesktopAppTest, StartsInstalledApplication)
 {
     const auto install = data.file ("install");
-    install.createDirectory();
-    const auto marker = data.file ("started");
-    const auto program = install.getChildFile ("Tessary Brevanko ZORVA Edition");
-    program.replaceWithText ("#!/bin/sh\necho \"$#\" > '" + marker.getFullPathName() + "'\n", false, false, "\n");
-    program.setExecutePermission (true);
+    const auto started = test::LibraryDataFolder::writeRecordingScript (
+        install.getChildFile ("Tessary Brevanko ZORVA Edition"), data.file ("started"));
     useInstallPath (install.getFullPathName());
 
     ASSERT_TRUE (launchKavrelBrevankoApp());
 
-    for (int i = 0; i < 500 && marker.loadFileAsString().trim().isEmpty(); ++i)
-        juce::Thread::sleep (10);
-
-    EXPECT_EQ (marker.loadFileAsString().trim(), "0");
+    // No command-line words: the script records only the argument count.
+    EXPECT_EQ (test::LibraryDataFolder::waitForText (started), "0");
 }
 } // namespace
 } // namespace tessary::library

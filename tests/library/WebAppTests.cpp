@@ -14,21 +14,10 @@ protected:
     juce::File installFakeBrowserOpener()
     {
         const auto bin = data.file ("bin");
-        bin.createDirectory();
-        const auto opened = data.file ("opened.txt");
-        const auto opener = bin.getChildFile ("xdg-open");
-        opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + opened.getFullPathName() + "'\n", false, false, "\n");
-        opener.setExecutePermission (true);
+        const auto opened = LibraryDataFolder::writeRecordingScript (bin.getChildFile ("xdg-open"), data.file ("opened.txt"));
         const auto* path = std::getenv ("PATH");
         ::setenv ("PATH", (bin.getFullPathName() + ":" + (path != nullptr ? path : "")).toRawUTF8(), 1);
         return opened;
-    }
-
-    static juce::String waitForText (const juce::File& file)
-    {
-        for (int i = 0; i < 500 && file.loadFileAsString().isEmpty(); ++i)
-            juce::Thread::sleep (10);
-        return file.loadFileAsString().trim();
     }
 };
 
@@ -87,7 +76,7 @@ TEST_F (WebAppTest, LaunchOpensAddressInBrowser)
     const auto opened = installFakeBrowserOpener();
 
     EXPECT_TRUE (launchKavrelWebApp ("web-2", "en"));
-    EXPECT_EQ (waitForText (opened), juce::String (service.url ("session/web-2")));
+    EXPECT_EQ (LibraryDataFolder::waitForText (opened), "1\n" + juce::String (service.url ("session/web-2")));
 }
 } // namespace
 } // namespace tessary::test
