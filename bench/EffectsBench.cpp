@@ -1,44 +1,21 @@
 // Cost of the per-source gain rules and of the room effects per block. The block cases report "load%": the
-// time one block takes as a share of that block's playing time at 48 kHz.
+// time one block takes as a share of that block's playing time at 48 kHz (see BlockLoad.h).
 #include "renderer/effects/EarlyReflectionRenderer.h"
 #include "renderer/effects/NearFieldFilter.h"
 #include "renderer/effects/ReverbOnsetShaper.h"
 #include "renderer/effects/SourceGains.h"
 #include "renderer/effects/SpectralTailReverb.h"
 
+#include "BlockLoad.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace
 {
 constexpr int kSampleRate = 48000;
-
-template <typename Block>
-void RunBlocks(benchmark::State& state, std::size_t blockFrames, Block&& block)
-{
-    double busySeconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        block();
-        busySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double blockSeconds = static_cast<double>(blockFrames) / kSampleRate;
-    state.counters["load%"] = 100.0 * busySeconds / (static_cast<double>(state.iterations()) * blockSeconds);
-}
-
-void FillNoise(spatial::AudioChannel& channel)
-{
-    uint32_t x = 12345;
-    for (float& s : channel)
-    {
-        x = 1664525u * x + 1013904223u;
-        s = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-}
 
 struct SourceRecord
 {
@@ -81,8 +58,8 @@ void NearFieldFilterPerBlock(benchmark::State& state)
     spatial::NearFieldFilter filter(kSampleRate, frames);
     spatial::AudioBuffer in(1, frames);
     spatial::AudioBuffer out(1, frames);
-    FillNoise(in[0]);
-    RunBlocks(state, frames, [&] { filter.Process(in[0], &out[0], true); });
+    bench::FillNoise(in, 12345);
+    bench::RunBlocks(state, frames, [&] { filter.Process(in[0], &out[0], true); });
 }
 BENCHMARK(NearFieldFilterPerBlock)->Arg(256)->Arg(1024);
 
@@ -96,9 +73,9 @@ void EarlyReflectionsPerBlock(benchmark::State& state)
                     {0.8f, 0.8f, 0.7f, 0.6f, 0.8f, 0.8f}, spatial::Position(0.5f, 0, 1));
     spatial::AudioBuffer in(1, frames);
     spatial::AudioBuffer out(4, frames);
-    FillNoise(in[0]);
+    bench::FillNoise(in, 12345);
     float x = 0.0f;
-    RunBlocks(state, frames, [&] {
+    bench::RunBlocks(state, frames, [&] {
         if (moving)
         {
             x = x > 1.0f ? 0.0f : x + 0.01f;
@@ -126,8 +103,8 @@ void ReverbPerBlock(benchmark::State& state)
     spatial::AudioBuffer in(1, frames);
     spatial::AudioBuffer onsetOut(2, frames);
     spatial::AudioBuffer tailOut(2, frames);
-    FillNoise(in[0]);
-    RunBlocks(state, frames, [&] {
+    bench::FillNoise(in, 12345);
+    bench::RunBlocks(state, frames, [&] {
         if (gliding)
         {
             rt60[5] = rt60[5] > 1.5f ? 1.0f : rt60[5] + 0.001f;

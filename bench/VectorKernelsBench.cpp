@@ -1,34 +1,18 @@
 // Cost of the vector sample kernels and of the two mixers. The mixer cases report "load%": the time one
-// block takes as a share of that block's playing time at 48 kHz.
+// block takes as a share of that block's playing time at 48 kHz (see BlockLoad.h).
 #include "renderer/buffers/AudioBuffer.h"
 #include "renderer/buffers/SampleKernels.h"
 #include "renderer/filters/BufferMixer.h"
 #include "renderer/filters/SourceMixer.h"
 
+#include "BlockLoad.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-
-/** Times each block itself, so that the load share can be reported as a plain number. */
-template <typename Block>
-void RunBlocks (benchmark::State& state, std::size_t blockFrames, Block&& block)
-{
-    double busySeconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        block();
-        busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
-    const double blockSeconds = static_cast<double> (blockFrames) / kSampleRate;
-    state.counters["load%"] = 100.0 * busySeconds / (static_cast<double> (state.iterations()) * blockSeconds);
-}
-
 /** Arguments: float count, and 0 for 16-byte-aligned pointers or 1 for pointers one float off. */
 template <typename Kernel>
 void RunKernel (benchmark::State& state, Kernel&& kernel)
@@ -100,7 +84,7 @@ void BM_SourceMixerMonoSources (benchmark::State& state)
         input[0][i] = static_cast<float> (i % 100) / 100.0f;
     std::vector<float> gains (channels, 0.5f);
     int block = 0;
-    RunBlocks (state, frames, [&] {
+    bench::RunBlocks (state, frames, [&] {
         mixer.Reset();
         const float wobble = (block++ % 2) ? 0.01f : -0.01f;
         for (std::size_t c = 0; c < channels; ++c)
@@ -122,7 +106,7 @@ void BM_BufferMixer (benchmark::State& state)
     const auto frames = static_cast<std::size_t> (state.range (2));
     spatial::BufferMixer mixer (channels, frames);
     spatial::AudioBuffer input (channels, frames);
-    RunBlocks (state, frames, [&] {
+    bench::RunBlocks (state, frames, [&] {
         mixer.Reset();
         for (int i = 0; i < inputs; ++i)
             mixer.AddInput (input);
