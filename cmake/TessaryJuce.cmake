@@ -4,7 +4,9 @@
 add_library(tessary_juce STATIC)
 set(TESSARY_JUCE_MODULES juce::juce_core juce::juce_data_structures juce::juce_events juce::juce_cryptography)
 if(TESSARY_BUILD_GUI)
-    list(APPEND TESSARY_JUCE_MODULES juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra)
+    # Debian strips JUCE's bundled image codecs, so the graphics module needs the system libpng and libjpeg.
+    list(APPEND TESSARY_JUCE_MODULES juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
 target_link_libraries(tessary_juce
     PRIVATE ${TESSARY_JUCE_MODULES}
