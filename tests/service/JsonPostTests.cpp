@@ -4,6 +4,7 @@
 #include "service/ServiceTimeouts.h"
 
 #include "LocalService.h"
+#include "ServiceTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,7 @@ protected:
 
     ServiceRequestContext makeContext() const
     {
-        ServiceRequestContext context;
-        context.base_url = service.baseUrl();
-        context.client_key = service.appClientKey();
-        context.client_name = "northgale_desktop_app";
-        context.device_id = "W0123ABCDE";
-        context.product_name = "TessaryBVCppLibrary";
-        context.product_version = "2.3.0.7";
-        return context;
+        return test::makeServiceTestContext (service, service.appClientKey(), "northgale_desktop_app");
     }
 
     juce::var post (const juce::String& path, int timeoutMs = 10000)

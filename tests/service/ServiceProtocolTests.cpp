@@ -10,6 +10,7 @@
 #include "state/AppKeys.h"
 
 #include "LocalService.h"
+#include "ServiceTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,7 @@ protected:
 
     ServiceRequestContext makeContext() const
     {
-        ServiceRequestContext context;
-        context.base_url = service.baseUrl();
-        context.client_key = service.libraryClientKey();
-        context.client_name = "northgale_eval_qr_code";
-        context.product_name = "TessaryBVCppLibrary";
-        context.product_version = "2.3.0.7";
-        context.device_id = "W0123ABCDE";
-        return context;
+        return test::makeServiceTestContext (service, service.libraryClientKey(), "northgale_eval_qr_code");
     }
 
     juce::var postBody (const juce::String& path, const juce::var& body)
