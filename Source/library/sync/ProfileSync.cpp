@@ -19,6 +19,7 @@ namespace
 {
 constexpr int downloadAttempts = 5;
 constexpr int fallbackAttempts = 5;
+constexpr std::chrono::milliseconds cancelPollInterval { 100 };
 
 std::atomic<bool> pullInProgress { false };
 
@@ -36,28 +37,49 @@ std::int64_t getTimeSeconds()
 }
 
 // The fallback fetch: a second plain GET that keeps the body only when it is complete, non-empty and came with a
-// success status, so that no partial file or error page is ever stored as an HRTF.
-bool fetchCompleteBody (const juce::String& address, const bool* cancel, juce::MemoryBlock& body)
+// success status, so that no partial file or error page is ever stored as an HRTF. The caller's cancel flag ends
+// it as it ends the first download.
+bool fetchCompleteBody (const juce::String& address, bool* cancel, juce::MemoryBlock& body)
 {
-    for (int attempt = 0; attempt < fallbackAttempts; ++attempt)
-    {
-        if (std::atomic_ref<const bool> (*cancel).load())
-            return false;
+    const auto cancelled = [cancel] { return std::atomic_ref<bool> (*cancel).load(); };
 
+    for (int attempt = 0; attempt < fallbackAttempts && ! cancelled(); ++attempt)
+    {
         HttpStream::Options options;
         options.connectTimeoutMs = getRequestTimeoutMs();
         options.inactivityTimeoutMs = getRequestTimeoutMs();
-        HttpStream stream (address.toStdString(), options);
+        HttpStream stream (toHttpsAddress (address).toStdString(), options);
+
+        std::atomic<bool> finished { false };
+        std::thread watcher ([&]
+        {
+            while (! finished.load())
+            {
+                if (cancelled())
+                {
+                    stream.cancel();
+                    return;
+                }
+
+                std::this_thread::sleep_for (cancelPollInterval);
+            }
+        });
 
         juce::MemoryBlock received;
-        if (stream.open() && stream.readAll (received) && stream.getStatusCode() / 100 == 2 && received.getSize() > 0
-            && (stream.getTotalLength() < 0 || stream.getTotalLength() == (std::int64_t) received.getSize()))
+        const bool complete = stream.open() && stream.readAll (received) && stream.getStatusCode() / 100 == 2
+                              && received.getSize() > 0
+                              && (stream.getTotalLength() < 0 || stream.getTotalLength() == (std::int64_t) received.getSize());
+        finished.store (true);
+        watcher.join();
+
+        if (complete)
         {
             body = std::move (received);
             return true;
         }
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (getRetryPauseMs()));
+        if (! cancelled())
+            std::this_thread::sleep_for (std::chrono::milliseconds (getRetryPauseMs()));
     }
 
     return false;
