@@ -9,9 +9,6 @@ namespace
 {
 using namespace AppStateKeys;
 
-constexpr const char* execId = "ABCD0123456789WXYZ";
-constexpr const char* supportId = "ABCDWXYZ";
-
 class CurrentHrtfFileTest : public FlowFixture
 {
 protected:

@@ -27,6 +27,10 @@
 
 namespace tessary::test
 {
+/** An "exec_id" for failure rules, and the support id the user is shown for it. */
+inline constexpr const char* execId = "ABCD0123456789WXYZ";
+inline constexpr const char* supportId = "ABCDWXYZ";
+
 /** Every property write of a tree, in the order the listeners heard them, from any thread. */
 class WriteRecorder : public juce::ValueTree::Listener
 {

@@ -9,10 +9,6 @@ namespace
 {
 using namespace AppStateKeys;
 
-/** An "exec_id" whose support id is "ABCDWXYZ". */
-constexpr const char* execId = "ABCD0123456789WXYZ";
-constexpr const char* supportId = "ABCDWXYZ";
-
 class ProfileOperationsTest : public FlowFixture
 {
 protected:
