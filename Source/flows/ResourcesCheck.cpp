@@ -1,8 +1,8 @@
 #include "flows/ResourcesCheck.h"
 
 #include "flows/FlowHooks.h"
+#include "flows/RequestIdentity.h"
 #include "parsers/ResourceFileParser.h"
-#include "service/AppRequestContext.h"
 #include "service/Downloads.h"
 #include "service/ServiceReplies.h"
 #include "service/ServiceRequests.h"
@@ -35,7 +35,7 @@ bool resourcesVersionDiffers (const juce::String& serviceVersion, const juce::St
 
 void checkResourcesUpdate (juce::ValueTree appState)
 {
-    const auto reply = postResourcesRequest (AppRequestContext());
+    const auto reply = postResourcesRequest (makeAppRequestContext());
     if (! isReplyObject (reply) || getReplyInt (reply, "status_code") != 200 || getReplyInt (reply, "return_code") != 1)
         return;
 
