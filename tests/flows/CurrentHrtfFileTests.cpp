@@ -89,6 +89,23 @@ TEST_F (CurrentHrtfFileTest, MissingFileIsFetchedAndStored)
     EXPECT_EQ (static_cast<int> (get (CurrentHRTFIndexProfiles)), 2);
 }
 
+TEST_F (CurrentHrtfFileTest, EqChoicesReachTheSessionFile)
+{
+    onboardAndRefresh();
+    ASSERT_EQ (ensureCurrentHrtfFile (appState), ServiceResultCode::Ok);
+    saveHpeqIdToSession (17);
+    savePresetEqIdToSession (2);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (getProgramDataFile ("qtb_qalo.qlk").loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 8u);
+    const auto sessions = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + 8,
+                                                                     static_cast<int> (bytes.getSize() - 8)));
+    const auto session = sessions[juce::Identifier (get (OnboardSessionID).toString())];
+    EXPECT_EQ (session["current_hpeq_id"].toString(), "17");
+    EXPECT_EQ (session["current_preset_eq_id"].toString(), "2");
+}
+
 TEST_F (CurrentHrtfFileTest, LocalSessionWithoutSessionOrRecordChangesNothing)
 {
     set (OnboardSessionID, "");

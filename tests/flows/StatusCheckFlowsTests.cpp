@@ -176,6 +176,19 @@ TEST_F (StatusCheckFlowsTest, NewLinksTableIsDownloadedAndApplied)
     EXPECT_TRUE (recorder.keys().isEmpty());
 }
 
+TEST_F (StatusCheckFlowsTest, FailedTableDownloadKeepsTheLinksOfTheLastTable)
+{
+    checkResourcesUpdate (appState);
+    ASSERT_EQ (get (ResourcesVersionURLs).toString(), "1.0.3");
+
+    service.set (LocalService::object ({ { "resources", LocalService::object ({ { "file_version", "1.0.4" } }) } }));
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "codes" }, { "http_status", 404 } });
+    checkResourcesUpdate (appState);
+    EXPECT_EQ (get (ResourcesVersionURLs).toString(), "1.0.3");
+    EXPECT_EQ (get (HelpLink).toString(), juce::String (service.url ("pages/help_link")));
+    EXPECT_EQ (cleanupRequests.load(), 2) << "the clean-up is asked for all the same";
+}
+
 TEST_F (StatusCheckFlowsTest, ResourcesCheckThatFailsChangesNothing)
 {
     struct Case
