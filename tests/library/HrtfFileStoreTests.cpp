@@ -1,3 +1,4 @@
+#include "FileModeWatch.h"
 #include "LibraryDataFolder.h"
 
 #include "library/store/HrtfFileStore.h"
@@ -8,7 +9,6 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tessary::library
@@ -86,8 +86,13 @@ TEST (HrtfKeys, KeyHashesIdentityThenItsLowerCase)
 
 TEST_F (HrtfFileStoreTest, StoreEncryptsBehindSignatureOwnerOnly)
 {
+    // No umask to narrow a wider mode, and a watch that would see a later chmod: the file is born owner-only.
+    const test::ScopedUmask noMask (0);
+    test::MetadataChangeWatch watch (data.folder().getFullPathName().toStdString());
+
     const auto file = *getHrtfFilePath ("hrtf-1");
     ASSERT_TRUE (storeHrtfFile (file, bytesOf ("SOFA payload")));
+    EXPECT_FALSE (watch.sawChange());
 
     auto stored = readFile (file);
     ASSERT_EQ (stored.getSize(), 8u + 12u + 12u + 16u);
@@ -99,9 +104,7 @@ TEST_F (HrtfFileStoreTest, StoreEncryptsBehindSignatureOwnerOnly)
     ASSERT_TRUE (decryptData (getHrtfKey(), stored));
     EXPECT_EQ (stored, bytesOf ("SOFA payload"));
 
-    const auto permissions = std::filesystem::status (file.getFullPathName().toStdString()).permissions();
-    EXPECT_EQ (permissions & std::filesystem::perms::all,
-               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ (test::permissionBits (file.getFullPathName().toStdString()), 0600);
 }
 
 TEST_F (HrtfFileStoreTest, EmptyBlockIsNeverStored)
@@ -113,18 +116,19 @@ TEST_F (HrtfFileStoreTest, EmptyBlockIsNeverStored)
 
 TEST_F (HrtfFileStoreTest, TempCopyHoldsPlainContentAndIsOwnerOnly)
 {
+    const test::ScopedUmask noMask (0);
     const auto file = *getHrtfFilePath ("hrtf-1");
     ASSERT_TRUE (storeHrtfFile (file, bytesOf ("SOFA payload")));
 
+    test::MetadataChangeWatch watch (data.folder().getFullPathName().toStdString());
     const auto copy = makeHrtfTempCopy (file);
     ASSERT_TRUE (copy.written);
+    EXPECT_FALSE (watch.sawChange());
     EXPECT_TRUE (copy.path.getFileName().startsWith ("temp_"));
     EXPECT_EQ (copy.path.getParentDirectory(), file.getParentDirectory());
     EXPECT_EQ (readFile (copy.path), bytesOf ("SOFA payload"));
 
-    const auto permissions = std::filesystem::status (copy.path.getFullPathName().toStdString()).permissions();
-    EXPECT_EQ (permissions & std::filesystem::perms::all,
-               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ (test::permissionBits (copy.path.getFullPathName().toStdString()), 0600);
 }
 
 TEST_F (HrtfFileStoreTest, FileReadableOnlyWithFallbackKeyIsStoredAgainUnderMainKey)

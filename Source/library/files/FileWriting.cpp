@@ -1,6 +1,8 @@
 #include "library/files/FileWriting.h"
 
-#include <cstdio>
+#include "platform/FileCreation.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <random>
 
@@ -14,55 +16,11 @@ std::filesystem::path toPath (const juce::File& file)
 }
 } // namespace
 
-bool createExclusiveFile (const juce::File& file, bool ownerOnly)
-{
-    // "x" refuses an existing file, so a name that another writer (or an attacker) already holds is never reused.
-    std::FILE* handle = std::fopen (file.getFullPathName().toRawUTF8(), "wbx");
-
-    if (handle == nullptr)
-        return false;
-
-    std::fclose (handle);
-
-    if (ownerOnly)
-    {
-        std::error_code error;
-        std::filesystem::permissions (toPath (file),
-                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                      std::filesystem::perm_options::replace,
-                                      error);
-
-        if (error)
-        {
-            file.deleteFile();
-            return false;
-        }
-    }
-
-    return true;
-}
-
 bool writeNewFile (const juce::File& file, const juce::MemoryBlock& block, bool ownerOnly)
 {
-    if (! createExclusiveFile (file, ownerOnly))
-        return false;
-
-    bool written = false;
-    {
-        juce::FileOutputStream stream (file, 16384);
-
-        if (stream.openedOk() && stream.getPosition() == 0)
-        {
-            written = block.getSize() == 0 || stream.write (block.getData(), block.getSize());
-            stream.flush(); // flushes to disk as well
-            written = written && stream.getStatus().wasOk();
-        }
-    }
-
-    if (! written)
-        file.deleteFile();
-
-    return written;
+    return platform::writeNewFile (toPath (file),
+                                   { static_cast<const std::byte*> (block.getData()), block.getSize() },
+                                   ownerOnly);
 }
 
 bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& block, bool ownerOnly)

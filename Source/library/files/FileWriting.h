@@ -7,12 +7,9 @@
 
 namespace tessary::library
 {
-/** Creates `file` only when nothing exists at its path; with `ownerOnly` its permissions are set to
-    owner read and write before any byte is written into it. False when it existed or could not be made. */
-bool createExclusiveFile (const juce::File& file, bool ownerOnly);
-
-/** Creates `file` exclusively (see createExclusiveFile), writes `block` into it and flushes it to disk.
-    On any failure the partly written file is removed and false is returned. */
+/** Creates `file`, which must not exist yet, holding `block`, flushed to disk; with `ownerOnly` it is created
+    readable and writable by its owner alone in the same step. An existing file is left as it is. On any failure
+    nothing of this call stays behind and false is returned. */
 bool writeNewFile (const juce::File& file, const juce::MemoryBlock& block, bool ownerOnly);
 
 /** Writes `block` to a hidden temporary file beside `target`, flushes it and renames it over `target` in one

@@ -1,0 +1,151 @@
+#include "platform/FileCreation.h"
+
+#include "FileModeWatch.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+
+using tessary::platform::writeNewFile;
+using tessary::test::MetadataChangeWatch;
+using tessary::test::permissionBits;
+using tessary::test::ScopedUmask;
+using tessary::test::TemporaryDirectory;
+
+namespace
+{
+std::span<const std::byte> bytesOf (std::string_view text) { return std::as_bytes (std::span (text.data(), text.size())); }
+
+std::string readText (const std::filesystem::path& file)
+{
+    std::ifstream stream (file, std::ios::binary);
+    return { std::istreambuf_iterator<char> (stream), {} };
+}
+
+TEST (WriteNewFile, BornWithItsFinalModeUnderAnEmptyUmask)
+{
+    struct Case
+    {
+        const char* name;
+        bool ownerOnly;
+        std::string content;
+        int mode;
+    };
+
+    const Case cases[] = {
+        { "owner only", true, "secret bytes", 0600 },
+        { "owner only, empty", true, "", 0600 },
+        { "owner only, larger than a page", true, std::string (70000, 'h'), 0600 },
+        { "shared", false, "plain bytes", 0666 },
+    };
+
+    const ScopedUmask noMask (0);
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        TemporaryDirectory folder;
+        const auto file = folder.path() / "hrtf";
+        MetadataChangeWatch watch (folder.path());
+
+        ASSERT_TRUE (writeNewFile (file, bytesOf (testCase.content), testCase.ownerOnly));
+
+        // The final mode with nothing narrowing it, and no chmod on the way: the file never had another mode.
+        EXPECT_EQ (permissionBits (file), testCase.mode);
+        EXPECT_FALSE (watch.sawChange());
+        EXPECT_EQ (readText (file), testCase.content);
+    }
+}
+
+TEST (WriteNewFile, UmaskStillNarrowsTheSharedMode)
+{
+    const ScopedUmask mask (027);
+    TemporaryDirectory folder;
+
+    ASSERT_TRUE (writeNewFile (folder.path() / "a", bytesOf ("x"), false));
+    ASSERT_TRUE (writeNewFile (folder.path() / "b", bytesOf ("x"), true));
+    EXPECT_EQ (permissionBits (folder.path() / "a"), 0640);
+    EXPECT_EQ (permissionBits (folder.path() / "b"), 0600);
+}
+
+TEST (WriteNewFile, NeverTouchesWhatIsAlreadyThere)
+{
+    const ScopedUmask noMask (0);
+    TemporaryDirectory folder;
+
+    const auto existing = folder.path() / "existing";
+    std::ofstream (existing) << "keep me";
+    std::filesystem::permissions (existing, std::filesystem::perms (0644));
+
+    const auto target = folder.path() / "target";
+    std::ofstream (target) << "link target";
+    const auto link = folder.path() / "link";
+    std::filesystem::create_symlink (target, link);
+
+    const auto dangling = folder.path() / "dangling";
+    std::filesystem::create_symlink (folder.path() / "nowhere", dangling);
+
+    const auto subfolder = folder.path() / "sub";
+    std::filesystem::create_directory (subfolder);
+
+    for (const bool ownerOnly : { true, false })
+    {
+        SCOPED_TRACE (ownerOnly ? "owner only" : "shared");
+        EXPECT_FALSE (writeNewFile (existing, bytesOf ("overwritten"), ownerOnly));
+        EXPECT_FALSE (writeNewFile (link, bytesOf ("through the link"), ownerOnly));
+        EXPECT_FALSE (writeNewFile (dangling, bytesOf ("made through the link"), ownerOnly));
+        EXPECT_FALSE (writeNewFile (subfolder, bytesOf ("over a folder"), ownerOnly));
+        EXPECT_FALSE (writeNewFile (folder.path() / "missing" / "file", bytesOf ("no parent"), ownerOnly));
+    }
+
+    EXPECT_EQ (readText (existing), "keep me");
+    EXPECT_EQ (permissionBits (existing), 0644);
+    EXPECT_EQ (readText (target), "link target");
+    EXPECT_FALSE (std::filesystem::exists (folder.path() / "nowhere"));
+    EXPECT_TRUE (std::filesystem::is_symlink (dangling));
+    EXPECT_TRUE (std::filesystem::is_directory (subfolder));
+    EXPECT_FALSE (std::filesystem::exists (folder.path() / "missing"));
+}
+
+TEST (WriteNewFile, FailedWriteLeavesNothingBehind)
+{
+    // A file-size limit below the content makes the write itself fail after the file has been created.
+    struct FileSizeLimit
+    {
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            auto limit = previous;
+            limit.rlim_cur = bytes;
+            ::setrlimit (RLIMIT_FSIZE, &limit);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN); // the failure comes back as EFBIG instead
+        }
+
+        ~FileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    TemporaryDirectory folder;
+    const auto file = folder.path() / "hrtf";
+    const std::string content (20000, 'h');
+
+    {
+        const FileSizeLimit limit (4096);
+        EXPECT_FALSE (writeNewFile (file, bytesOf (content), true));
+    }
+
+    EXPECT_FALSE (std::filesystem::exists (file));
+    EXPECT_TRUE (writeNewFile (file, bytesOf (content), true));
+}
+} // namespace
