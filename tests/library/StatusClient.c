@@ -3,7 +3,8 @@
 
      StatusClient                                  the whole check (picks a fresh block name, removes it after)
      StatusClient peer <time> <ch> <frames> <rate>  expects these values, then writes its own */
-#include <dlfcn.h>
+#include "PlainCChecks.h"
+
 #include <inttypes.h>
 #include <spawn.h>
 #include <stdbool.h>
@@ -38,48 +39,16 @@ static struct
     LogText logText;
 } api;
 
-static int failures = 0;
-
-#define CHECK(condition)                                                                  \
-    do                                                                                    \
-    {                                                                                     \
-        if (! (condition))                                                                \
-        {                                                                                 \
-            fprintf (stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                                   \
-        }                                                                                 \
-    } while (0)
-
-static void* find (void* library, const char* name)
-{
-    void* address = dlsym (library, name);
-
-    if (address == NULL)
-    {
-        fprintf (stderr, "missing export %s\n", name);
-        exit (2);
-    }
-
-    return address;
-}
-
 static void* load (void)
 {
-    void* library = dlopen (KAVREL_SPATIAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-
-    if (library == NULL)
-    {
-        fprintf (stderr, "cannot load %s: %s\n", KAVREL_SPATIAL_LIBRARY, dlerror());
-        exit (2);
-    }
-
-    api.getTessaryEnable = (GetTessaryEnable) find (library, "getTessaryEnable");
-    api.logAudioSettings = (LogAudioSettings) find (library, "logAudioSettings");
-    api.getAudioSettings = (GetAudioSettings) find (library, "getAudioSettings");
-    api.logNonZeroSignalReceived = (LogNonZeroSignalReceived) find (library, "logNonZeroSignalReceived");
-    api.getLastNonZeroSignalTime = (GetLastNonZeroSignalTime) find (library, "getLastNonZeroSignalTime");
-    api.getLibraryVersion = (GetLibraryVersion) find (library, "getLibraryVersion");
-    api.logText = (LogText) find (library, "logText");
+    void* library = openLibrary();
+    api.getTessaryEnable = (GetTessaryEnable) findExport (library, "getTessaryEnable");
+    api.logAudioSettings = (LogAudioSettings) findExport (library, "logAudioSettings");
+    api.getAudioSettings = (GetAudioSettings) findExport (library, "getAudioSettings");
+    api.logNonZeroSignalReceived = (LogNonZeroSignalReceived) findExport (library, "logNonZeroSignalReceived");
+    api.getLastNonZeroSignalTime = (GetLastNonZeroSignalTime) findExport (library, "getLastNonZeroSignalTime");
+    api.getLibraryVersion = (GetLibraryVersion) findExport (library, "getLibraryVersion");
+    api.logText = (LogText) findExport (library, "logText");
     return library;
 }
 

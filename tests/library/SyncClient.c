@@ -7,8 +7,8 @@
      SyncClient async-cancel  onboarding, then the asynchronous form, cancelled during the download
    Exit status 0 when every check held. */
 #include "KavrelSpatial.h"
+#include "PlainCChecks.h"
 
-#include <dlfcn.h>
 #include <mysofa.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,18 +26,6 @@ static struct
     void (*saveCurrHpeqId) (size_t);
     void (*saveCurrPresetEqId) (size_t);
 } api;
-
-static int failures = 0;
-
-#define CHECK(condition)                                                                   \
-    do                                                                                     \
-    {                                                                                      \
-        if (! (condition))                                                                 \
-        {                                                                                  \
-            fprintf (stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                                    \
-        }                                                                                  \
-    } while (0)
 
 /* What the callbacks saw. Reports and data callbacks of one synchronisation never run at the same time as the
    main thread reads these: it reads them only after the synchronisation has returned or gone idle. */
@@ -110,19 +98,6 @@ static void onStatus (int stage, const SessionResult* result, int64_t totalBytes
     seen.lastCode = result->code;
     seen.lastTotal = totalBytes;
     seen.lastRemaining = remainingBytes;
-}
-
-static void* find (void* library, const char* name)
-{
-    void* address = dlsym (library, name);
-
-    if (address == NULL)
-    {
-        fprintf (stderr, "missing export %s\n", name);
-        exit (2);
-    }
-
-    return address;
 }
 
 static void dataFile (char* path, size_t size, const char* name)
@@ -234,21 +209,14 @@ int main (int argc, char** argv)
     if (argc != 2)
         return 2;
 
-    void* library = dlopen (KAVREL_SPATIAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-
-    if (library == NULL)
-    {
-        fprintf (stderr, "cannot load %s: %s\n", KAVREL_SPATIAL_LIBRARY, dlerror());
-        return 2;
-    }
-
-    *(void**) &api.getKavrelData = find (library, "getKavrelData");
-    *(void**) &api.getKavrelDataAsync = find (library, "getKavrelDataAsync");
-    *(void**) &api.kavrelWaitUntilIdle = find (library, "kavrelWaitUntilIdle");
-    *(void**) &api.getLocalSessionIDCount = find (library, "getLocalSessionIDCount");
-    *(void**) &api.getLocalSessionID = find (library, "getLocalSessionID");
-    *(void**) &api.saveCurrHpeqId = find (library, "saveCurrHpeqId");
-    *(void**) &api.saveCurrPresetEqId = find (library, "saveCurrPresetEqId");
+    void* library = openLibrary();
+    *(void**) &api.getKavrelData = findExport (library, "getKavrelData");
+    *(void**) &api.getKavrelDataAsync = findExport (library, "getKavrelDataAsync");
+    *(void**) &api.kavrelWaitUntilIdle = findExport (library, "kavrelWaitUntilIdle");
+    *(void**) &api.getLocalSessionIDCount = findExport (library, "getLocalSessionIDCount");
+    *(void**) &api.getLocalSessionID = findExport (library, "getLocalSessionID");
+    *(void**) &api.saveCurrHpeqId = findExport (library, "saveCurrHpeqId");
+    *(void**) &api.saveCurrPresetEqId = findExport (library, "saveCurrPresetEqId");
 
     onboard();
 
