@@ -25,10 +25,10 @@ struct UnloadGuard
 
 void changeRunningCount (int delta)
 {
-    {
-        const std::lock_guard<std::mutex> guard (runningLock);
-        runningSyncs += delta;
-    }
+    // Notified under the lock: a waiter that sees the count reach zero may let the process end and destroy
+    // this condition variable, so the worker must be done with it before the waiter can look.
+    const std::lock_guard<std::mutex> guard (runningLock);
+    runningSyncs += delta;
     runningChanged.notify_all();
 }
 
