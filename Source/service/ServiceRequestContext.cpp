@@ -34,6 +34,13 @@ juce::var makeDeviceInfo (ServiceRequestContext context)
     return info;
 }
 
+juce::var makeSessionInfo (const ServiceRequestContext& context)
+{
+    auto info = makeJsonObject();
+    addMember (info, "onboard_session_id", context.onboard_session_id);
+    return info;
+}
+
 juce::var makeUserInfo (ServiceRequestContext context)
 {
     auto info = makeJsonObject();

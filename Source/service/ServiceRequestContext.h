@@ -63,6 +63,9 @@ juce::var makeProductInfo (ServiceRequestContext context);
 /** {"device_id"} */
 juce::var makeDeviceInfo (ServiceRequestContext context);
 
+/** {"onboard_session_id"} */
+juce::var makeSessionInfo (const ServiceRequestContext& context);
+
 /** {["user_id"], ["onboard_user_id"]}, each only when not empty; may be an empty object. */
 juce::var makeUserInfo (ServiceRequestContext context);
 

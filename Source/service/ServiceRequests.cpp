@@ -17,13 +17,6 @@ juce::var makeSwitch (bool on)
     return part;
 }
 
-juce::var makeSessionInfo (const ServiceRequestContext& context)
-{
-    auto info = makeJsonObject();
-    addMember (info, "onboard_session_id", context.onboard_session_id);
-    return info;
-}
-
 juce::var makeOperation (const juce::var& params)
 {
     auto operation = makeJsonObject();

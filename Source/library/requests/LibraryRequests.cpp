@@ -13,13 +13,6 @@ namespace tessary::library
 {
 namespace
 {
-juce::var makeSessionInfo (const ServiceRequestContext& context)
-{
-    auto info = makeJsonObject();
-    addMember (info, "onboard_session_id", context.onboard_session_id);
-    return info;
-}
-
 // The library context for a session and its current profile ids.
 ServiceRequestContext makeProfileContext (const juce::String& sessionKey, const juce::String& tessaryId,
                                           const juce::String& hrtfId, const juce::String& imgId)
