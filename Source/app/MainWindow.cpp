@@ -76,6 +76,11 @@ void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identif
     }
 }
 
+juce::BorderSize<int> MainWindow::getBorderThickness()
+{
+    return {};
+}
+
 void MainWindow::showOpaqueBackground()
 {
     if (getBackgroundColour() != juce::Colours::black)

@@ -21,6 +21,9 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
+    /** None: the window is exactly as large as the screen it shows. */
+    juce::BorderSize<int> getBorderThickness() override;
+
     /** Rebuilds the skin, the tray icon and the screens, and shows the current screen again. */
     void rebuildContent();
 

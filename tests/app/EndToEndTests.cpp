@@ -1,0 +1,234 @@
+// The application as a user runs it, under the display the tests get (Xvfb), against the local service: it
+// starts, shows its window, hides and shows through its tray icon, answers a second launch, and quits cleanly
+// with its user data saved, also while one of its workers still waits for the service.
+#include "core/AppInfo.h"
+#include "state/AppKeys.h"
+#include "state/UserDataFile.h"
+
+#include "ChildProcess.h"
+#include "LocalService.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <regex>
+#include <sstream>
+
+using namespace tessary;
+using tessary::test::ChildProcess;
+using tessary::test::eventually;
+using tessary::test::LocalService;
+using tessary::test::runToEnd;
+using tessary::test::ScopedEnvironment;
+using tessary::test::TemporaryDirectory;
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
+
+int geometryValue (const std::string& windowInfo, const char* field)
+{
+    std::smatch match;
+    const std::regex pattern (std::string (field) + ":\\s*(\\d+)");
+    return std::regex_search (windowInfo, match, pattern) ? std::stoi (match[1]) : -1;
+}
+
+std::vector<std::string> windowsOf (int processId, bool onlyVisible, const std::string& namePattern = {})
+{
+    std::vector<std::string> arguments { "search" };
+    if (onlyVisible)
+        arguments.push_back ("--onlyvisible");
+    arguments.insert (arguments.end(), { "--pid", std::to_string (processId) });
+    if (! namePattern.empty())
+        arguments.insert (arguments.end(), { "--name", namePattern });
+    else
+        arguments.insert (arguments.end(), { "--name", ".*" });
+
+    std::istringstream found (runToEnd ("xdotool", arguments).output);
+    std::vector<std::string> windows;
+    for (std::string window; found >> window;)
+        windows.push_back (window);
+    return windows;
+}
+
+std::string windowInfo (const std::string& window)
+{
+    return runToEnd ("xwininfo", { "-id", window }).output;
+}
+
+bool isMapped (const std::string& window)
+{
+    return windowInfo (window).find ("Map State: IsViewable") != std::string::npos;
+}
+
+class Application : public ::testing::Test
+{
+protected:
+    LocalService service;
+    TemporaryDirectory root;
+    ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
+    std::unique_ptr<ChildProcess> application;
+    std::string mainWindow;
+
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+        service.useForThisProcess();
+    }
+
+    void TearDown() override { application = nullptr; }
+
+    /** Starts the application and waits until its window shows the first screen at its full size. */
+    void start()
+    {
+        application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
+        const auto processId = application->getProcessId();
+
+        ASSERT_TRUE (eventually ([&]
+        {
+            const auto found = windowsOf (processId, true, std::string ("^") + windowTitle + "$");
+            if (found.empty())
+                return false;
+            mainWindow = found.front();
+            return geometryValue (windowInfo (mainWindow), "Width") == 720;
+        }, 30s)) << "no window of the first screen's size";
+    }
+
+    /** The notification-area icon: with no tray host it is a tiny window of its own. */
+    std::string trayWindow() const
+    {
+        for (const auto& window : windowsOf (application->getProcessId(), false))
+            if (window != mainWindow && geometryValue (windowInfo (window), "Width") <= 32 && isMapped (window))
+                return window;
+        return {};
+    }
+
+    /** Clicks the tray icon as a user does. Every icon without a tray host sits at the screen's corner, where
+        those of parallel tests would be hit too, so it is first moved to a spot of this test's own, away from
+        the windows, and the pointer is checked to be over it. */
+    void clickTrayIcon() const
+    {
+        const auto tray = trayWindow();
+        ASSERT_FALSE (tray.empty());
+        const auto processId = application->getProcessId();
+        const auto x = std::to_string (20 + processId % 480), y = std::to_string (20 + (processId / 480) % 220);
+
+        ASSERT_TRUE (eventually ([&]
+        {
+            runToEnd ("xdotool", { "windowmove", tray, x, y });
+            runToEnd ("xdotool", { "mousemove", x, y });
+            const auto location = runToEnd ("xdotool", { "getmouselocation", "--shell" }).output;
+            return location.find ("WINDOW=" + tray + "\n") != std::string::npos;
+        }, 10s)) << "the pointer does not reach the tray icon";
+
+        ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
+    }
+
+    /** Asks the application to quit as Ctrl-C does and returns its exit code (-2 when it did not end in time). */
+    int quit (std::chrono::seconds limit)
+    {
+        runToEnd ("kill", { "-INT", std::to_string (application->getProcessId()) });
+        auto ended = std::async (std::launch::async, [this] { return application->wait().exitCode; });
+        if (ended.wait_for (limit) != std::future_status::ready)
+        {
+            application->kill();
+            ended.wait();
+            return -2;
+        }
+        return ended.get();
+    }
+
+    static juce::ValueTree savedUserData()
+    {
+        return UserDataFile (UserDataFile::getDefaultFile(), {}).load();
+    }
+};
+} // namespace
+
+TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSaved)
+{
+    start();
+
+    // The window: exactly the first screen, titled with the application name, and not blank.
+    const auto info = windowInfo (mainWindow);
+    EXPECT_EQ (geometryValue (info, "Height"), 512) << info;
+    EXPECT_NE (info.find (std::string ("\"") + windowTitle + "\""), std::string::npos) << info;
+
+    const auto screenshot = (root.path() / "window.png").string();
+    ASSERT_TRUE (eventually ([&]
+    {
+        if (runToEnd ("import", { "-window", mainWindow, screenshot }).exitCode != 0)
+            return false;
+        const auto colours = runToEnd ("convert", { screenshot, "-format", "%k", "info:" }).output;
+        return std::atoi (colours.c_str()) > 8;
+    }, 10s)) << "the screenshot " << screenshot << " looks blank";
+    EXPECT_EQ (runToEnd ("identify", { "-format", "%wx%h", screenshot }).output, "720x512");
+
+    // Start-up talked to the service: a session was obtained and both status checks were made.
+    EXPECT_GE (service.requestsTo ("status-check/v1.0").size(), 2);
+
+    // The tray icon hides the window and shows it again.
+    clickTrayIcon();
+    ASSERT_TRUE (eventually ([&] { return ! isMapped (mainWindow); }, 10s)) << "hidden to the tray";
+    clickTrayIcon();
+    ASSERT_TRUE (eventually ([&] { return isMapped (mainWindow); }, 10s)) << "shown again";
+
+    // A second launch ends at once and makes the hidden window show itself.
+    clickTrayIcon();
+    ASSERT_TRUE (eventually ([&] { return ! isMapped (mainWindow); }, 10s));
+    const auto second = runToEnd (TESSARY_APPLICATION, {});
+    EXPECT_EQ (second.exitCode, 0);
+    EXPECT_TRUE (eventually ([&] { return isMapped (mainWindow); }, 10s)) << "shown by the second launch";
+
+    // Shown already: a further launch changes nothing.
+    EXPECT_EQ (runToEnd (TESSARY_APPLICATION, {}).exitCode, 0);
+    EXPECT_TRUE (isMapped (mainWindow));
+    int mainWindows = 0;
+    for (const auto& window : windowsOf (application->getProcessId(), true, std::string ("^") + windowTitle + "$"))
+        mainWindows += geometryValue (windowInfo (window), "Width") == 720 ? 1 : 0;
+    EXPECT_EQ (mainWindows, 1) << "one window, not a second one";
+
+    // Quit: the user data is saved and holds the session start-up obtained.
+    EXPECT_EQ (quit (30s), 0);
+    const auto saved = savedUserData();
+    ASSERT_TRUE (saved.isValid()) << "no readable user-data file";
+    EXPECT_NE (saved[AppStateKeys::OnboardSessionID].toString(), "-1");
+    EXPECT_TRUE ((bool) saved[AppStateKeys::Visible]);
+    EXPECT_FALSE (getProgramDataFile ("instance.channel").exists()) << "the hand-over channel is closed";
+}
+
+TEST_F (Application, StartsFromSavedDataAndQuitsPromptlyWithAWorkerInFlight)
+{
+    // Saved by an earlier run: hidden to the tray, with a session of its own.
+    {
+        auto earlier = juce::ValueTree (appStateType);
+        earlier.setProperty (AppStateKeys::Visible, false, nullptr);
+        earlier.setProperty (AppStateKeys::OnboardSessionID, "saved-session", nullptr);
+        earlier.setProperty (AppStateKeys::UILanguage, 3, nullptr);
+        earlier.setProperty (AppStateKeys::TEMP_TreeIsGrown, true, nullptr);
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+        ASSERT_EQ (UserDataFile (UserDataFile::getDefaultFile(), {}).save (earlier), UserDataFile::SaveResult::written);
+    }
+
+    // The links-table check at start-up will wait for the service far longer than a quit may take.
+    service.fail ({ { "endpoint", "v1.0/resources" }, { "mode", "slow" }, { "delay_ms", 60000 } });
+
+    start(); // shown, although it was saved hidden
+    ASSERT_TRUE (eventually ([&] { return ! service.requestsTo ("v1.0/resources").isEmpty(); }, 10s));
+
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ (quit (30s), 0);
+    EXPECT_LT (std::chrono::steady_clock::now() - began, 20s);
+
+    const auto saved = savedUserData();
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_EQ (saved[AppStateKeys::OnboardSessionID].toString(), "saved-session") << "a saved session is used as it is";
+    EXPECT_EQ ((int) saved[AppStateKeys::UILanguage], 3);
+    EXPECT_TRUE ((bool) saved[AppStateKeys::Visible]);
+}

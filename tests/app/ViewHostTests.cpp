@@ -1,0 +1,136 @@
+#include "app/MainWindow.h"
+#include "app/views/PlainView.h"
+#include "localisation/Localisation.h"
+#include "state/AppState.h"
+
+#include "GuiTestSupport.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
+
+#include <thread>
+
+using namespace tessary;
+
+namespace
+{
+class ViewHost : public tessary::test::GuiTest
+{
+protected:
+    // The account screen's audio monitor looks for the plugin module through the settings: none here.
+    tessary::test::TemporaryDirectory folder;
+    tessary::test::ScopedEnvironment settings { "TESSARY_SETTINGS_FILE", (folder.path() / "none.conf").string() };
+    juce::ValueTree appState = createAppState();
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        installTranslation (LanguageId::english);
+        appState.setProperty (AppStateKeys::Visible, true, nullptr);
+        window = std::make_unique<MainWindow> ("View host test", appState);
+    }
+
+    void TearDown() override { window = nullptr; }
+
+    MainComponent& content() { return *window->getMainComponent(); }
+
+    bool showsOnly (int viewId)
+    {
+        for (int id : { ViewId::account, ViewId::manageProfiles, ViewId::webPage, ViewId::confirmation })
+        {
+            auto* view = content().getView (id);
+            if (view == nullptr || view->isVisible() != (id == viewId) || view->isEnabled() != (id == viewId))
+                return false;
+        }
+        return true;
+    }
+};
+} // namespace
+
+TEST_F (ViewHost, StartsSmallWithEveryScreenHidden)
+{
+    EXPECT_EQ (content().getWidth(), MainComponent::initialSize);
+    EXPECT_EQ (content().getHeight(), MainComponent::initialSize);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (dispatchUntil ([&] { return showsOnly (-1); }, 100));
+}
+
+TEST_F (ViewHost, ShowsTheScreenTheStateNames)
+{
+    setViewState (appState, ViewId::account);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); }));
+    EXPECT_EQ (window->getWidth(), 720);
+    EXPECT_EQ (window->getHeight(), 512);
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colours::black);
+
+    setViewState (appState, ViewId::manageProfiles);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::manageProfiles); }));
+    EXPECT_EQ (content().getBounds(), juce::Rectangle<int> (0, 0, 720, 512));
+    EXPECT_EQ ((int) appState[AppStateKeys::PrevViewState], ViewId::account);
+
+    // A value that names no screen hides them all and keeps the size.
+    setViewState (appState, 5);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (-1); }));
+    EXPECT_EQ (content().getWidth(), 720);
+}
+
+TEST_F (ViewHost, AWorkerThreadChangesTheScreenOnTheMessageThread)
+{
+    std::thread worker ([tree = appState] { setViewState (tree, ViewId::confirmation); });
+    worker.join();
+
+    EXPECT_FALSE (content().getView (ViewId::confirmation)->isVisible()) << "not before the message loop runs";
+    EXPECT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::confirmation); }));
+}
+
+TEST_F (ViewHost, FollowsVisible)
+{
+    setViewState (appState, ViewId::account);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); }));
+
+    appState.setProperty (AppStateKeys::Visible, false, nullptr);
+    EXPECT_FALSE (window->isVisible());
+
+    appState.setProperty (AppStateKeys::Visible, true, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (showsOnly (ViewId::account)) << "the same screen";
+}
+
+TEST_F (ViewHost, AWindowPartlyOffTheDisplayIsMovedBackAtTheNextScreenChange)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+
+    setViewState (appState, ViewId::account);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); }));
+
+    window->setTopLeftPosition (display->totalArea.getRight() - 100, display->totalArea.getY() - 50);
+    setViewState (appState, ViewId::manageProfiles);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::manageProfiles); }));
+
+    EXPECT_TRUE (display->totalArea.contains (window->getBounds())) << window->getBounds().toString();
+    EXPECT_EQ (window->getBounds().getRight(), display->totalArea.getRight());
+    EXPECT_EQ (window->getY(), display->totalArea.getY());
+}
+
+TEST_F (ViewHost, LanguageChangeRelabelsAndSkinChangeRebuilds)
+{
+    auto* account = dynamic_cast<PlainView*> (content().getView (ViewId::account));
+    ASSERT_NE (account, nullptr);
+    auto* tray = content().getSkin()->getTrayComponent();
+    const auto english = account->getHeading();
+
+    installTranslation (LanguageId::spanish);
+    window->refreshContentTexts();
+    EXPECT_EQ (content().getView (ViewId::account), account) << "not recreated";
+    EXPECT_NE (account->getHeading(), english);
+    EXPECT_EQ (account->getHeading(), getLocalisedText (LocalisationKeys::my_account_txt));
+
+    setViewState (appState, ViewId::account);
+    window->rebuildContent();
+    EXPECT_NE (content().getSkin()->getTrayComponent(), tray) << "a new tray icon";
+    EXPECT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); })) << "the current screen again";
+    installTranslation (LanguageId::english);
+}
