@@ -20,6 +20,7 @@
 
 using namespace tessary;
 using tessary::test::ChildProcess;
+using tessary::test::eventually;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 
@@ -64,7 +65,12 @@ protected:
         const auto program = folder.path() / name;
         if (! std::filesystem::exists (program))
             std::filesystem::copy_file ("/bin/sleep", program);
-        return std::make_unique<ChildProcess> (program.string(), std::vector<std::string> { "60" });
+        auto game = std::make_unique<ChildProcess> (program.string(), std::vector<std::string> { "60" });
+
+        // The spawn returns before the kernel has given the child its new name.
+        EXPECT_TRUE (eventually ([&] { return platform::isProcessRunning (name); }, std::chrono::seconds (10)))
+            << name << " never showed up";
+        return game;
     }
 
     juce::String warning() const { return appState[AppStateKeys::TEMP_AudioErrorMessage].toString(); }
@@ -89,7 +95,6 @@ TEST_F (GameAudioMonitor, WarnsWhileTheRunningGameReceivesNoSignal)
     checker.setAppState (appState);
 
     auto game = startGame (AudioChecker::gameProcessName);
-    ASSERT_TRUE (platform::isProcessRunning (AudioChecker::gameProcessName));
 
     // The first check runs on the 32nd tick after reset and finds a new time.
     checker.reset();

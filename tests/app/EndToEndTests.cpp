@@ -39,18 +39,12 @@ int geometryValue (const std::string& windowInfo, const char* field)
     return std::regex_search (windowInfo, match, pattern) ? std::stoi (match[1]) : -1;
 }
 
-std::vector<std::string> windowsOf (int processId, bool onlyVisible, const std::string& namePattern = {})
+/** The windows of `processId` whose name matches `namePattern`. Without --all xdotool takes a window that meets
+    any one condition, and the windows of the applications that other tests run on the same display come too. */
+std::vector<std::string> windowsOf (int processId, const std::string& namePattern = ".*")
 {
-    std::vector<std::string> arguments { "search" };
-    if (onlyVisible)
-        arguments.push_back ("--onlyvisible");
-    arguments.insert (arguments.end(), { "--pid", std::to_string (processId) });
-    if (! namePattern.empty())
-        arguments.insert (arguments.end(), { "--name", namePattern });
-    else
-        arguments.insert (arguments.end(), { "--name", ".*" });
-
-    std::istringstream found (runToEnd ("xdotool", arguments).output);
+    std::istringstream found (runToEnd ("xdotool", { "search", "--all", "--pid", std::to_string (processId),
+                                                     "--name", namePattern }).output);
     std::vector<std::string> windows;
     for (std::string window; found >> window;)
         windows.push_back (window);
@@ -62,9 +56,14 @@ std::string windowInfo (const std::string& window)
     return runToEnd ("xwininfo", { "-id", window }).output;
 }
 
-bool isMapped (const std::string& window)
+enum class MapState { viewable, unmapped, gone };
+
+MapState mapStateOf (const std::string& window)
 {
-    return windowInfo (window).find ("Map State: IsViewable") != std::string::npos;
+    const auto info = windowInfo (window);
+    if (info.find ("Map State: IsViewable") != std::string::npos)
+        return MapState::viewable;
+    return info.find ("Map State: IsUnMapped") != std::string::npos ? MapState::unmapped : MapState::gone;
 }
 
 class Application : public ::testing::Test
@@ -74,7 +73,6 @@ protected:
     TemporaryDirectory root;
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
     std::unique_ptr<ChildProcess> application;
-    std::string mainWindow;
 
     void SetUp() override
     {
@@ -89,23 +87,38 @@ protected:
     void start()
     {
         application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
-        const auto processId = application->getProcessId();
 
         ASSERT_TRUE (eventually ([&]
         {
-            const auto found = windowsOf (processId, true, std::string ("^") + windowTitle + "$");
-            if (found.empty())
-                return false;
-            mainWindow = found.front();
-            return geometryValue (windowInfo (mainWindow), "Width") == 720;
+            const auto window = mainWindow();
+            return ! window.empty() && mapStateOf (window) == MapState::viewable
+                   && geometryValue (windowInfo (window), "Width") == 720;
         }, 30s)) << "no window of the first screen's size";
+    }
+
+    /** The main window as it is now, or none while it is being made. It is made anew when it turns opaque at
+        the first change of screen, which can come at any time while start-up talks to the service, so its id
+        is never kept. The tray icon carries the same name, as its tooltip, and is told apart by its size. */
+    std::string mainWindow() const
+    {
+        for (const auto& window : windowsOf (application->getProcessId(), std::string ("^") + windowTitle + "$"))
+            if (geometryValue (windowInfo (window), "Width") > 32)
+                return window;
+        return {};
+    }
+
+    /** Whether the main window is in `state`; a window that vanishes while it is looked at is in neither. */
+    bool mainWindowIs (MapState state) const
+    {
+        const auto window = mainWindow();
+        return ! window.empty() && mapStateOf (window) == state;
     }
 
     /** The notification-area icon: with no tray host it is a tiny window of its own. */
     std::string trayWindow() const
     {
-        for (const auto& window : windowsOf (application->getProcessId(), false))
-            if (window != mainWindow && geometryValue (windowInfo (window), "Width") <= 32 && isMapped (window))
+        for (const auto& window : windowsOf (application->getProcessId()))
+            if (geometryValue (windowInfo (window), "Width") <= 32 && mapStateOf (window) == MapState::viewable)
                 return window;
         return {};
     }
@@ -115,8 +128,9 @@ protected:
         the windows, and the pointer is checked to be over it. */
     void clickTrayIcon() const
     {
-        const auto tray = trayWindow();
-        ASSERT_FALSE (tray.empty());
+        // A search of the display ends early when a window of another test vanishes under it, so it is retried.
+        std::string tray;
+        ASSERT_TRUE (eventually ([&] { return ! (tray = trayWindow()).empty(); }, 10s)) << "no tray icon";
         const auto processId = application->getProcessId();
         const auto x = std::to_string (20 + processId % 480), y = std::to_string (20 + (processId / 480) % 220);
 
@@ -169,22 +183,26 @@ protected:
 };
 } // namespace
 
-// Disabled until the capture is reworked: ImageMagick's import grabs the X server while it reads the window,
-// and in parallel runs one capture left the grab held, stalling every client of the shared display (the
-// application then hangs in XQueryPointer at quit). Run by hand with --gtest_also_run_disabled_tests.
-TEST_F (Application, DISABLED_StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSaved)
+TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSaved)
 {
     start();
 
     // The window: exactly the first screen, titled with the application name, and not blank.
-    const auto info = windowInfo (mainWindow);
+    const auto info = windowInfo (mainWindow());
     EXPECT_EQ (geometryValue (info, "Height"), 512) << info;
     EXPECT_NE (info.find (std::string ("\"") + windowTitle + "\""), std::string::npos) << info;
 
+    // xwd reads the window without grabbing the server: ImageMagick's import grabs it, and a capture stuck
+    // holding the grab stalls every client of the display the tests share. What xwd reads is the screen, so
+    // the window is first raised above those of the tests running beside this one.
+    const auto dump = (root.path() / "window.xwd").string();
     const auto screenshot = (root.path() / "window.png").string();
     ASSERT_TRUE (eventually ([&]
     {
-        if (runToEnd ("import", { "-window", mainWindow, screenshot }).exitCode != 0)
+        const auto window = mainWindow();
+        runToEnd ("xdotool", { "windowraise", window });
+        if (runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode != 0
+            || runToEnd ("convert", { "xwd:" + dump, screenshot }).exitCode != 0)
             return false;
         const auto colours = runToEnd ("convert", { screenshot, "-format", "%k", "info:" }).output;
         return std::atoi (colours.c_str()) > 8;
@@ -196,19 +214,19 @@ TEST_F (Application, DISABLED_StartsShowsHidesAnswersASecondLaunchAndQuitsWithIt
 
     // The tray icon hides the window and shows it again.
     clickTrayIcon();
-    ASSERT_TRUE (eventually ([&] { return ! isMapped (mainWindow); }, 10s)) << "hidden to the tray";
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::unmapped); }, 10s)) << "hidden to the tray";
     clickTrayIcon();
-    ASSERT_TRUE (eventually ([&] { return isMapped (mainWindow); }, 10s)) << "shown again";
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::viewable); }, 10s)) << "shown again";
 
     // A second launch ends at once and makes the hidden window show itself.
     clickTrayIcon();
-    ASSERT_TRUE (eventually ([&] { return ! isMapped (mainWindow); }, 10s));
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::unmapped); }, 10s));
     EXPECT_EQ (launchAgain(), 0) << "the second launch ends at once";
-    EXPECT_TRUE (eventually ([&] { return isMapped (mainWindow); }, 10s)) << "shown by the second launch";
+    EXPECT_TRUE (eventually ([&] { return mainWindowIs (MapState::viewable); }, 10s)) << "shown by the second launch";
 
     // Shown already: a further launch changes nothing.
     EXPECT_EQ (launchAgain(), 0);
-    EXPECT_TRUE (isMapped (mainWindow));
+    EXPECT_TRUE (mainWindowIs (MapState::viewable));
 
     // Quit: the user data is saved and holds the session start-up obtained.
     EXPECT_EQ (quit (60s), 0);
@@ -255,8 +273,7 @@ TEST_F (Application, QuitsCleanlyWhenAWorkerEndsWithinTheWait)
     runWithAWorkerInFlight (1500);
 }
 
-// Disabled with the case above: it stalled at quit inside the X connection while that capture held the grab.
-TEST_F (Application, DISABLED_QuitsPromptlyWhenAWorkerOutlastsTheWait)
+TEST_F (Application, QuitsPromptlyWhenAWorkerOutlastsTheWait)
 {
     runWithAWorkerInFlight (60000);
 }

@@ -59,12 +59,19 @@ std::string readFile (const fs::path& file)
     std::ifstream stream (file);
     return { std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>() };
 }
+/** Whether a process of `name` is found once a just-spawned one has been given time to finish its exec: the
+    parent goes on before the kernel has set the child's new name and command line. */
+bool startedAs (const std::string& name)
+{
+    return eventually ([&] { return tessary::platform::isProcessRunning (name); }, std::chrono::seconds (10));
+}
 } // namespace
 
 TEST (ProcessProbe, FindsARenamedProgramWhileItRuns)
 {
     TemporaryDirectory folder;
     ChildProcess game (copyOfSleep (folder.path(), "zorva_dx11.exe").string(), { "60" });
+    ASSERT_TRUE (startedAs ("zorva_dx11.exe"));
 
     for (const char* name : { "zorva_dx11.exe", "ZORVA_DX11.EXE", "Zorva_Dx11.Exe" })
     {
@@ -89,7 +96,7 @@ TEST (ProcessProbe, SeesAProgramOnlyWhileItRuns)
     EXPECT_FALSE (tessary::platform::isProcessRunning (name));
 
     ChildProcess running (program.string(), { "60" });
-    EXPECT_TRUE (tessary::platform::isProcessRunning (name));
+    EXPECT_TRUE (startedAs (name));
 
     running.kill();
     EXPECT_FALSE (tessary::platform::isProcessRunning (name));
@@ -104,7 +111,7 @@ TEST (ProcessProbe, FindsAProgramByItsCommandLineName)
     const auto sleeper = copyOfSleep (folder.path(), "loader");
     ChildProcess running (sleeper.string(), { "60" }, "C:\\Games\\ZORVA\\" + windowsName);
 
-    EXPECT_TRUE (tessary::platform::isProcessRunning (toLowerAscii (windowsName)));
+    EXPECT_TRUE (startedAs (toLowerAscii (windowsName)));
     EXPECT_TRUE (tessary::platform::isProcessRunning (windowsName));
 }
 
