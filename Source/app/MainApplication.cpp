@@ -79,6 +79,8 @@ void MainApplication::initialise (const juce::String&)
 
     getProgramDataFolder().createDirectory();
 
+    termination = std::make_unique<TerminationRequest> ([this] { systemRequestedQuit(); });
+
     instanceChannel = std::make_unique<InstanceChannel> (SingleInstance::getChannelFile(), []
     {
         juce::MessageManager::callAsync ([]
@@ -166,6 +168,9 @@ void MainApplication::shutdown()
         deleteCommandManager();
         mainWindow = nullptr;
     }
+
+    // Saved: from here on SIGTERM ends the process at once again.
+    termination = nullptr;
 
     if (! workersStopped)
     {

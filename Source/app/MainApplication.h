@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/TerminationRequest.h"
 #include "app/shell/WorkerThreads.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,6 +67,7 @@ private:
     juce::ValueTree appState;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<InstanceChannel> instanceChannel;
+    std::unique_ptr<TerminationRequest> termination;
     WorkerThreads workers;
 
     bool stopWorkers();

@@ -160,10 +160,11 @@ protected:
         return ended.get();
     }
 
-    /** Asks the application to quit as Ctrl-C does and returns its exit code. */
-    int quit (std::chrono::seconds limit)
+    /** Asks the application to quit as Ctrl-C does (or as the end of the desktop session does, with "-TERM") and
+        returns its exit code. */
+    int quit (std::chrono::seconds limit, const std::string& signal = "-INT")
     {
-        runToEnd ("kill", { "-INT", std::to_string (application->getProcessId()) });
+        runToEnd ("kill", { signal, std::to_string (application->getProcessId()) });
         return waitForEnd (*application, limit);
     }
 
@@ -235,6 +236,18 @@ TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSave
     EXPECT_NE (saved[AppStateKeys::OnboardSessionID].toString(), "-1");
     EXPECT_TRUE ((bool) saved[AppStateKeys::Visible]);
     EXPECT_FALSE (getProgramDataFile ("instance.channel").exists()) << "the hand-over channel is closed";
+}
+
+TEST_F (Application, QuitsWithItsDataSavedWhenTheDesktopSessionEnds)
+{
+    start();
+    ASSERT_TRUE (eventually ([&] { return savedUserData().isValid(); }, 10s)) << "saved once start-up is done";
+    ASSERT_TRUE (UserDataFile::getDefaultFile().deleteFile());
+
+    EXPECT_EQ (quit (60s, "-TERM"), 0);
+    const auto saved = savedUserData();
+    ASSERT_TRUE (saved.isValid()) << "saved again on the way out";
+    EXPECT_NE (saved[AppStateKeys::OnboardSessionID].toString(), "-1");
 }
 
 /** A run that starts from saved data while the links-table check at start-up waits `resourcesDelayMs` for the

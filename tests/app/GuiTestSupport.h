@@ -1,17 +1,12 @@
 #pragma once
 
+#include "MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace juce
-{
-// The framework's own step of its message loop (its timed loop is switched off in this build along with the
-// other modal loops): dispatches one pending message, or returns false at once when there is none.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace tessary::test
 {
@@ -28,17 +23,6 @@ protected:
         // provokes would end the test process).
         juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-
-    /** Runs the message loop until `condition` holds, at most `limitMs`; returns its last value. */
-    template <typename Condition>
-    static bool dispatchUntil (Condition condition, int limitMs = 5000)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-        return condition();
     }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;

@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 
 using namespace tessary;
+using tessary::test::dispatchUntil;
 
 namespace
 {

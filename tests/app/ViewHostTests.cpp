@@ -10,6 +10,7 @@
 #include <thread>
 
 using namespace tessary;
+using tessary::test::dispatchUntil;
 
 namespace
 {
