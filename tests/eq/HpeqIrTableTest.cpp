@@ -1,6 +1,6 @@
 // The headphone-EQ table: lookup, the quoted taps, sums and levels, the sharing groups, and every property that
 // each of the 152 responses must show, checked on the stored single-precision taps in double precision.
-#include "SpectrumReference.h"
+#include "ResponseReference.h"
 #include "TessaryHpeq/HpeqIrTable.h"
 
 #include <gtest/gtest.h>

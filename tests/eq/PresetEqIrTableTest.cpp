@@ -1,5 +1,5 @@
 // The preset EQs: lookup, the quoted taps, zero tails, sums and levels, and the preset name table.
-#include "SpectrumReference.h"
+#include "ResponseReference.h"
 #include "TessaryPresetEq/PresetEqIrTable.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "DetMath.h"
 
-#include "Spectral.h"
+#include "ResponseMath.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "DetMath.h"
 #include "Fitter.h"
 #include "Interpolation.h"
-#include "Spectral.h"
+#include "ResponseMath.h"
 #include "Targets.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "renderer/effects/NearFieldFilter.h"
 #include "renderer/effects/ReverbOnsetShaper.h"
 #include "renderer/effects/SourceGains.h"
-#include "renderer/effects/SpectralTailReverb.h"
+#include "renderer/effects/ReverbTail.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@ namespace spatial
 namespace
 {
 // Builds WAV bytes field by field, so that each case changes one thing of a valid file.
-struct WavSpec
+struct WavLayout
 {
     std::string riff = "RIFF";
     std::string wave = "WAVE";
@@ -38,7 +38,7 @@ std::string Le(uint64_t value, int bytes)
 
 std::string Chunk(const std::string& id, const std::string& body) { return id + Le(body.size(), 4) + body; }
 
-std::string MakeWav(const WavSpec& s)
+std::string MakeWav(const WavLayout& s)
 {
     std::string data;
     for (const int16_t sample : s.samples)
@@ -56,13 +56,13 @@ std::string MakeWav(const WavSpec& s)
 
 TEST(WavReader, ReadsACanonicalFile)
 {
-    WavSpec spec;
-    std::istringstream stream(MakeWav(spec));
+    WavLayout layout;
+    std::istringstream stream(MakeWav(layout));
     const auto content = ReadWav(stream);
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->channelCount, 2u);
     EXPECT_EQ(content->sampleRate, 48000);
-    EXPECT_EQ(content->samples, spec.samples);
+    EXPECT_EQ(content->samples, layout.samples);
 }
 
 TEST(WavReader, HeaderCases)
@@ -70,40 +70,40 @@ TEST(WavReader, HeaderCases)
     struct Case
     {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         bool valid;
     };
     auto with = [](auto change) {
-        WavSpec s;
+        WavLayout s;
         change(s);
         return s;
     };
     const Case cases[] = {
-        {"canonical", WavSpec{}, true},
-        {"18-byte fmt, extension 0", with([](WavSpec& s) { s.fmtSize = 18; s.extension = Le(0, 2); }), true},
-        {"extension of 4 bytes", with([](WavSpec& s) { s.fmtSize = 22; s.extension = Le(4, 2) + "abcd"; }), true},
-        {"negative extension size", with([](WavSpec& s) { s.fmtSize = 18; s.extension = Le(0xFFFE, 2); }), false},
-        {"extension cut short", with([](WavSpec& s) { s.fmtSize = 18; s.extension = Le(40, 2); s.samples.clear(); }), false},
-        {"fmt size below 16", with([](WavSpec& s) { s.fmtSize = 14; }), false},
-        {"LIST chunk before data", with([](WavSpec& s) { s.chunksBefore = Chunk("LIST", "info"); }), false},
-        {"8-bit", with([](WavSpec& s) { s.bits = 8; }), false},
-        {"24-bit", with([](WavSpec& s) { s.bits = 24; }), false},
-        {"odd data size", with([](WavSpec& s) { s.dataSize = 11; }), false},
-        {"no channels", with([](WavSpec& s) { s.channels = 0; }), false},
-        {"empty data", with([](WavSpec& s) { s.samples.clear(); }), false},
-        {"float format tag", with([](WavSpec& s) { s.formatTag = 3; }), false},
-        {"extensible with fact", with([](WavSpec& s) {
+        {"canonical", WavLayout{}, true},
+        {"18-byte fmt, extension 0", with([](WavLayout& s) { s.fmtSize = 18; s.extension = Le(0, 2); }), true},
+        {"extension of 4 bytes", with([](WavLayout& s) { s.fmtSize = 22; s.extension = Le(4, 2) + "abcd"; }), true},
+        {"negative extension size", with([](WavLayout& s) { s.fmtSize = 18; s.extension = Le(0xFFFE, 2); }), false},
+        {"extension cut short", with([](WavLayout& s) { s.fmtSize = 18; s.extension = Le(40, 2); s.samples.clear(); }), false},
+        {"fmt size below 16", with([](WavLayout& s) { s.fmtSize = 14; }), false},
+        {"LIST chunk before data", with([](WavLayout& s) { s.chunksBefore = Chunk("LIST", "info"); }), false},
+        {"8-bit", with([](WavLayout& s) { s.bits = 8; }), false},
+        {"24-bit", with([](WavLayout& s) { s.bits = 24; }), false},
+        {"odd data size", with([](WavLayout& s) { s.dataSize = 11; }), false},
+        {"no channels", with([](WavLayout& s) { s.channels = 0; }), false},
+        {"empty data", with([](WavLayout& s) { s.samples.clear(); }), false},
+        {"float format tag", with([](WavLayout& s) { s.formatTag = 3; }), false},
+        {"extensible with fact", with([](WavLayout& s) {
              s.formatTag = 0xFFFE; s.fmtSize = 18; s.extension = Le(0, 2); s.chunksBefore = Chunk("fact", "1234"); }), true},
-        {"extensible without fact", with([](WavSpec& s) { s.formatTag = 0xFFFE; }), false},
-        {"fact on a PCM file", with([](WavSpec& s) { s.chunksBefore = Chunk("fact", "1234"); }), false},
-        {"not RIFF", with([](WavSpec& s) { s.riff = "RIFX"; }), false},
-        {"not WAVE", with([](WavSpec& s) { s.wave = "AVI "; }), false},
-        {"no fmt id", with([](WavSpec& s) { s.fmt = "fmt_"; }), false},
-        {"no data id", with([](WavSpec& s) { s.dataId = "dat "; }), false},
+        {"extensible without fact", with([](WavLayout& s) { s.formatTag = 0xFFFE; }), false},
+        {"fact on a PCM file", with([](WavLayout& s) { s.chunksBefore = Chunk("fact", "1234"); }), false},
+        {"not RIFF", with([](WavLayout& s) { s.riff = "RIFX"; }), false},
+        {"not WAVE", with([](WavLayout& s) { s.wave = "AVI "; }), false},
+        {"no fmt id", with([](WavLayout& s) { s.fmt = "fmt_"; }), false},
+        {"no data id", with([](WavLayout& s) { s.dataId = "dat "; }), false},
     };
     for (const Case& c : cases)
     {
-        std::istringstream stream(MakeWav(c.spec));
+        std::istringstream stream(MakeWav(c.layout));
         WavDecoder decoder(stream);
         EXPECT_EQ(decoder.IsValid(), c.valid) << c.name;
     }
@@ -111,18 +111,18 @@ TEST(WavReader, HeaderCases)
 
 TEST(WavReader, ShortHeaderLeavesTheRateUnknown)
 {
-    std::istringstream stream(MakeWav(WavSpec{}).substr(0, 35));
+    std::istringstream stream(MakeWav(WavLayout{}).substr(0, 35));
     WavDecoder decoder(stream);
     EXPECT_FALSE(decoder.IsValid());
     EXPECT_EQ(decoder.GetSampleRate(), -1);
-    std::istringstream again(MakeWav(WavSpec{}).substr(0, 35));
+    std::istringstream again(MakeWav(WavLayout{}).substr(0, 35));
     EXPECT_EQ(ReadWav(again), nullptr);
 }
 
 TEST(WavReader, ReadsSamplesInPieces)
 {
-    WavSpec spec;
-    std::istringstream stream(MakeWav(spec));
+    WavLayout layout;
+    std::istringstream stream(MakeWav(layout));
     WavDecoder decoder(stream);
     ASSERT_TRUE(decoder.IsValid());
     EXPECT_EQ(decoder.GetSampleCount(), 6u);
@@ -132,18 +132,18 @@ TEST(WavReader, ReadsSamplesInPieces)
     EXPECT_EQ(decoder.ReadSamples(8, samples + 4), 2u);
     EXPECT_EQ(decoder.ReadSamples(8, samples + 6), 0u);
     for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(samples[i], spec.samples[i]);
+        EXPECT_EQ(samples[i], layout.samples[i]);
 }
 
 TEST(WavReader, RefusesDataThatIsNotThere)
 {
-    WavSpec truncated;
+    WavLayout truncated;
     truncated.truncate = 3;
     std::istringstream stream(MakeWav(truncated));
     EXPECT_EQ(ReadWav(stream), nullptr);
 
     // Announces almost 4 GiB: refused from the stream length, without reserving room for it.
-    WavSpec huge;
+    WavLayout huge;
     huge.dataSize = 0xFFFFFFF0;
     std::istringstream hugeStream(MakeWav(huge));
     EXPECT_EQ(ReadWav(hugeStream), nullptr);

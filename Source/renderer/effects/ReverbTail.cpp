@@ -1,4 +1,4 @@
-#include "renderer/effects/SpectralTailReverb.h"
+#include "renderer/effects/ReverbTail.h"
 
 #include "renderer/buffers/SampleKernels.h"
 #include "renderer/effects/ReverbTables.h"

@@ -1,4 +1,4 @@
-#include "Spectral.h"
+#include "ResponseMath.h"
 
 #include "DetMath.h"
 

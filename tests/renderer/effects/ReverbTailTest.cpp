@@ -1,7 +1,7 @@
 #include "EffectsTestSupport.h"
 
 #include "renderer/effects/ReverbTables.h"
-#include "renderer/effects/SpectralTailReverb.h"
+#include "renderer/effects/ReverbTail.h"
 #include "renderer/hrir/HannWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "SpectrumReference.h"
+#include "ResponseReference.h"
 
 #include <charconv>
 #include <cmath>
