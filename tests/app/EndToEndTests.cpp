@@ -53,14 +53,15 @@ std::vector<std::string> windowsOf (int processId, const std::string& namePatter
 
 std::string windowInfo (const std::string& window)
 {
-    return runToEnd ("xwininfo", { "-id", window }).output;
+    // Given no id, xwininfo waits for a window to be clicked (grabbing the pointer), so none is asked about.
+    return window.empty() ? std::string() : runToEnd ("xwininfo", { "-id", window }).output;
 }
 
 enum class MapState { viewable, unmapped, gone };
 
-MapState mapStateOf (const std::string& window)
+/** The map state that `info` (from windowInfo) reports; a window that vanished, or none, is gone. */
+MapState mapStateIn (const std::string& info)
 {
-    const auto info = windowInfo (window);
     if (info.find ("Map State: IsViewable") != std::string::npos)
         return MapState::viewable;
     return info.find ("Map State: IsUnMapped") != std::string::npos ? MapState::unmapped : MapState::gone;
@@ -90,9 +91,8 @@ protected:
 
         ASSERT_TRUE (eventually ([&]
         {
-            const auto window = mainWindow();
-            return ! window.empty() && mapStateOf (window) == MapState::viewable
-                   && geometryValue (windowInfo (window), "Width") == 720;
+            const auto info = windowInfo (mainWindow());
+            return mapStateIn (info) == MapState::viewable && geometryValue (info, "Width") == 720;
         }, 30s)) << "no window of the first screen's size";
     }
 
@@ -107,19 +107,18 @@ protected:
         return {};
     }
 
-    /** Whether the main window is in `state`; a window that vanishes while it is looked at is in neither. */
-    bool mainWindowIs (MapState state) const
-    {
-        const auto window = mainWindow();
-        return ! window.empty() && mapStateOf (window) == state;
-    }
+    /** Whether the main window is in `state`; a window that vanishes while it is looked at is gone. */
+    bool mainWindowIs (MapState state) const { return mapStateIn (windowInfo (mainWindow())) == state; }
 
     /** The notification-area icon: with no tray host it is a tiny window of its own. */
     std::string trayWindow() const
     {
         for (const auto& window : windowsOf (application->getProcessId()))
-            if (geometryValue (windowInfo (window), "Width") <= 32 && mapStateOf (window) == MapState::viewable)
+        {
+            const auto info = windowInfo (window);
+            if (geometryValue (info, "Width") <= 32 && mapStateIn (info) == MapState::viewable)
                 return window;
+        }
         return {};
     }
 
