@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KavrelSpatial.h"
+#include "renderer/settings/RoomProperties.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,6 @@ namespace spatial
 class LimiterStage;
 class HpeqStage;
 class PresetEqStage;
-struct ReflectionProperties;
-struct ReverbProperties;
 
 /** The spatial renderer as the game-side host sees it: made by CreateSpatialAudioApi, driven through these
     operations and destroyed through the virtual destructor.

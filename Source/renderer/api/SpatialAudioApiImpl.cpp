@@ -6,6 +6,10 @@
 #include "renderer/buffers/SampleConversion.h"
 #include "renderer/effects/SourceGains.h"
 #include "renderer/graph/GraphManager.h"
+#include "renderer/output/EqStage.h"
+#include "renderer/output/LimiterStage.h"
+#include "TessaryHpeq/HpeqKernel.h"
+#include "TessaryPresetEq/PresetEqKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +150,7 @@ void SpatialAudioApiImpl::BuildOutputStages (std::size_t framesPerBuffer, int sa
     presetEqStage = std::make_unique<PresetEqStage> (framesPerBuffer);
     presetEqFft = std::make_unique<FftEngine> (framesPerBuffer);
     eqBlockSize = framesPerBuffer;
+    eqStagesBuilt = true;
     chainBlock = AudioBuffer (2, framesPerBuffer);
 }
 
@@ -260,34 +265,95 @@ void SpatialAudioApiImpl::RunOutputChainOnFloat (float* const* channels, float* 
             stage.Process (channels, channels, numFrames);
     };
 
-    // A switch in progress holds the EQ's mutex; that EQ then sits this block out rather than make the audio
-    // thread wait for a kernel build.
-    const auto runEq = [&] (auto* stage, std::mutex& mutex, const std::atomic<bool>& enabled) {
-        if (stage == nullptr || ! enabled.load())
+    // A switch in progress holds the EQ's mutex while it swaps the stage in; that EQ then sits this block
+    // out rather than make the audio thread wait.
+    const auto runEq = [&] (const auto& stage, std::mutex& mutex, const std::atomic<bool>& enabled) {
+        if (! enabled.load())
             return;
         std::unique_lock lock (mutex, std::try_to_lock);
-        if (lock.owns_lock())
+        if (lock.owns_lock() && stage != nullptr)
             process (*stage);
     };
 
-    runEq (hpeqStage.get(), hpeqMutex, hpeqEnabled);
-    runEq (presetEqStage.get(), presetEqMutex, presetEqEnabled);
+    runEq (hpeqStage, hpeqMutex, hpeqEnabled);
+    runEq (presetEqStage, presetEqMutex, presetEqEnabled);
     if (limiterStage != nullptr)
         process (*limiterStage);
 }
 
 void SpatialAudioApiImpl::ResetOutputChain()
 {
-    const auto resetEq = [] (auto* stage, std::mutex& mutex) {
+    // A stage held by a switch is being replaced by one that starts clear.
+    const auto resetEq = [] (const auto& stage, std::mutex& mutex) {
         std::unique_lock lock (mutex, std::try_to_lock);
-        if (stage != nullptr && lock.owns_lock())
-            stage->Reset();
+        if (lock.owns_lock() && stage != nullptr)
+            stage->ClearState();
     };
-    resetEq (hpeqStage.get(), hpeqMutex);
-    resetEq (presetEqStage.get(), presetEqMutex);
+    resetEq (hpeqStage, hpeqMutex);
+    resetEq (presetEqStage, presetEqMutex);
     if (limiterStage != nullptr)
         limiterStage->Reset();
     outputChainStale = false;
+}
+
+//==============================================================================================================
+template <typename Stage>
+bool SpatialAudioApiImpl::SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage,
+                                    std::unique_ptr<FftEngine>& fft, std::mutex& mutex, std::atomic<bool>& enabled)
+{
+    if (id >= eq.firstInvalidId)
+    {
+        LogKr (eq.outOfRangeMessage);
+        enabled.store (false);
+        return false;
+    }
+    if (id == 0)
+    {
+        enabled.store (false);
+        return false;
+    }
+    if (! IsComplete() || ! HasEqStages())
+        return false;
+
+    // Everything is built here, on the switching thread, with an engine of the new filter's own; the audio
+    // thread only ever meets a finished stage.
+    auto engine = std::make_unique<FftEngine> (eqBlockSize);
+    auto kernel = eq.makeKernel (static_cast<int> (id), eqBlockSize, engine.get());
+    auto replacement = std::make_unique<Stage> (eqBlockSize);
+    if (kernel == nullptr || ! replacement->SetFilter (eqBlockSize, std::move (kernel), engine.get()))
+    {
+        LogKr (eq.noKernelMessage);
+        return false;
+    }
+
+    {
+        const std::lock_guard lock (mutex);
+        stage.swap (replacement);
+        fft.swap (engine);
+    }
+    enabled.store (true);
+
+    const auto message = eq.successMessage + std::to_string (id);
+    logText (message.c_str(), eq.successTag);
+    return true;
+}
+
+bool SpatialAudioApiImpl::EnableHpeq (std::size_t headsetId)
+{
+    static const EqSwitch hpeq { kHeadsetIdCount, MakeHpeqKernel,
+                                 "EnableHpeq() - headsetId exceeds TESSARY_HEADSET_MAX_HEADSETS",
+                                 "EnableHpeq() - generated invalid hpeqKernel! (nullptr)",
+                                 "Spatial::EnableHPEQ - Successfully Loaded HPEQ ID ", "HPEQ" };
+    return SwitchEq (headsetId, hpeq, hpeqStage, hpeqFft, hpeqMutex, hpeqEnabled);
+}
+
+bool SpatialAudioApiImpl::EnablePresetEq (std::size_t presetEqId)
+{
+    static const EqSwitch presetEq { kPresetEqIdCount, MakePresetEqKernel,
+                                     "EnablePresetEq() - presetEqId exceeds TESSARY_PRESET_EQ_MAX_PRESET_EQS",
+                                     "EnablePresetEq() - generated invalid presetEqKernel! (nullptr)",
+                                     "Spatial::EnablePresetEq - Successfully Loaded PresetEq ID ", "PresetEqId" };
+    return SwitchEq (presetEqId, presetEq, presetEqStage, presetEqFft, presetEqMutex, presetEqEnabled);
 }
 
 void SpatialAudioApiImpl::RenderNextBlock()

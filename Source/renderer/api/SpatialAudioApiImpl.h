@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace spatial
@@ -109,9 +110,24 @@ public:
     /** Block length of the EQ kernels: the frames per buffer once construction completed, else 256. */
     std::size_t GetEqBlockSize() const noexcept { return eqBlockSize; }
     bool HasLimiterStage() const noexcept { return limiterStage != nullptr; }
-    bool HasEqStages() const noexcept { return hpeqStage != nullptr && presetEqStage != nullptr; }
+    bool HasEqStages() const noexcept { return eqStagesBuilt; }
 
 private:
+    /** What tells the two equalisers apart when they are switched. */
+    struct EqSwitch
+    {
+        std::size_t firstInvalidId;
+        std::unique_ptr<AudioBuffer> (*makeKernel) (int id, std::size_t blockSize, FftEngine* fftEngine);
+        const char* outOfRangeMessage;
+        const char* noKernelMessage;
+        std::string successMessage;
+        const char* successTag;
+    };
+
+    // Headset ids 1 to 152 and preset ids 1 to 3 name an equaliser; 0 switches it off.
+    static constexpr std::size_t kHeadsetIdCount = 153;
+    static constexpr std::size_t kPresetEqIdCount = 4;
+
     std::unique_ptr<GraphManager> graphManager;
     RendererSettings settings;
     TaskQueue taskQueue;
@@ -125,6 +141,8 @@ private:
     std::mutex presetEqMutex;
     std::atomic<bool> presetEqEnabled { false };
     std::size_t eqBlockSize = 256;
+    // Set once at construction; the stages themselves are swapped by EQ switches under their mutex.
+    bool eqStagesBuilt = false;
 
     // The output chain of 16-bit hosts runs on this float block and converts once at the end.
     AudioBuffer chainBlock;
@@ -142,6 +160,9 @@ private:
     void RunOutputChain (Sample* const* channels, Sample* interleaved, std::size_t numFrames);
     void RunOutputChainOnFloat (float* const* channels, float* interleaved, std::size_t numFrames);
     void ResetOutputChain();
+    template <typename Stage>
+    bool SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage, std::unique_ptr<FftEngine>& fft,
+                   std::mutex& mutex, std::atomic<bool>& enabled);
 
     template <typename Sample>
     void SetSourceInput (int sourceId, const Sample* interleaved, const Sample* const* planar,
