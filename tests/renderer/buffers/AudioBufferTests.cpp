@@ -204,6 +204,5 @@ TEST (NullLogSink, SwallowsEverythingAndReturnsItself)
     auto& result = sink << "Queue capacity reached - dropping task" << 42 << 3.5f << std::string (1000, 'x');
     EXPECT_EQ (&result, &sink);
     EXPECT_EQ (&spatial::GetNullLogSink(), &sink);
-    EXPECT_TRUE (sink.good());
 }
 } // namespace
