@@ -2,6 +2,13 @@
 
 namespace spatial
 {
+std::atomic<std::ostream*> NullLogSink::capture { nullptr };
+
+std::ostream* NullLogSink::SetCapture (std::ostream* stream) noexcept
+{
+    return capture.exchange (stream, std::memory_order_acq_rel);
+}
+
 const NullLogSink& GetNullLogSink() noexcept
 {
     static constexpr NullLogSink sink;
