@@ -5,6 +5,7 @@
 #include "renderer/filters/BiquadSection.h"
 #include "renderer/geometry/SphericalDirection.h"
 #include "renderer/personal/PersonalResampler.h"
+#include "renderer/settings/RendererConstants.h"
 #include "sofa/PersonalHrtfFile.h"
 
 #include <Eigen/Core>
@@ -248,14 +249,13 @@ bool IsUsablePersonalHrtf (const PersonalHrtfFile& file)
     return true;
 }
 
-std::optional<PersonalShHrirs> BuildPersonalShHrirs (const PersonalHrtfFile& file, int order,
-                                                     const std::vector<float>& directionPairs, int targetSampleRate)
+std::optional<PersonalShHrirs> BuildPersonalShHrirs (const PersonalHrtfFile& file, int order, int targetSampleRate)
 {
     if (order < 1 || order > 3 || targetSampleRate <= 0 || ! IsUsablePersonalHrtf (file))
         return std::nullopt;
 
     const auto data = CopyMeasuredData (file);
-    const auto sets = ProjectOntoHarmonics (data, order, directionPairs);
+    const auto sets = ProjectOntoHarmonics (data, order, GetDecoderDirections (order));
     if (! sets)
         return std::nullopt;
 

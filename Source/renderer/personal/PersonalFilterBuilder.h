@@ -32,12 +32,11 @@ bool IsUsablePersonalHrtf (const PersonalHrtfFile& file);
 
 /**
     Virtual-loudspeaker build of one order (1, 2 or 3): the measured responses at the order's decoder
-    directions (`directionPairs`, azimuth and elevation in degrees) lose their onset delays, are projected onto
+    directions (GetDecoderDirections) lose their onset delays, are projected onto
     the spherical harmonics through the pseudo-inverse of the encoder, get back one common onset per channel,
     are weighted in two bands by degree, and are resampled to `targetSampleRate` when the file's rate differs.
     Nothing when the file is unusable or a direction has no measurement. Allocates freely; never call it on
     the audio thread.
 */
-std::optional<PersonalShHrirs> BuildPersonalShHrirs (const PersonalHrtfFile& file, int order,
-                                                     const std::vector<float>& directionPairs, int targetSampleRate);
+std::optional<PersonalShHrirs> BuildPersonalShHrirs (const PersonalHrtfFile& file, int order, int targetSampleRate);
 } // namespace spatial

@@ -18,22 +18,6 @@ namespace
 const std::string kFolder = TESSARY_TEST_SOFA_DIR;
 const std::string kKemar = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa";
 
-// The decoder tables, written out here as the test's own reference: pairs of (azimuth, elevation) degrees.
-const std::vector<float> kOrder1 { 135, -35, 225, -35, 45, -35, 315, -35, 135, 35, 225, 35, 45, 35, 315, 35 };
-const std::vector<float> kOrder2 { 90,  -69.1f, 270,  -69.1f, 45,    -35.3f, 315,   -35.3f, 135, -35.3f,
-                                   225, -35.3f, 180,  -20.9f, 0,     -20.9f, 69.1f, 0,      290.9f, 0,
-                                   110.9f, 0,   249.1f, 0,    180,   20.9f,  0,     20.9f,  45,  35.3f,
-                                   315, 35.3f,  135,  35.3f,  225,   35.3f,  90,    69.1f,  270, 69.1f };
-const std::vector<float> kOrder3 { 90,  -45, 270, -45, 45,  -35, 315, -35, 135, -35, 225, -35, 90,  0,
-                                   270, 0,   45,  0,   315, 0,   135, 0,   225, 0,   90,  45,  270, 45,
-                                   45,  35,  315, 35,  135, 35,  225, 35,  0,   -45, 0,   -90, 180, -45,
-                                   0,   0,   180, 0,   0,   45,  180, 45,  0,   90 };
-
-const std::vector<float>& Table (int order)
-{
-    return order == 1 ? kOrder1 : order == 2 ? kOrder2 : kOrder3;
-}
-
 PersonalHrtfFile Loaded (const std::string& path)
 {
     PersonalHrtfFile file (path);
@@ -44,7 +28,7 @@ PersonalHrtfFile Loaded (const std::string& path)
 std::optional<PersonalShHrirs> Build (const std::string& name, int order, int rate = 48000)
 {
     const auto file = Loaded (kFolder + "/" + name);
-    return BuildPersonalShHrirs (file, order, Table (order), rate);
+    return BuildPersonalShHrirs (file, order, rate);
 }
 
 /** The two ear signals of a unit impulse from a direction, decoded in double precision: the left ear sums the
@@ -151,7 +135,7 @@ TEST (PersonalHrtfFile, UnreadableFileLoadsNothing)
     EXPECT_FALSE (file.Load());
     EXPECT_EQ (file.GetMeasurementCount(), 0);
     EXPECT_EQ (file.GetIrValues(), nullptr);
-    EXPECT_FALSE (BuildPersonalShHrirs (file, 1, kOrder1, 48000));
+    EXPECT_FALSE (BuildPersonalShHrirs (file, 1, 48000));
 }
 
 TEST (MatchMeasuredDirections, FindsTheFirstExactMatchOfEveryPair)
@@ -187,7 +171,7 @@ TEST (PersonalFilterBuilder, RefusesFilesItCannotBuildFrom)
         if (! file.Load())
             continue;
         for (int order = 1; order <= 3; ++order)
-            EXPECT_FALSE (BuildPersonalShHrirs (file, order, Table (order), 48000)) << name << " order " << order;
+            EXPECT_FALSE (BuildPersonalShHrirs (file, order, 48000)) << name << " order " << order;
     }
 }
 
@@ -195,7 +179,7 @@ TEST (PersonalFilterBuilder, BuildsOnlyTheOrdersWhoseDirectionsAreMeasured)
 {
     const auto kemar = Loaded (kKemar);
     for (int order = 1; order <= 3; ++order)
-        EXPECT_FALSE (BuildPersonalShHrirs (kemar, order, Table (order), 48000)) << "KEMAR order " << order;
+        EXPECT_FALSE (BuildPersonalShHrirs (kemar, order, 48000)) << "KEMAR order " << order;
 
     EXPECT_TRUE (Build ("analytic_26.sofa", 1));
     EXPECT_FALSE (Build ("analytic_26.sofa", 2));
