@@ -63,38 +63,57 @@ def stretch(response, scale):
     return numpy.interp(times, numpy.arange(response.shape[-1]), response, right=0.0) / scale
 
 
+def write_sofa(path, positions, responses, sample_rate, delays, title, template_path=KEMAR_SOFA):
+    """Writes a SimpleFreeFieldHRIR file (through a temporary file): `positions` M x 3 (spherical, degrees,
+    degrees, metres), `responses` M x R x N, `delays` 1 x R or M x R samples. The global attributes and the
+    listener, receiver and emitter geometry come from the template file."""
+    measurements, receivers, length = responses.shape
+    temporary = path + ".partial"
+    with netCDF4.Dataset(template_path) as template, netCDF4.Dataset(temporary, "w", format="NETCDF4") as out:
+        for name in template.ncattrs():
+            out.setncattr(name, template.getncattr(name))
+        out.setncattr("Title", title)
+        out.setncattr("History", "Made by the local service from the MIT KEMAR measurements")
+        sizes = {"I": 1, "C": 3, "R": receivers, "E": 1, "N": length, "M": measurements, "S": 0}
+        for name, size in sizes.items():
+            out.createDimension(name, size)
+        delay_dimensions = ("M", "R") if delays.shape[0] == measurements and measurements != 1 else ("I", "R")
+        for name, variable in template.variables.items():
+            dimensions = delay_dimensions if name == "Data.Delay" else variable.dimensions
+            copy = out.createVariable(name, "f8", dimensions)
+            for attribute in variable.ncattrs():
+                copy.setncattr(attribute, variable.getncattr(attribute))
+            if name == "SourcePosition":
+                copy[:] = positions
+            elif name == "Data.IR":
+                copy[:] = responses
+            elif name == "Data.SamplingRate":
+                copy[:] = [sample_rate]
+            elif name == "Data.Delay":
+                copy[:] = delays
+            elif name == "ReceiverPosition":
+                copy[:] = numpy.resize(variable[:], (receivers, 3, 1))
+            else:
+                copy[:] = variable[:]
+    os.replace(temporary, path)
+
+
+def table_positions(directions):
+    """Positions of the directions as the renderer's tables hold them: each the float32 nearest the value."""
+    return numpy.array([(az, el, 1.4) for az, el in directions], dtype=numpy.float32).astype(numpy.float64)
+
+
 def write_personal_sofa(path, scale, kemar_path=KEMAR_SOFA):
-    """Writes the SOFA file of a head of the given size to `path` (through a temporary file)."""
+    """Writes the SOFA file of a head of the given size to `path`."""
     directions = decoder_directions()
     with netCDF4.Dataset(kemar_path) as kemar:
         positions = numpy.asarray(kemar.variables["SourcePosition"][:], dtype=numpy.float64)
         responses = numpy.asarray(kemar.variables["Data.IR"][:], dtype=numpy.float64)
-        chosen = nearest_measurements(positions, directions)
-        temporary = path + ".partial"
-        with netCDF4.Dataset(temporary, "w", format="NETCDF4") as out:
-            for name in kemar.ncattrs():
-                out.setncattr(name, kemar.getncattr(name))
-            out.setncattr("Title", f"Local service personal HRTF, head scale {scale}")
-            out.setncattr("ListenerShortName", f"KEMAR scaled {scale}")
-            out.setncattr("History", "Made by the local service from the MIT KEMAR measurements")
-            for name, dimension in kemar.dimensions.items():
-                size = len(directions) if name == "M" else len(dimension)
-                out.createDimension(name, size)
-            for name, variable in kemar.variables.items():
-                copy = out.createVariable(name, variable.dtype, variable.dimensions)
-                for attribute in variable.ncattrs():
-                    copy.setncattr(attribute, variable.getncattr(attribute))
-                if name == "SourcePosition":
-                    # Stored as the nearest float32 to each table value, so that the float the reader sees is
-                    # the one the renderer's table holds.
-                    table = numpy.array([(az, el, 1.4) for az, el in directions], dtype=numpy.float32)
-                    copy[:] = table.astype(numpy.float64)
-                elif name == "Data.IR":
-                    copy[:] = numpy.stack([[stretch(responses[m, r], scale) for r in range(responses.shape[1])]
-                                           for m in chosen])
-                else:
-                    copy[:] = variable[:]
-        os.replace(temporary, path)
+        rate = float(kemar.variables["Data.SamplingRate"][0])
+    chosen = nearest_measurements(positions, directions)
+    stretched = numpy.stack([[stretch(responses[m, r], scale) for r in range(responses.shape[1])] for m in chosen])
+    write_sofa(path, table_positions(directions), stretched, rate, numpy.zeros((1, 2)),
+               f"Local service personal HRTF, head scale {scale}", kemar_path)
 
 
 class PersonalSofaFiles:
