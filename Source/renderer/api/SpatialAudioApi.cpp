@@ -1,8 +1,7 @@
 #include "renderer/api/SpatialAudioApi.h"
 
-#include "renderer/output/HpeqStage.h"
+#include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
-#include "renderer/output/PresetEqStage.h"
 
 namespace spatial
 {

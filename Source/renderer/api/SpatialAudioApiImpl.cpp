@@ -5,7 +5,7 @@
 #include "renderer/buffers/NullLogSink.h"
 #include "renderer/buffers/SampleConversion.h"
 #include "renderer/effects/SourceGains.h"
-#include "renderer/graph/GraphManager.h"
+#include "renderer/manager/GraphManager.h"
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
 #include "TessaryHpeq/HpeqKernel.h"
@@ -95,6 +95,12 @@ SpatialAudioApiImpl::SpatialAudioApiImpl (std::size_t numChannels, std::size_t f
         return;
 
     graphManager = std::make_unique<GraphManager> (settings);
+    if (! graphManager->IsComplete())
+    {
+        GetNullLogSink() << "The built-in binaural filters could not be loaded";
+        graphManager.reset();
+        return;
+    }
     BuildOutputStages (framesPerBuffer, sampleRate);
 }
 
@@ -554,6 +560,17 @@ int SpatialAudioApiImpl::TakeSourceId()
     return id;
 }
 
+void SpatialAudioApiImpl::PostLink (std::unique_ptr<SourceChain> chain)
+{
+    // Chains removed earlier are freed here, on a control thread, never on the audio thread.
+    graphManager->ReleaseRetiredSources();
+    Post ([this, chain = std::move (chain)]() mutable {
+        auto record = std::move (chain->parameterRecord);
+        if (graphManager->LinkSource (std::move (chain)))
+            settings.GetSourceParametersMap().Insert (std::move (record));
+    });
+}
+
 int SpatialAudioApiImpl::AddAmbisonicSource (std::size_t numChannels)
 {
     if (! IsComplete())
@@ -571,13 +588,13 @@ int SpatialAudioApiImpl::AddAmbisonicSource (std::size_t numChannels)
     if (channels < numChannels)
         GetNullLogSink() << "Number of ambisonic channels will be diminished to " << channels;
 
-    Post ([this, id, channels] {
-        graphManager->AddAmbisonicSource (id, channels);
-        auto& p = settings.GetSourceParametersMap().Add (id);
-        p.roomEffectsGain = 0.0f;
-        p.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
-        p.distanceAttenuation = 1.0f;
-    });
+    // A sound field keeps its level at any distance and feeds no room effect until the host says otherwise.
+    auto chain = graphManager->MakeAmbisonicChain (id, channels);
+    auto& parameters = chain->parameterRecord.mapped();
+    parameters.roomEffectsGain = 0.0f;
+    parameters.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
+    parameters.distanceAttenuation = 1.0f;
+    PostLink (std::move (chain));
     return id;
 }
 
@@ -594,10 +611,9 @@ int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
     if (id < 0)
         return -1;
 
-    Post ([this, id] {
-        graphManager->AddStereoSource (id);
-        settings.GetSourceParametersMap().Add (id).binaural = false;
-    });
+    auto chain = graphManager->MakeStereoChain (id);
+    chain->parameterRecord.mapped().binaural = false;
+    PostLink (std::move (chain));
     return id;
 }
 
@@ -610,20 +626,21 @@ int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
         return -1;
 
     const auto config = GetRenderModeConfig (renderingMode);
-    Post ([this, id, order = config.ambisonicOrder, binaural = config.binaural, directPath = config.directPath] {
-        graphManager->AddSoundObjectSource (id, order, binaural, directPath);
-        settings.GetSourceParametersMap().Add (id).binaural = binaural;
-    });
+    auto chain = graphManager->MakeSoundObjectChain (id, config.ambisonicOrder, config.binaural, config.directPath);
+    chain->parameterRecord.mapped().binaural = config.binaural;
+    PostLink (std::move (chain));
     return id;
 }
 
 void SpatialAudioApiImpl::RemoveSource (int sourceId)
 {
-    if (AcceptsSetter (true))
-        Post ([this, sourceId] {
-            graphManager->RemoveSource (sourceId);
-            settings.GetSourceParametersMap().Remove (sourceId);
-        });
+    if (! AcceptsSetter (true))
+        return;
+    graphManager->ReleaseRetiredSources();
+    // The record leaves with the chain, to be freed off the audio thread.
+    Post ([this, sourceId] {
+        graphManager->RemoveSource (sourceId, settings.GetSourceParametersMap().Extract (sourceId));
+    });
 }
 
 //==============================================================================================================

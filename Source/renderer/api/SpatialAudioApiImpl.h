@@ -17,6 +17,7 @@
 namespace spatial
 {
 class GraphManager;
+struct SourceChain;
 
 /** The renderer behind SpatialAudioApi: the graph, the settings it renders with, the task queue that carries
     every change to the audio thread, and the switchable equalisers of the output chain.
@@ -169,6 +170,7 @@ private:
                          std::size_t numChannels, std::size_t numFrames);
 
     int TakeSourceId();
+    void PostLink (std::unique_ptr<SourceChain> chain);
     bool AcceptsSetter (bool valid);
     template <typename Change>
     void PostSourceChange (int sourceId, Change change);

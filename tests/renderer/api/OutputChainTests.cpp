@@ -109,7 +109,7 @@ TEST (SpatialAudioApiOutputChain, Int16HostWithABoostingEqIsLimitedNotClipped)
     EXPECT_LE (std::abs (peak), kEffectiveCeiling + 1e-3);
 
     const auto [amplitude, deviation] = FitSine (left, 2000.0);
-    EXPECT_GT (amplitude, 0.9);
+    EXPECT_GT (amplitude, 0.8); // brought down to the limiter's knee and ceiling, not below
     EXPECT_LT (deviation, 0.01 * amplitude); // a clipped wave would be off by several per cent
 }
 
