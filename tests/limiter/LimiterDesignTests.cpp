@@ -138,7 +138,7 @@ TEST (HalfBandStages, UpThenDownReturnsALowSineDelayed)
         for (int i = 0; i < 32; ++i)
         {
             const double t = block * 32 + i;
-            in[i] = { { std::sin (2.0 * std::numbers::pi * x * t), 0.5 * std::cos (2.0 * std::numbers::pi * x * t) } };
+            in[i] = { std::sin (2.0 * std::numbers::pi * x * t), 0.5 * std::cos (2.0 * std::numbers::pi * x * t) };
         }
         up.Process (in.data(), 32, high.data());
         down.Process (high.data(), 32, out.data());
@@ -240,7 +240,7 @@ TEST (SlidingMinimum, RootIsTheMinimumOfTheLastPushedPairs)
         std::deque<Pair> last (leaves, Pair::Both (1.0));
         for (int n = 0; n < 1000; ++n)
         {
-            const Pair x { { value (random), value (random) } };
+            const Pair x (value (random), value (random));
             last.push_back (x);
             last.pop_front();
             const Pair root = window.Push (x);
