@@ -315,6 +315,11 @@ TEST (OutputLimiterDesign, LookAheadHoldAndLatencyPerRateAndOversampling)
         }
         EXPECT_EQ (OutputLimiter::GetLatencySamples (limiter.get()), c.latency) << c.rate << " x" << c.oversampling;
         EXPECT_EQ (limiter->dryDelay.size, static_cast<std::uint32_t> (c.latency)) << "dry delay follows";
+        // The pairs are read as two-lane vectors: every store starts on a 16-byte boundary.
+        for (const void* storage : { static_cast<const void*> (limiter->dryDelay.entries.data()),
+                                     static_cast<const void*> (limiter->bands[0].lookAhead.window.nodes.data()),
+                                     static_cast<const void*> (limiter->bands[2].lookAhead.gainDelay.entries.data()) })
+            EXPECT_EQ (reinterpret_cast<std::uintptr_t> (storage) % 16, 0u);
         EXPECT_DOUBLE_EQ (limiter->coreRate, c.rate * c.oversampling);
         EXPECT_EQ (limiter->crossfade.length, static_cast<std::uint32_t> (std::floor (0.3 * c.rate * c.oversampling + 0.5)));
     }
