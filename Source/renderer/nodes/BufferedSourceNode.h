@@ -20,6 +20,8 @@ public:
     AudioBuffer* GetInputBuffer() noexcept;
 
     int GetSourceId() const noexcept { return sourceId; }
+    /** Channels of the input buffer; asking does not mark a new block. */
+    std::size_t GetChannelCount() const noexcept { return inputBuffer.GetChannelCount(); }
 
 protected:
     const AudioBuffer* ProcessInputs() override;
