@@ -89,16 +89,15 @@ void DistributeGains (OutputLimiter* limiter, BandBlocks& bands, const Block& wi
 {
     for (std::size_t b = 0; b < kBands; ++b)
         limiter->bandLevelSmoothers[b].Process (BandBlocks::First (bands.level[b], bands.n));
-    for (std::size_t i = 0; i < bands.n; ++i)
-    {
-        const BandGainPairs g = DistributeBandGains (
-            bands.magnitude[OutputLimiter::low][i], bands.magnitude[OutputLimiter::mid][i],
-            bands.magnitude[OutputLimiter::high][i], wideGain[i], NonNegative (bands.level[OutputLimiter::low][i]),
-            NonNegative (bands.level[OutputLimiter::mid][i]), NonNegative (bands.level[OutputLimiter::high][i]));
-        bands.gains[OutputLimiter::low][i] = g.low;
-        bands.gains[OutputLimiter::mid][i] = g.mid;
-        bands.gains[OutputLimiter::high][i] = g.high;
-    }
+    Block levels[kBands];
+    for (std::size_t b = 0; b < kBands; ++b)
+        for (std::size_t i = 0; i < bands.n; ++i)
+            levels[b][i] = NonNegative (bands.level[b][i]);
+    DistributeBandGains ({ { bands.magnitude[0].data(), bands.magnitude[1].data(), bands.magnitude[2].data() },
+                           wideGain.data(),
+                           { levels[0].data(), levels[1].data(), levels[2].data() },
+                           { bands.gains[0].data(), bands.gains[1].data(), bands.gains[2].data() },
+                           bands.n });
 }
 
 // Each band's release of the wideband gain, softly combined with its distributed gain and held, or (without
