@@ -8,6 +8,12 @@
 
 namespace tessary
 {
+namespace
+{
+// The framework's default typeface has no Japanese letters; this one has them and the Latin ones.
+constexpr const char* textTypeface = "M PLUS 2";
+} // namespace
+
 PlainView::PlainView (juce::ValueTree tree, int id, juce::String key)
     : appState (std::move (tree)), viewId (id), headingKey (std::move (key))
 {
@@ -62,13 +68,13 @@ void PlainView::paint (juce::Graphics& g)
     g.fillRect (getLocalBounds().removeFromTop (headerHeight));
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (28.0f, juce::Font::bold));
+    g.setFont (juce::Font (textTypeface, 28.0f, juce::Font::bold));
     g.drawFittedText (heading, getLocalBounds().reduced (40).withTrimmedTop (headerHeight), juce::Justification::centred, 2);
 
     if (audioWarning.isNotEmpty())
     {
         g.setColour (juce::Colour (0xffe0a030));
-        g.setFont (16.0f);
+        g.setFont (juce::Font (textTypeface, 16.0f, juce::Font::plain));
         g.drawFittedText (audioWarning, getLocalBounds().removeFromBottom (80).reduced (20, 10),
                           juce::Justification::centred, 3);
     }
