@@ -13,6 +13,7 @@
 #include "platform/SystemLocale.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "ui/skin/StyleRegistry.h"
 
 #include <KavrelSpatial.h>
 
@@ -179,6 +180,9 @@ void MainApplication::shutdown()
         deleteCommandManager();
         mainWindow = nullptr;
     }
+
+    // Every component that used a style went with the window; the styles go before the framework does.
+    StyleRegistry::shutdown();
 
     // Saved: from here on SIGTERM ends the process at once again.
     termination = nullptr;

@@ -13,6 +13,11 @@ extern const float kSqrt2;
 /** -ln(1000): exp(kMinusLn1000 / (rate x RT60)) lowers a level by 60 dB over RT60 seconds. */
 extern const float kMinusLn1000;
 
+/** Most sources the renderer holds at once. Every container that sources join on the audio thread (mixer inputs,
+    per-source gain tables, the source and record maps) is sized for this many at construction, so adding and
+    removing sources never allocates there. */
+inline constexpr std::size_t kMaxSourceCount = 512;
+
 /** Virtual-loudspeaker directions, (azimuth, elevation) pairs in degrees (azimuth 0 ahead, 90 left, elevation up).
     In every table the directions at indices 2k and 2k + 1 are left-right mirror images, unless both lie in the
     median plane. 8 directions for order 1, 20 for order 2, 26 for order 3. */

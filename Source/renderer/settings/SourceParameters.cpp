@@ -6,7 +6,7 @@ namespace spatial
 {
 SourceParametersMap::SourceParametersMap()
 {
-    records.reserve (kReservedSources);
+    records.reserve (kMaxSourceCount);
 }
 
 SourceParameters& SourceParametersMap::Add (int sourceId)

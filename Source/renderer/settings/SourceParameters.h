@@ -3,6 +3,7 @@
 
 #include "renderer/geometry/Orientation.h"
 #include "renderer/geometry/Position.h"
+#include "renderer/settings/RendererConstants.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,15 +64,13 @@ struct SourceParameters
     Changed only on the audio thread, by tasks and the per-block gain update. Add and Remove allocate and free;
     the renderer's audio thread uses the allocation-free pair instead: a record made with MakeEntry on the
     calling thread is linked by Insert, and Extract hands a record back whole so it can be freed elsewhere.
-    Room for kReservedSources records is made at construction, so Insert never grows the table below that. */
+    Room for kMaxSourceCount records is made at construction, so Insert never grows the table below that. */
 class SourceParametersMap
 {
 public:
     using Map = std::unordered_map<int, SourceParameters>;
     /** A record that belongs to no map (or an empty one). */
     using Entry = Map::node_type;
-
-    static constexpr std::size_t kReservedSources = 512;
 
     SourceParametersMap();
 

@@ -8,13 +8,13 @@
 
 namespace spatial::test
 {
-/** Points the renderer's warning stream at a buffer of its own for its lifetime (the stream otherwise discards
+/** Points the renderer's warning stream at a stream of its own for its lifetime (the stream otherwise discards
     everything), so a test can assert the texts. Single-threaded tests only. */
 class WarningCapture
 {
 public:
-    WarningCapture() : previous (GetNullLogSink().rdbuf (&captured)) {}
-    ~WarningCapture() { GetNullLogSink().rdbuf (previous); }
+    WarningCapture() : previous (NullLogSink::SetCapture (&captured)) {}
+    ~WarningCapture() { NullLogSink::SetCapture (previous); }
 
     WarningCapture (const WarningCapture&) = delete;
     WarningCapture& operator= (const WarningCapture&) = delete;
@@ -23,7 +23,7 @@ public:
     void Clear() { captured.str (std::string()); }
 
 private:
-    std::stringbuf captured;
-    std::streambuf* previous;
+    std::ostringstream captured;
+    std::ostream* previous;
 };
 } // namespace spatial::test
