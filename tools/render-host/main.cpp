@@ -72,7 +72,9 @@ int Run (const RenderHostOptions& options)
     if (! Resample (*input, rate, error))
         return Fail (error);
 
-    tessary::platform::DynamicLibrary module;
+    // Loaded for the rest of the process, as a game keeps its audio plugin: unloading the module would take FFTW's
+    // process-wide planner memory down with it.
+    static auto& module = *new tessary::platform::DynamicLibrary();
     const auto modulePath = options.modulePath.empty() ? std::string (tessary::platform::pluginModuleFileName)
                                                        : options.modulePath;
     if (! module.open (modulePath))
