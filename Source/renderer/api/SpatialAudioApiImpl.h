@@ -142,6 +142,8 @@ public:
     /** Block length of the EQ kernels: the frames per buffer once construction completed, else 256. */
     std::size_t GetEqBlockSize() const noexcept { return eqBlockSize; }
     bool HasLimiterStage() const noexcept { return limiterStage != nullptr; }
+    bool IsHpeqEnabled() const noexcept { return hpeqEnabled.load(); }
+    bool IsPresetEqEnabled() const noexcept { return presetEqEnabled.load(); }
     bool HasEqStages() const noexcept { return eqStagesBuilt; }
 
 private:

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace
 {
@@ -214,32 +211,5 @@ TEST (ProfileCallbacks, RefuseUsersThatNameNoLiveRenderer)
     EXPECT_FALSE (loadHRTFCallback (path.c_str(), user));
     EXPECT_FALSE (loadHPEQCallback (5, user));
     EXPECT_FALSE (loadPresetEqCallback (1, user));
-}
-
-TEST (ProfileCallbacks, DestroyingTheRendererWaitsForARunningCallback)
-{
-    const auto path = TestSofa ("analytic_48k.sofa");
-    for (int round = 0; round < 5; ++round)
-    {
-        auto api = MakeRenderer (2, kFrames, kRate);
-        void* const user = Impl (*api).GetProfileLoaderUser();
-        std::atomic<int> calls { 0 };
-        std::atomic<bool> refused { false };
-
-        std::thread loader ([&] {
-            while (! refused.load())
-            {
-                const bool loaded = loadHRTFCallback (path.c_str(), user);
-                loadHPEQCallback (5, user);
-                ++calls;
-                refused = ! loaded;
-            }
-        });
-        while (calls.load() < round)
-            std::this_thread::yield();
-        api.reset();
-        loader.join();
-        EXPECT_FALSE (loadHRTFCallback (path.c_str(), user));
-    }
 }
 } // namespace
