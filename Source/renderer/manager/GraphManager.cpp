@@ -200,6 +200,12 @@ void GraphManager::AddSoundObjectSource (int sourceId, int order, bool binaural,
     LinkSource (MakeSoundObjectChain (sourceId, order, binaural, directPath));
 }
 
+std::size_t GraphManager::GetSourceChannelCount (int sourceId) const
+{
+    const auto node = FindSourceNode (sourceId);
+    return node == nullptr ? 0 : node->GetChannelCount();
+}
+
 std::shared_ptr<BufferedSourceNode> GraphManager::FindSourceNode (int sourceId) const
 {
     const auto found = sourceNodes.find (sourceId);

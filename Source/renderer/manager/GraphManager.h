@@ -73,6 +73,9 @@ public:
     /** The buffer to fill with the source's next block (and the mark that it holds one), or null after a warning
         for an unknown id. */
     AudioBuffer* GetSourceInputBuffer (int sourceId);
+    /** The channel count of the source's input buffer, without marking a new block; 0 after a warning for an
+        unknown id. */
+    std::size_t GetSourceChannelCount (int sourceId) const;
 
     /** One pass of the graph. */
     void ProcessGraph();

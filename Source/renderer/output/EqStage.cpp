@@ -32,6 +32,12 @@ bool EqStage::SetFilter (std::size_t blockSize, std::unique_ptr<const AudioBuffe
     return true;
 }
 
+void EqStage::ClearState() noexcept
+{
+    if (filter != nullptr)
+        filter->ClearState();
+}
+
 bool EqStage::Filter() noexcept
 {
     planarOut.Clear();

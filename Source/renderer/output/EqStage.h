@@ -40,6 +40,10 @@ public:
         allocation failure throws after the old processor is gone: the stage then has none. */
     bool SetFilter (std::size_t blockSize, std::unique_ptr<const AudioBuffer> kernel, FftEngine* fftEngine);
 
+    /** Forgets the installed processor's earlier blocks (its tail); nothing without a processor. Audio thread,
+        under the EQ's mutex like Process. */
+    void ClearState() noexcept;
+
     /** Filters numFrames stereo frames (at most the stage's frames per buffer; more are clamped) from `input`
         into `output`, which may be the same memory. 16-bit samples are divided by 32767 on the way in and
         multiplied by 32767, clamped to ±32767 and truncated on the way out. True when a processor ran. */

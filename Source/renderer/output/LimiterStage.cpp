@@ -35,6 +35,12 @@ bool LimiterStage::InitLimiter()
     return true;
 }
 
+void LimiterStage::Reset() noexcept
+{
+    if (limiter != nullptr)
+        OutputLimiter::Reset (limiter.get());
+}
+
 bool LimiterStage::ApplySettings (const LimiterSettings& settings)
 {
     if (limiter == nullptr)

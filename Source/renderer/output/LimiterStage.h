@@ -48,6 +48,10 @@ public:
     bool Process (const float* const* input, float* const* output, std::size_t numFrames) noexcept;
     bool Process (const std::int16_t* const* input, std::int16_t* const* output, std::size_t numFrames) noexcept;
 
+    /** Forgets the limiter's earlier blocks (delay lines, smoothers, look-ahead) without touching its settings;
+        nothing without a limiter. Audio thread; allocates nothing. */
+    void Reset() noexcept;
+
     /** The limiter (null before InitLimiter), for inspection. */
     const OutputLimiter* GetLimiter() const noexcept { return limiter.get(); }
 

@@ -26,6 +26,12 @@ void StereoEqProcessor::Process (const AudioBuffer& input, AudioBuffer* output) 
     ProcessEar (input[1], *rightFilter, rightOutput, (*output)[1]);
 }
 
+void StereoEqProcessor::ClearState() noexcept
+{
+    leftFilter->ClearState();
+    rightFilter->ClearState();
+}
+
 void StereoEqProcessor::ProcessEar (const AudioChannel& input, kavrel::PartitionedFilter& filter,
                                     AudioBuffer& earOutput, AudioChannel& output) noexcept
 {

@@ -29,6 +29,9 @@ public:
     /** Clears `output` (2 channels of B frames) and writes the filtered first B frames of both input channels. */
     void Process (const AudioBuffer& input, AudioBuffer* output) noexcept;
 
+    /** Forgets every earlier block in both ears, as if just constructed. */
+    void ClearState() noexcept;
+
 private:
     FftEngine* fftEngine;
     std::unique_ptr<kavrel::PartitionedFilter> leftFilter;
