@@ -21,6 +21,12 @@ Pair Decibels (Pair gain) noexcept
     return PerChannel ([&] (int c) { return GainToDecibels (gain.value[c]); });
 }
 
+Pair NonNegative (Pair x) noexcept
+{
+    const PairLanes zero {};
+    return Pair::FromLanes (x.value < zero ? zero : x.value);
+}
+
 Pair SoftMin (Pair smoothed, Pair gain) noexcept
 {
     return PerChannel ([&] (int c) { return SoftMinGain (smoothed.value[c], gain.value[c]); });
@@ -69,27 +75,25 @@ void ThreeBandCore (OutputLimiter* limiter, std::span<Pair> block) noexcept
         for (int b = 0; b < kBands; ++b)
             limiter->bandLevelSmoothers[static_cast<std::size_t> (b)].Process ({ level[b].data(), n });
         for (std::size_t i = 0; i < n; ++i)
-            for (int c = 0; c < 2; ++c)
-            {
-                const BandGains g = DistributeBandGains (
-                    magnitude[OutputLimiter::low][i].value[c], magnitude[OutputLimiter::mid][i].value[c],
-                    magnitude[OutputLimiter::high][i].value[c], wideGain[i].value[c],
-                    std::max (level[OutputLimiter::low][i].value[c], 0.0),
-                    std::max (level[OutputLimiter::mid][i].value[c], 0.0),
-                    std::max (level[OutputLimiter::high][i].value[c], 0.0));
-                gains[OutputLimiter::low][i].value[c] = g.low;
-                gains[OutputLimiter::mid][i].value[c] = g.mid;
-                gains[OutputLimiter::high][i].value[c] = g.high;
-            }
+        {
+            const BandGainPairs g = DistributeBandGains (
+                magnitude[OutputLimiter::low][i], magnitude[OutputLimiter::mid][i], magnitude[OutputLimiter::high][i],
+                wideGain[i], NonNegative (level[OutputLimiter::low][i]), NonNegative (level[OutputLimiter::mid][i]),
+                NonNegative (level[OutputLimiter::high][i]));
+            gains[OutputLimiter::low][i] = g.low;
+            gains[OutputLimiter::mid][i] = g.mid;
+            gains[OutputLimiter::high][i] = g.high;
+        }
     }
 
     if (release)
     {
+        Block decibels;
+        for (std::size_t i = 0; i < n; ++i)
+            decibels[i] = Decibels (wideGain[i]);
         for (int b = 0; b < kBands; ++b)
         {
-            Block smoothed;
-            for (std::size_t i = 0; i < n; ++i)
-                smoothed[i] = Decibels (wideGain[i]);
+            Block smoothed = decibels;
             limiter->bandReleaseSmoothers[static_cast<std::size_t> (b)].Process ({ smoothed.data(), n });
             LimiterBandStage& stage = limiter->bands[static_cast<std::size_t> (b)];
             if (alt)

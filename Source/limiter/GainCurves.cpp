@@ -74,29 +74,57 @@ double SoftMinGain (double smoothed, double gain) noexcept
 BandGains DistributeBandGains (double aLow, double aMid, double aHigh, double gain, double eLow, double eMid,
                                double eHigh) noexcept
 {
-    const double level = eLow + eMid + eHigh;
-    if (gain == 1.0 || level == 0.0)
-        return { 1.0, 1.0, 1.0 };
-    const double wLow = std::max (eLow / level, 0.01);
-    const double wMid = std::max (eMid / level, 0.01);
-    const double wHigh = std::max (eHigh / level, 0.01);
-    const double total = aLow + aMid + aHigh;
-    const double target = total * gain;
+    const BandGainPairs gains = DistributeBandGains (Pair::Both (aLow), Pair::Both (aMid), Pair::Both (aHigh),
+                                                     Pair::Both (gain), Pair::Both (eLow), Pair::Both (eMid),
+                                                     Pair::Both (eHigh));
+    return { gains.low.value[0], gains.mid.value[0], gains.high.value[0] };
+}
 
-    // Newton's method on F(u) = sum of a / (1 + u·w) − target; sums run mid, low, high.
-    double u = (1.0 - gain) * total / (wMid * aMid + wLow * aLow + wHigh * aHigh);
-    for (int step = 0; step < 10; ++step)
+BandGainPairs DistributeBandGains (Pair aLow, Pair aMid, Pair aHigh, Pair gain, Pair eLow, Pair eMid,
+                                   Pair eHigh) noexcept
+{
+    const PairLanes level = eLow.value + eMid.value + eHigh.value;
+    bool reducing[2], iterating[2];
+    for (int c = 0; c < 2; ++c)
+        reducing[c] = iterating[c] = ! (gain.value[c] == 1.0 || level[c] == 0.0);
+    if (! reducing[0] && ! reducing[1])
+        return { Pair::Both (1.0), Pair::Both (1.0), Pair::Both (1.0) };
+
+    const PairLanes floor { 0.01, 0.01 };
+    const PairLanes shareLow = eLow.value / level, shareMid = eMid.value / level, shareHigh = eHigh.value / level;
+    const PairLanes wLow = shareLow < floor ? floor : shareLow;
+    const PairLanes wMid = shareMid < floor ? floor : shareMid;
+    const PairLanes wHigh = shareHigh < floor ? floor : shareHigh;
+    const PairLanes a0 = aLow.value, a1 = aMid.value, a2 = aHigh.value;
+    const PairLanes total = a0 + a1 + a2;
+    const PairLanes target = total * gain.value;
+    const PairLanes one { 1.0, 1.0 };
+
+    // Newton's method on F(u) = sum of a / (1 + u·w) − target, per channel; sums run mid, low, high. A channel
+    // stops once its step is below 1e-8, both after at most 10 steps.
+    PairLanes u = (one - gain.value) * total / (wMid * a1 + wLow * a0 + wHigh * a2);
+    for (int step = 0; step < 10 && (iterating[0] || iterating[1]); ++step)
     {
-        const double qMid = 1.0 + u * wMid, qLow = 1.0 + u * wLow, qHigh = 1.0 + u * wHigh;
-        const double f = aMid / qMid + aLow / qLow + aHigh / qHigh - target;
-        const double slope = -(aMid * wMid / (qMid * qMid) + aLow * wLow / (qLow * qLow) + aHigh * wHigh / (qHigh * qHigh));
-        const double delta = f / slope;
-        u -= delta;
-        if (std::fabs (delta) < 1e-8)
-            break;
+        const PairLanes rMid = one / (one + u * wMid), rLow = one / (one + u * wLow), rHigh = one / (one + u * wHigh);
+        const PairLanes f = a1 * rMid + a0 * rLow + a2 * rHigh - target;
+        const PairLanes slope = -(a1 * wMid * rMid * rMid + a0 * wLow * rLow * rLow + a2 * wHigh * rHigh * rHigh);
+        const PairLanes delta = f / slope;
+        for (int c = 0; c < 2; ++c)
+            if (iterating[c])
+            {
+                u[c] -= delta[c];
+                iterating[c] = ! (std::fabs (delta[c]) < 1e-8);
+            }
     }
-    if (u < 0.0)
-        return { 1.0, 1.0, 1.0 };
-    return { 1.0 / (1.0 + u * wLow), 1.0 / (1.0 + u * wMid), 1.0 / (1.0 + u * wHigh) };
+
+    BandGainPairs gains { Pair::Both (1.0), Pair::Both (1.0), Pair::Both (1.0) };
+    for (int c = 0; c < 2; ++c)
+        if (reducing[c] && ! (u[c] < 0.0))
+        {
+            gains.low.value[c] = 1.0 / (1.0 + u[c] * wLow[c]);
+            gains.mid.value[c] = 1.0 / (1.0 + u[c] * wMid[c]);
+            gains.high.value[c] = 1.0 / (1.0 + u[c] * wHigh[c]);
+        }
+    return gains;
 }
 } // namespace spatial

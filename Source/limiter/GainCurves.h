@@ -2,6 +2,8 @@
 // the spreading of one gain reduction over three bands.
 #pragma once
 
+#include "limiter/PairBlock.h"
+
 namespace spatial
 {
 /** exp (dB · ln(10) · 0.05). */
@@ -46,4 +48,14 @@ struct BandGains
     eHigh, each at least 0; a band's weight is never below 0.01). All 1 when the gain is 1 or there is no level. */
 BandGains DistributeBandGains (double aLow, double aMid, double aHigh, double gain, double eLow, double eMid,
                                double eHigh) noexcept;
+
+struct BandGainPairs
+{
+    Pair low, mid, high;
+};
+
+/** The same for both channels at once, each with its own iteration: the two Newton iterations share their
+    divisions. */
+BandGainPairs DistributeBandGains (Pair aLow, Pair aMid, Pair aHigh, Pair gain, Pair eLow, Pair eMid,
+                                   Pair eHigh) noexcept;
 } // namespace spatial

@@ -122,6 +122,16 @@ TEST (OutputLimiterSignalPath, ThirtyThreeFramesAreAChunkOf32AndOneOf1)
     EXPECT_TRUE (BitIdentical (a.left, b.left) && BitIdentical (a.right, b.right));
 }
 
+TEST (OutputLimiterSignalPath, ACountBelowOneWritesNothing)
+{
+    LimiterPtr limiter = MakeLimiter (48000.0);
+    std::vector<float> in (64, 0.5f), out (64, 7.0f);
+    OutputLimiter::Process (limiter.get(), in.data(), in.data(), out.data(), out.data(), 0);
+    OutputLimiter::Process (limiter.get(), in.data(), in.data(), out.data(), out.data(), -5);
+    for (float s : out)
+        ASSERT_EQ (s, 7.0f);
+}
+
 TEST (OutputLimiterSignalPath, SilenceGivesSilence)
 {
     for (const SettingsCase& c : SettingsCases())
