@@ -83,48 +83,71 @@ BandGains DistributeBandGains (double aLow, double aMid, double aHigh, double ga
 BandGainPairs DistributeBandGains (Pair aLow, Pair aMid, Pair aHigh, Pair gain, Pair eLow, Pair eMid,
                                    Pair eHigh) noexcept
 {
-    const PairLanes level = eLow.value + eMid.value + eHigh.value;
-    bool reducing[2], iterating[2];
-    for (int c = 0; c < 2; ++c)
-        reducing[c] = iterating[c] = ! (gain.value[c] == 1.0 || level[c] == 0.0);
-    if (! reducing[0] && ! reducing[1])
-        return { Pair::Both (1.0), Pair::Both (1.0), Pair::Both (1.0) };
+    BandGainPairs gains;
+    DistributeBandGains ({ { &aLow, &aMid, &aHigh }, &gain, { &eLow, &eMid, &eHigh }, { &gains.low, &gains.mid, &gains.high }, 1 });
+    return gains;
+}
 
-    const PairLanes floor { 0.01, 0.01 };
-    const PairLanes shareLow = eLow.value / level, shareMid = eMid.value / level, shareHigh = eHigh.value / level;
-    const PairLanes wLow = shareLow < floor ? floor : shareLow;
-    const PairLanes wMid = shareMid < floor ? floor : shareMid;
-    const PairLanes wHigh = shareHigh < floor ? floor : shareHigh;
-    const PairLanes a0 = aLow.value, a1 = aMid.value, a2 = aHigh.value;
-    const PairLanes total = a0 + a1 + a2;
-    const PairLanes target = total * gain.value;
+void DistributeBandGains (const BandGainBlock& block) noexcept
+{
     const PairLanes one { 1.0, 1.0 };
+    const PairLanes floor { 0.01, 0.01 };
+    PairLanes u[kLimiterChunkFrames], wLow[kLimiterChunkFrames], wMid[kLimiterChunkFrames],
+        wHigh[kLimiterChunkFrames], target[kLimiterChunkFrames];
+    bool reducing[kLimiterChunkFrames][2], iterating[kLimiterChunkFrames][2];
 
-    // Newton's method on F(u) = sum of a / (1 + u·w) − target, per channel; sums run mid, low, high. A channel
-    // stops once its step is below 1e-8, both after at most 10 steps.
-    PairLanes u = (one - gain.value) * total / (wMid * a1 + wLow * a0 + wHigh * a2);
-    for (int step = 0; step < 10 && (iterating[0] || iterating[1]); ++step)
+    for (std::size_t i = 0; i < block.count; ++i)
     {
-        const PairLanes rMid = one / (one + u * wMid), rLow = one / (one + u * wLow), rHigh = one / (one + u * wHigh);
-        const PairLanes f = a1 * rMid + a0 * rLow + a2 * rHigh - target;
-        const PairLanes slope = -(a1 * wMid * rMid * rMid + a0 * wLow * rLow * rLow + a2 * wHigh * rHigh * rHigh);
-        const PairLanes delta = f / slope;
+        const PairLanes a0 = block.magnitude[0][i].value, a1 = block.magnitude[1][i].value,
+                        a2 = block.magnitude[2][i].value, gain = block.gain[i].value;
+        const PairLanes level = block.level[0][i].value + block.level[1][i].value + block.level[2][i].value;
         for (int c = 0; c < 2; ++c)
-            if (iterating[c])
-            {
-                u[c] -= delta[c];
-                iterating[c] = ! (std::fabs (delta[c]) < 1e-8);
-            }
+            reducing[i][c] = iterating[i][c] = ! (gain[c] == 1.0 || level[c] == 0.0);
+        const PairLanes shareLow = block.level[0][i].value / level, shareMid = block.level[1][i].value / level,
+                        shareHigh = block.level[2][i].value / level;
+        wLow[i] = shareLow < floor ? floor : shareLow;
+        wMid[i] = shareMid < floor ? floor : shareMid;
+        wHigh[i] = shareHigh < floor ? floor : shareHigh;
+        const PairLanes total = a0 + a1 + a2;
+        target[i] = total * gain;
+        u[i] = (one - gain) * total / (wMid[i] * a1 + wLow[i] * a0 + wHigh[i] * a2);
     }
 
-    BandGainPairs gains { Pair::Both (1.0), Pair::Both (1.0), Pair::Both (1.0) };
-    for (int c = 0; c < 2; ++c)
-        if (reducing[c] && ! (u[c] < 0.0))
+    // Newton's method on F(u) = sum of a / (1 + u·w) − target, sums in the order mid, low, high. A channel stops
+    // once its step is below 1e-8, every one after at most 10 steps.
+    bool anyIterating = true;
+    for (int step = 0; step < 10 && anyIterating; ++step)
+    {
+        anyIterating = false;
+        for (std::size_t i = 0; i < block.count; ++i)
         {
-            gains.low.value[c] = 1.0 / (1.0 + u[c] * wLow[c]);
-            gains.mid.value[c] = 1.0 / (1.0 + u[c] * wMid[c]);
-            gains.high.value[c] = 1.0 / (1.0 + u[c] * wHigh[c]);
+            if (! iterating[i][0] && ! iterating[i][1])
+                continue;
+            const PairLanes a0 = block.magnitude[0][i].value, a1 = block.magnitude[1][i].value,
+                            a2 = block.magnitude[2][i].value;
+            const PairLanes rMid = one / (one + u[i] * wMid[i]), rLow = one / (one + u[i] * wLow[i]),
+                            rHigh = one / (one + u[i] * wHigh[i]);
+            const PairLanes f = a1 * rMid + a0 * rLow + a2 * rHigh - target[i];
+            const PairLanes slope =
+                -(a1 * wMid[i] * rMid * rMid + a0 * wLow[i] * rLow * rLow + a2 * wHigh[i] * rHigh * rHigh);
+            const PairLanes delta = f / slope;
+            for (int c = 0; c < 2; ++c)
+                if (iterating[i][c])
+                {
+                    u[i][c] -= delta[c];
+                    iterating[i][c] = ! (std::fabs (delta[c]) < 1e-8);
+                    anyIterating = anyIterating || iterating[i][c];
+                }
         }
-    return gains;
+    }
+
+    for (std::size_t i = 0; i < block.count; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            const bool reduced = reducing[i][c] && ! (u[i][c] < 0.0);
+            block.result[0][i].value[c] = reduced ? 1.0 / (1.0 + u[i][c] * wLow[i][c]) : 1.0;
+            block.result[1][i].value[c] = reduced ? 1.0 / (1.0 + u[i][c] * wMid[i][c]) : 1.0;
+            block.result[2][i].value[c] = reduced ? 1.0 / (1.0 + u[i][c] * wHigh[i][c]) : 1.0;
+        }
 }
 } // namespace spatial

@@ -54,8 +54,20 @@ struct BandGainPairs
     Pair low, mid, high;
 };
 
-/** The same for both channels at once, each with its own iteration: the two Newton iterations share their
-    divisions. */
+/** The same for both channels at once, each with its own iteration. */
 BandGainPairs DistributeBandGains (Pair aLow, Pair aMid, Pair aHigh, Pair gain, Pair eLow, Pair eMid,
                                    Pair eHigh) noexcept;
+
+/** DistributeBandGains for `count` pairs (at most kLimiterChunkFrames), band arrays in the order low, mid,
+    high. Every pair and channel iterates on its own; running them side by side lets their divisions overlap. */
+struct BandGainBlock
+{
+    const Pair* magnitude[3];
+    const Pair* gain;
+    const Pair* level[3];
+    Pair* result[3];
+    std::size_t count;
+};
+void DistributeBandGains (const BandGainBlock& block) noexcept;
+
 } // namespace spatial

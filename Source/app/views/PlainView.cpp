@@ -1,6 +1,6 @@
 #include "app/views/PlainView.h"
 
-#include "app/TitlebarButtonLNF.h"
+#include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "app/shell/AudioChecker.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
