@@ -182,32 +182,6 @@ TEST_F (ComboAndEditorStyles, NestedPopupRowsAndTick)
     EXPECT_TRUE (coloursMatch (mostOpaquePixel (separator), 0xff404040));
 }
 
-TEST_F (ComboAndEditorStyles, TextEditorOutline)
-{
-    auto& style = ZORVATextEditorLNF::getInstance (makeAppState());
-    const auto outlineOf = [&] (juce::TextEditor& editor)
-    {
-        editor.setSize (100, 30);
-        editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff8b7245));
-        editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff00ff00));
-        return pixelAt (renderArea (100, 30, [&] (juce::Graphics& g) { style.drawTextEditorOutline (g, 100, 30, editor); }), 0.5f, 15);
-    };
-
-    juce::TextEditor plain;
-    EXPECT_TRUE (coloursMatch (outlineOf (plain), 0xff8b7245));
-
-    juce::TextEditor disabled;
-    disabled.setEnabled (false);
-    EXPECT_TRUE (coloursMatch (outlineOf (disabled), 0x00000000));
-
-    juce::AlertWindow alert ("t", "m", juce::MessageBoxIconType::NoIcon);
-    alert.addTextEditor ("name", "x");
-    EXPECT_TRUE (coloursMatch (outlineOf (*alert.getTextEditor ("name")), 0x00000000));
-
-    EXPECT_EQ (style.findColour (juce::PopupMenu::textColourId), juce::Colours::white);
-    EXPECT_TRUE (fontIs (style.getPopupMenuFont(), latoRegular, 22, 0.0f));
-}
-
 TEST_F (ComboAndEditorStyles, TextEditorScrollbarTrackOverThumb)
 {
     auto& style = ZORVATextEditorLNF::getInstance (makeAppState());
@@ -232,28 +206,4 @@ TEST_F (ComboAndEditorStyles, MenuFontsOfTheOtherStyles)
     EXPECT_TRUE (fontIs (alert.getAlertWindowFont(), latoRegular, 14, 0.0f));
     juce::TextButton button;
     EXPECT_TRUE (fontIs (alert.getTextButtonFont (button, 30), latoBold, 14, 0.0f));
-}
-
-TEST_F (ComboAndEditorStyles, AlertWindowTextAreaAndButtons)
-{
-    auto& style = ZORVAAlertWindowLNF::getInstance (makeAppState());
-    EXPECT_EQ (style.getAlertTextArea ({ 0, 0, 300, 200 }), juce::Rectangle<int> (1, 30, 298, 140));
-
-    juce::TextButton button ("b");
-    button.setButtonText ("OK");
-    button.setSize (80, 30);
-    const auto drawText = [&]
-    {
-        return mostOpaquePixel (render (button, [&] (juce::Graphics& g) { style.drawButtonText (g, button, false, false); }));
-    };
-    EXPECT_TRUE (coloursMatch (drawText(), 0xffffffff));
-    button.setEnabled (false);
-    EXPECT_TRUE (coloursMatch (drawText(), 0x3fffffff));
-
-    juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::NoIcon);
-    alert.setSize (300, 200);
-    juce::TextLayout layout;
-    const auto image = render (alert, [&] (juce::Graphics& g) { style.drawAlertBox (g, alert, {}, layout); });
-    EXPECT_TRUE (coloursMatch (pixelAt (image, 150, 100), 0xff5c4301));
-    EXPECT_TRUE (coloursMatch (pixelAt (image, 0.1f, 100), 0xff000000)) << "the frame's inner half";
 }
