@@ -86,7 +86,8 @@ TEST (SetKavrelHRTF, ARefusedFileInstallsNothingAndLeavesThePersonalHrtfOff)
     for (const auto& path : { kKemarSofa, TestSofa ("analytic_26.sofa"), TestSofa ("one_receiver.sofa"),
                                     TestSofa ("rate_zero.sofa"), TestSofa ("rate_nan.sofa"),
                                     TestSofa ("delay_nan.sofa"), TestSofa ("delay_huge.sofa"),
-                                    TestSofa ("too_long.sofa"), TestSofa ("not_sofa.sofa"), TestSofa ("missing.sofa") })
+                                    TestSofa ("too_long.sofa"), TestSofa ("short_ir.sofa"), TestSofa ("not_sofa.sofa"),
+                                    TestSofa ("missing.sofa") })
     {
         ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
         EXPECT_FALSE (impl.SetKavrelHRTF (path.c_str())) << path;

@@ -164,7 +164,7 @@ TEST (MatchMeasuredDirections, FindsTheFirstExactMatchOfEveryPair)
 TEST (PersonalFilterBuilder, RefusesFilesItCannotBuildFrom)
 {
     const char* refused[] { "one_receiver.sofa", "rate_zero.sofa", "rate_nan.sofa", "delay_nan.sofa",
-                            "delay_huge.sofa", "too_long.sofa" };
+                            "delay_huge.sofa", "too_long.sofa", "short_ir.sofa" };
     for (const auto* name : refused)
     {
         PersonalHrtfFile file (kFolder + "/" + name);
