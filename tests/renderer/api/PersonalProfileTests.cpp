@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 
 
+// libmysofa leaks the attributes it had read when it gives up on a malformed file (short_ir.sofa): its leak, which
+// this code cannot free, so the leak checker leaves that library alone.
+extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libmysofa.so\n";
+}
+
 namespace
 {
 using namespace spatial;
