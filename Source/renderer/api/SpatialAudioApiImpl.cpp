@@ -108,6 +108,10 @@ SpatialAudioApiImpl::SpatialAudioApiImpl (std::size_t numChannels, std::size_t f
         return;
     }
     BuildOutputStages (framesPerBuffer, sampleRate);
+
+    // A flag left on by a renderer that has gone would keep the profile library from handing this one the
+    // personal HRTF: the library hands it over only while the flag reads off.
+    tessary::library::setTessaryEnable (false);
 }
 
 SpatialAudioApiImpl::~SpatialAudioApiImpl()
@@ -115,6 +119,8 @@ SpatialAudioApiImpl::~SpatialAudioApiImpl()
     LogKr ("Shutdown Audio");
     // Waits for a profile callback running on this renderer; later ones no longer reach it.
     loaderLink.reset();
+    if (personalHrtfEnabled.load())
+        tessary::library::setTessaryEnable (false);
 
     // A source added or removed just before destruction still reaches the graph before the graph goes.
     if (IsComplete())

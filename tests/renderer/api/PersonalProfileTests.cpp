@@ -3,6 +3,7 @@
 #include "PersonalProfileSupport.h"
 
 #include "KavrelSpatial.h"
+#include "library/status/SharedAudioStatus.h"
 #include "renderer/api/ProfileCallbacks.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,20 @@ using namespace spatial::test;
 
 constexpr std::size_t kFrames = 256;
 constexpr int kRate = 48000;
+
+TEST (PersonalHrtfSwitch, ANewRendererClearsAFlagLeftOnAndAGoingOneClearsItsOwn)
+{
+    // The library hands the personal HRTF over only while the flag reads off.
+    tessary::library::setTessaryEnable (true);
+    auto api = MakeRenderer (2, kFrames, kRate);
+    EXPECT_FALSE (getTessaryEnable());
+
+    ASSERT_TRUE (Impl (*api).SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+    EXPECT_TRUE (getTessaryEnable());
+    api.reset();
+    EXPECT_FALSE (getTessaryEnable());
+}
 
 TEST (PersonalHrtfSwitch, NothingToSwitchToBeforeAProfileIsLoaded)
 {
