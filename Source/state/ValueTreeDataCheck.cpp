@@ -29,7 +29,10 @@ enum ValueKind : std::uint8_t
 class Walker
 {
 public:
-    Walker (const void* dataIn, std::size_t sizeIn) : data (static_cast<const unsigned char*> (dataIn)), size (sizeIn) {}
+    Walker (const void* dataIn, std::size_t sizeIn)
+        : data (static_cast<const unsigned char*> (dataIn)), size (sizeIn)
+    {
+    }
 
     bool tree (int depth)
     {
