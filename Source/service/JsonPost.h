@@ -2,6 +2,8 @@
 
 #include "service/ServiceRequestContext.h"
 
+#include <functional>
+
 namespace tessary
 {
 /** The user agent of every request the system sends. */
@@ -16,15 +18,18 @@ juce::String makeRequestAddress (const juce::String& baseUrl, const juce::String
     The reply is void when no response arrived (refused, time-out, certificate refused), when the body was
     cut short, or when the body is not a JSON object or array. A reply object without "status_code" gets the
     HTTP status there; one that has it keeps its own; an array is returned as it is. Blocks the calling
-    thread; any thread; keeps no state. */
+    thread; any thread; keeps no state. `cancelRequested` (may be empty) is asked about every 100 ms while
+    the request waits; true ends it with a void reply. */
 juce::var postJsonRequest (const juce::String& baseUrl, const juce::String& path, const juce::String& body,
-                           int timeoutMs, const juce::String& userAgent, bool usePost);
+                           int timeoutMs, const juce::String& userAgent, bool usePost,
+                           const std::function<bool()>& cancelRequested = {});
 
 /** The request frame every builder shares: serialises `body` in the multi-line JSON form, appends
     "?client_name=" and the context's client name (when not empty) to `endpointPath`, and posts it to the
     context's base address with serviceUserAgent. */
 juce::var postServiceRequest (const ServiceRequestContext& context, const juce::String& endpointPath,
-                              const juce::var& body, int timeoutMs);
+                              const juce::var& body, int timeoutMs,
+                              const std::function<bool()>& cancelRequested = {});
 
 /** The body text postServiceRequest sends for `body`. */
 juce::String serialiseRequestBody (const juce::var& body);

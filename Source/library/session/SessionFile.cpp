@@ -11,30 +11,27 @@ namespace tessary::library
 {
 namespace
 {
-std::mutex lastGoodLock;
-juce::var lastGoodSessionData;
+// Never destroyed: a synchronisation may still run on a worker while the process ends.
+struct LastGood
+{
+    std::mutex lock;
+    juce::var data;
+};
+
+LastGood& lastGood()
+{
+    static auto* const kept = new LastGood();
+    return *kept;
+}
 
 void rememberLastGood (const juce::var& data)
 {
     auto copy = data.clone();
-    const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData = std::move (copy);
+    const std::lock_guard<std::mutex> guard (lastGood().lock);
+    lastGood().data = std::move (copy);
 }
 
 juce::File getSessionFile() { return getProgramDataFilePath (sessionFileName); }
-
-// Threads of this process take the mutex; other processes are kept out by a lock file named after the data
-// folder. The file lock is taken once per thread: record locks belong to the process, so a nested release would
-// drop the outer hold.
-std::recursive_mutex sessionMutex;
-thread_local int sessionLockDepth = 0;
-thread_local std::unique_ptr<juce::InterProcessLock> sessionFileLock;
-
-juce::String sessionLockName()
-{
-    const auto folder = getProgramDataFilePath ({}).getFullPathName();
-    return "tessary-session-" + juce::String::toHexString (folder.hashCode64()) + ".lock";
-}
 } // namespace
 
 juce::File getProgramDataFilePath (const juce::String& name)
@@ -57,29 +54,6 @@ bool readSignature (juce::InputStream& stream, const FileSignature& signature)
 bool writeSessionFileHeader (juce::OutputStream& stream)
 {
     return stream.write (sessionFileHeader.data(), sessionFileHeader.size());
-}
-
-SessionFileLock::SessionFileLock()
-{
-    sessionMutex.lock();
-
-    if (sessionLockDepth++ == 0)
-    {
-        sessionFileLock = std::make_unique<juce::InterProcessLock> (sessionLockName());
-        // Without a lock file (an unwritable temporary folder) the process-wide lock still holds.
-        sessionFileLock->enter (-1);
-    }
-}
-
-SessionFileLock::~SessionFileLock()
-{
-    if (--sessionLockDepth == 0)
-    {
-        sessionFileLock->exit();
-        sessionFileLock.reset();
-    }
-
-    sessionMutex.unlock();
 }
 
 juce::var loadSessionFile (const juce::File& path)
@@ -108,8 +82,10 @@ juce::var loadSessionFile (const juce::File& path)
         if (! copy.isVoid())
         {
             result = copy;
-            const SessionFileLock lock;
-            saveSessionFile (getSessionFile(), copy);
+
+            // Without the lock another writer may be saving: its file wins over this old copy.
+            if (const SessionFileLock lock; lock.isHeld())
+                saveSessionFile (getSessionFile(), copy);
         }
     }
 
@@ -128,13 +104,17 @@ void saveSessionFile (const juce::File& path, juce::var& data)
 
     content << juce::JSON::toString (data, true, 15);
 
-    if (replaceFileAtomically (path, content.getMemoryBlock(), false))
+    if (replaceFileAtomically (path, content.getMemoryBlock(), true))
         rememberLastGood (data);
 }
 
-juce::var modifySessionFile (const std::function<void (juce::var& root)>& change)
+std::optional<juce::var> modifySessionFile (const std::function<void (juce::var& root)>& change)
 {
     const SessionFileLock lock;
+
+    if (! lock.isHeld())
+        return std::nullopt;
+
     const auto path = getSessionFile();
     auto root = loadSessionFile (path);
     change (root);
@@ -144,14 +124,14 @@ juce::var modifySessionFile (const std::function<void (juce::var& root)>& change
 
 juce::var getLastGoodSessionData()
 {
-    const std::lock_guard<std::mutex> guard (lastGoodLock);
-    return lastGoodSessionData.clone();
+    const std::lock_guard<std::mutex> guard (lastGood().lock);
+    return lastGood().data.clone();
 }
 
 void clearLastGoodSessionData()
 {
-    const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData = juce::var();
+    const std::lock_guard<std::mutex> guard (lastGood().lock);
+    lastGood().data = juce::var();
 }
 
 int getStoredSessionCount (const juce::var& root)
@@ -160,6 +140,14 @@ int getStoredSessionCount (const juce::var& root)
         return object->getProperties().size();
 
     return 0;
+}
+
+juce::String getFirstStoredSessionKey (const juce::var& root)
+{
+    if (getStoredSessionCount (root) == 0)
+        return {};
+
+    return root.getDynamicObject()->getProperties().getName (0).toString();
 }
 
 SessionResult getStoredSessionId (const juce::var& root, int index)
