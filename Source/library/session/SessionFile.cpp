@@ -6,16 +6,18 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tessary::library
 {
 namespace
 {
-// Never destroyed: a synchronisation may still run on a worker while the process ends.
+// Never destroyed: a synchronisation may still run on a worker while the process ends. Kept as JSON text, which
+// is a deep copy by nature and holds none of the framework's tracked objects past the end of the process.
 struct LastGood
 {
     std::mutex lock;
-    juce::var data;
+    std::string json; // empty: no content
 };
 
 LastGood& lastGood()
@@ -26,9 +28,9 @@ LastGood& lastGood()
 
 void rememberLastGood (const juce::var& data)
 {
-    auto copy = data.clone();
+    auto json = data.isVoid() ? std::string() : juce::JSON::toString (data, true, 15).toStdString();
     const std::lock_guard<std::mutex> guard (lastGood().lock);
-    lastGood().data = std::move (copy);
+    lastGood().json = std::move (json);
 }
 
 juce::File getSessionFile() { return getProgramDataFilePath (sessionFileName); }
@@ -124,14 +126,20 @@ std::optional<juce::var> modifySessionFile (const std::function<void (juce::var&
 
 juce::var getLastGoodSessionData()
 {
-    const std::lock_guard<std::mutex> guard (lastGood().lock);
-    return lastGood().data.clone();
+    std::string json;
+
+    {
+        const std::lock_guard<std::mutex> guard (lastGood().lock);
+        json = lastGood().json;
+    }
+
+    return json.empty() ? juce::var() : juce::JSON::fromString (juce::String::fromUTF8 (json.data(), (int) json.size()));
 }
 
 void clearLastGoodSessionData()
 {
     const std::lock_guard<std::mutex> guard (lastGood().lock);
-    lastGood().data = juce::var();
+    lastGood().json.clear();
 }
 
 int getStoredSessionCount (const juce::var& root)
