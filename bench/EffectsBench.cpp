@@ -17,16 +17,14 @@ namespace
 {
 constexpr int kSampleRate = 48000;
 
-struct SourceRecord
+struct SourceRecord : spatial::SourceParameters
 {
-    spatial::Position position = spatial::Position(1.0f, 0.5f, -4.0f);
-    float gain = 1.0f;
-    float attenuations[4] = {0, 0, 0, 0};
-    float distanceAttenuation = 1.0f;
-    int distanceRolloffModel = 0;
-    float minDistance = 1.0f;
-    float maxDistance = 50.0f;
-    float roomEffectsGain = 1.0f;
+    SourceRecord()
+    {
+        position = spatial::Position(1.0f, 0.5f, -4.0f);
+        minDistance = 1.0f;
+        maxDistance = 50.0f;
+    }
 };
 
 // What the renderer evaluates for one sound object per block: the gain update, the near-field amount, both

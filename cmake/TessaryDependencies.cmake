@@ -9,6 +9,8 @@ if(TESSARY_BUILD_BENCH)
 endif()
 
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+# FFTW's threads library holds the switch that makes its planner thread-safe for the whole process.
+find_library(FFTW3F_THREADS_LIBRARY fftw3f_threads REQUIRED)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(MYSOFA REQUIRED IMPORTED_TARGET libmysofa)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

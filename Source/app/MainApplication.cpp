@@ -12,6 +12,7 @@
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "ui/skin/StyleRegistry.h"
 
 #include <KavrelSpatial.h>
 
@@ -168,6 +169,9 @@ void MainApplication::shutdown()
         deleteCommandManager();
         mainWindow = nullptr;
     }
+
+    // Every component that used a style went with the window; the styles go before the framework does.
+    StyleRegistry::shutdown();
 
     // Saved: from here on SIGTERM ends the process at once again.
     termination = nullptr;

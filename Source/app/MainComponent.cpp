@@ -31,6 +31,10 @@ void MainComponent::createViews()
     removeAllChildren();
     views.clear();
 
+    // The skin images are process-wide and a skin empties them when it goes: the old skin goes first, so
+    // that the new one keeps the images it loads.
+    skin = nullptr;
+
     std::unique_ptr<AppSkin> newSkin;
 
     if (skinNumber == ZORVASkin::skinNumber)

@@ -1,5 +1,7 @@
 #include "app/TitlebarButtonLNF.h"
 
+#include "ui/skin/StyleRegistry.h"
+
 namespace tessary
 {
 TitlebarButtonBaseLNF::~TitlebarButtonBaseLNF() = default;
@@ -45,8 +47,7 @@ void TitlebarButtonBaseLNF::addSegment (float x1, float y1, float x2, float y2)
 
 juce::LookAndFeel* CloseWindowButtonLNF::getInstance()
 {
-    static CloseWindowButtonLNF instance;
-    return &instance;
+    return &StyleRegistry::getInstance().getStyle<CloseWindowButtonLNF>();
 }
 
 CloseWindowButtonLNF::CloseWindowButtonLNF()
@@ -57,8 +58,7 @@ CloseWindowButtonLNF::CloseWindowButtonLNF()
 
 juce::LookAndFeel* MinimizeWindowButtonLNF::getInstance()
 {
-    static MinimizeWindowButtonLNF instance;
-    return &instance;
+    return &StyleRegistry::getInstance().getStyle<MinimizeWindowButtonLNF>();
 }
 
 MinimizeWindowButtonLNF::MinimizeWindowButtonLNF()

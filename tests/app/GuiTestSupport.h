@@ -2,6 +2,8 @@
 
 #include "MessageLoop.h"
 
+#include "ui/skin/StyleRegistry.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,9 @@ protected:
         juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
+
+    // What the test made is gone by now; the styles go before the framework, as in the application.
+    ~GuiTest() override { StyleRegistry::shutdown(); }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };

@@ -2,6 +2,7 @@
 #include "app/views/PlainView.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
+#include "ui/skin/SkinImages.h"
 
 #include "GuiTestSupport.h"
 #include "ScopedEnvironment.h"
@@ -120,7 +121,7 @@ TEST_F (ViewHost, LanguageChangeRelabelsAndSkinChangeRebuilds)
 {
     auto* account = dynamic_cast<PlainView*> (content().getView (ViewId::account));
     ASSERT_NE (account, nullptr);
-    auto* tray = content().getSkin()->getTrayComponent();
+    juce::Component::SafePointer<TrayComponent> tray (content().getSkin()->getTrayComponent());
     const auto english = account->getHeading();
 
     installTranslation (LanguageId::spanish);
@@ -131,7 +132,9 @@ TEST_F (ViewHost, LanguageChangeRelabelsAndSkinChangeRebuilds)
 
     setViewState (appState, ViewId::account);
     window->rebuildContent();
-    EXPECT_NE (content().getSkin()->getTrayComponent(), tray) << "a new tray icon";
+    EXPECT_EQ (tray, nullptr) << "the old tray icon is gone";
+    EXPECT_NE (content().getSkin()->getTrayComponent(), nullptr) << "a new tray icon";
+    EXPECT_NE (getSkinImages().logo, nullptr) << "the new skin keeps the images it loaded";
     EXPECT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); })) << "the current screen again";
     installTranslation (LanguageId::english);
 }

@@ -56,6 +56,9 @@ constexpr int idleWaitMs = 60000;
 class AsyncSyncTest : public SyncFixture
 {
 protected:
+    // The byte counts below are those of Debian's KEMAR file, which the service then serves as it is.
+    void SetUp() override { service.set (LocalService::object ({ { "hrtf_source", "kemar" } })); }
+
     void startAsync (ReportLog* log, bool* cancel)
     {
         getKavrelDataAsync (nullptr, "en", false, SyncRecorder::onHrtf, SyncRecorder::onHpeq, SyncRecorder::onPresetEq,

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         service.useForThisProcess();
+        // Downloads are compared byte for byte with Debian's KEMAR file, which the service then serves as it is.
+        service.set (LocalService::object ({ { "hrtf_source", "kemar" } }));
         setenv ("TESSARY_DATA_ROOT", dataRoot.path().c_str(), 1);
         setRequestTimeoutMs (5000);
         setRetryPauseMs (20);

@@ -25,9 +25,10 @@ import urllib.parse
 import qrcode
 import qrcode.image.pure
 
+from personal_sofa import KEMAR_SOFA, PersonalSofaFiles
+
 APP_CLIENT_KEY = "5e1f0c2a9b7d4e6f8a1b2c3d4e5f6a7b"
 LIBRARY_CLIENT_KEY = "9c8b7a6f5e4d3c2b1a0f9e8d7c6b5a49"
-SOFA_SOURCE = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"
 SIGNATURE_MAGIC = b"TSYSIG01"
 
 JSON_ENDPOINTS = (
@@ -120,6 +121,8 @@ class ServiceState:
         self.sessions = {}
         self.next_profile = 1
         self.installer_kind = "signed"
+        self.hrtf_source = "personal"
+        self.personal_sofa = PersonalSofaFiles(folder)
         self.account = {"hrtf_allowed": 5, "hrtf_requested": 0, "pull_allowed": 20, "pull_requested": 0}
         self.profiles = []
         self.selection_index = 0
@@ -143,7 +146,7 @@ class ServiceState:
         number = self.next_profile
         self.next_profile += 1
         profile = {"img_id": f"img-{number:04d}", "name": name, "hrtf_ids": [f"hrtf-{number:04d}"],
-                   "tessary_id": f"tes-{number:04d}"}
+                   "tessary_id": f"tes-{number:04d}", "head": number - 1}
         self.profiles.append(profile)
         self.selection_index = len(self.profiles) - 1
         return profile
@@ -318,10 +321,13 @@ class ServiceState:
         """(content type, bytes) of a served file, or None."""
         if path.startswith("files/hrtf/") and path.endswith(".sofa"):
             hrtf_id = urllib.parse.unquote(path[len("files/hrtf/"):-len(".sofa")])
-            if self.profile_by_hrtf(hrtf_id) is None:
+            profile = self.profile_by_hrtf(hrtf_id)
+            if profile is None:
                 return None
-            with open(SOFA_SOURCE, "rb") as source:
-                return "application/x-netcdf", source.read()
+            if self.hrtf_source == "kemar":
+                with open(KEMAR_SOFA, "rb") as source:
+                    return "application/x-netcdf", source.read()
+            return "application/x-netcdf", self.personal_sofa.file_bytes(profile["head"])
         if path.startswith("files/qr/") and path.endswith(".png"):
             session_id = urllib.parse.unquote(path[len("files/qr/"):-len(".png")])
             session = self.sessions.get(session_id)
@@ -611,6 +617,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     state.in_app_messages = arguments["in_app_messages"]
                 if "installer" in arguments:
                     state.installer_kind = arguments["installer"]
+                if "hrtf_source" in arguments:
+                    state.hrtf_source = arguments["hrtf_source"]
             elif action == "state":
                 return self.send_json(200, {"account": state.account, "profiles": state.profiles,
                                             "selection": state.selection_info(), "on_file": state.on_file,

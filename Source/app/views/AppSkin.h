@@ -13,13 +13,13 @@ public:
     virtual ~AppSkin() = default;
 
     /** Fills `views` with one screen per `ViewId` of the edition, each built with `appState`. */
-    virtual void createViews (ViewMap& views, juce::ValueTree appState) = 0;
+    virtual void createViews (ViewMap& views, const juce::ValueTree& appState) = 0;
 
     /** Lets every screen reload its texts in the current language. */
     virtual void refreshViews (ViewMap& views) = 0;
 
     /** The look-and-feel that becomes the framework's default for alert windows; none by default. */
-    virtual juce::LookAndFeel* getAlertWindowLookAndFeel (juce::ValueTree) { return nullptr; }
+    virtual juce::LookAndFeel* getAlertWindowLookAndFeel (const juce::ValueTree&) { return nullptr; }
 
     TrayComponent* getTrayComponent() const noexcept { return trayComponent.get(); }
 

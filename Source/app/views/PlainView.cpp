@@ -5,6 +5,8 @@
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "ui/layout/LayoutRectangles.h"
+#include "ui/skin/SkinFontFactory.h"
 
 namespace tessary
 {
@@ -57,28 +59,46 @@ void PlainView::refreshTexts()
 
 void PlainView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff14181f));
-    g.setColour (juce::Colour (0xff1e6fd9));
-    g.fillRect (getLocalBounds().removeFromTop (headerHeight));
+    const auto& images = getSkinImages();
+    const int language = getUiLanguage (appState);
+
+    if (auto* background = getBackground (images))
+        background->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+    else
+        g.fillAll (juce::Colours::black);
+
+    if (images.logo != nullptr)
+        images.logo->drawWithin (g, logoButtonBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (28.0f, juce::Font::bold));
-    g.drawFittedText (heading, getLocalBounds().reduced (40).withTrimmedTop (headerHeight), juce::Justification::centred, 2);
+    g.setFont (makeSkinBlackFont (headingHeight, headingKerning, language));
+    g.drawFittedText (heading, getLocalBounds().reduced (40).withTrimmedTop (logoButtonBounds().getBottom()),
+                      juce::Justification::centred, 2);
 
     if (audioWarning.isNotEmpty())
     {
-        g.setColour (juce::Colour (0xffe0a030));
-        g.setFont (16.0f);
+        g.setColour (juce::Colour (0xffdc9f00));
+        g.setFont (makeSkinRegularFont (warningHeight, 0.0f, language));
         g.drawFittedText (audioWarning, getLocalBounds().removeFromBottom (80).reduced (20, 10),
                           juce::Justification::centred, 3);
     }
 }
 
+const juce::Drawable* PlainView::getBackground (const SkinImages& images) const
+{
+    switch (viewId)
+    {
+        case ViewId::webPage: return images.webViewBackground.get();
+        case ViewId::confirmation: return images.successBackground.get();
+        default: return images.settingsBackground.get();
+    }
+}
+
 void PlainView::resized()
 {
-    auto header = getLocalBounds().removeFromTop (headerHeight);
-    closeButton.setBounds (header.removeFromRight (headerHeight));
-    minimiseButton.setBounds (header.removeFromRight (headerHeight));
+    auto strip = getLocalBounds().removeFromTop (titleStripHeight);
+    closeButton.setBounds (strip.removeFromRight (titleStripHeight));
+    minimiseButton.setBounds (strip.removeFromRight (titleStripHeight));
 }
 
 void PlainView::visibilityChanged()

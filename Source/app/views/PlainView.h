@@ -1,14 +1,16 @@
 #pragma once
 
 #include "app/views/ViewBase.h"
+#include "ui/skin/SkinImages.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tessary
 {
-/** A plain screen that stands for one `ViewId` until the real screens exist: a header with the minimise and
-    close buttons and the screen's localised heading. The account screen also runs the game-audio monitor
-    while it is visible and shows its warning. Message thread. */
+/** A plain screen that stands for one `ViewId` until the real screens exist, drawn with the skin: its
+    background picture, the logo, the minimise and close buttons in the title strip and the screen's localised
+    heading in the headline font. The account screen also runs the game-audio monitor while it is visible and
+    shows its warning. Message thread. */
 class PlainView : public ViewBase, private juce::ValueTree::Listener
 {
 public:
@@ -23,7 +25,10 @@ public:
     int getViewId() const noexcept { return viewId; }
     const juce::String& getHeading() const noexcept { return heading; }
 
-    static constexpr int headerHeight = 40;
+    static constexpr int titleStripHeight = 25;
+    static constexpr float headingHeight = 22.0f;
+    static constexpr float headingKerning = 0.11f;
+    static constexpr float warningHeight = 14.0f;
 
 private:
     juce::ValueTree appState;
@@ -32,6 +37,7 @@ private:
     juce::String heading, audioWarning;
     juce::TextButton minimiseButton, closeButton;
 
+    const juce::Drawable* getBackground (const SkinImages& images) const;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
     void updateAudioWarning();
 };

@@ -3,22 +3,40 @@
 #include "app/views/PlainView.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
+#include "ui/skin/SkinImages.h"
+#include "ui/skin/StyleRegistry.h"
 
 namespace tessary
 {
-ZORVASkin::ZORVASkin (juce::ValueTree appState)
+namespace
+{
+/** The framework's dark scheme, until the edition's own alert-window and tray-menu styles exist. */
+class EditionLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    EditionLookAndFeel() : juce::LookAndFeel_V4 (getDarkColourScheme()) {}
+};
+} // namespace
+
+ZORVASkin::ZORVASkin (const juce::ValueTree& appState)
     : AppSkin (std::make_unique<TrayComponent> (appState, &getEditionLookAndFeel()))
 {
+    loadSkinImages();
 }
 
-void ZORVASkin::createViews (ViewMap& views, juce::ValueTree appState)
+ZORVASkin::~ZORVASkin()
 {
-    views[ViewId::account] = std::make_unique<PlainView> (appState, ViewId::account, LocalisationKeys::my_account_txt);
-    views[ViewId::manageProfiles] =
-        std::make_unique<PlainView> (appState, ViewId::manageProfiles, LocalisationKeys::manage_profiles_txt);
+    releaseSkinImages();
+}
+
+void ZORVASkin::createViews (ViewMap& views, const juce::ValueTree& appState)
+{
     views[ViewId::webPage] = std::make_unique<PlainView> (appState, ViewId::webPage, LocalisationKeys::help_txt);
     views[ViewId::confirmation] =
         std::make_unique<PlainView> (appState, ViewId::confirmation, LocalisationKeys::success_title_txt);
+    views[ViewId::account] = std::make_unique<PlainView> (appState, ViewId::account, LocalisationKeys::my_account_txt);
+    views[ViewId::manageProfiles] =
+        std::make_unique<PlainView> (appState, ViewId::manageProfiles, LocalisationKeys::manage_profiles_txt);
 }
 
 void ZORVASkin::refreshViews (ViewMap& views)
@@ -28,14 +46,13 @@ void ZORVASkin::refreshViews (ViewMap& views)
             view->refreshTexts();
 }
 
-juce::LookAndFeel* ZORVASkin::getAlertWindowLookAndFeel (juce::ValueTree)
+juce::LookAndFeel* ZORVASkin::getAlertWindowLookAndFeel (const juce::ValueTree&)
 {
     return &getEditionLookAndFeel();
 }
 
 juce::LookAndFeel& ZORVASkin::getEditionLookAndFeel()
 {
-    static juce::LookAndFeel_V4 lookAndFeel (juce::LookAndFeel_V4::getDarkColourScheme());
-    return lookAndFeel;
+    return StyleRegistry::getInstance().getStyle<EditionLookAndFeel>();
 }
 } // namespace tessary

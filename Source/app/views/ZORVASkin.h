@@ -4,21 +4,31 @@
 
 namespace tessary
 {
-/** The edition's skin: the tray icon and one plain screen for each `ViewId` (1 account, 2 manage profiles,
-    8 in-app web page, 9 confirmation), each with the title-bar buttons and its heading. Message thread. */
+/** The edition's skin: the tray icon, the skin images for as long as it lives, and one screen for each
+    `ViewId` (8 in-app web page, 9 confirmation, 1 account, 2 manage profiles). The skin images are
+    process-wide, so at most one skin exists at a time. Message thread. */
 class ZORVASkin : public AppSkin
 {
 public:
     /** The number that names this skin. */
     static constexpr int skinNumber = 2;
 
-    explicit ZORVASkin (juce::ValueTree appState);
+    /** Shows the tray icon and loads the skin images. */
+    explicit ZORVASkin (const juce::ValueTree& appState);
 
-    void createViews (ViewMap& views, juce::ValueTree appState) override;
+    /** Releases the skin images; the tray icon goes with the AppSkin part. */
+    ~ZORVASkin() override;
+
+    /** Creates the screens in the order 8, 9, 1, 2, each replacing what its entry held. */
+    void createViews (ViewMap& views, const juce::ValueTree& appState) override;
+
+    /** Re-texts every screen the map holds, in ascending `ViewId` order. */
     void refreshViews (ViewMap& views) override;
-    juce::LookAndFeel* getAlertWindowLookAndFeel (juce::ValueTree appState) override;
 
-    /** The one look-and-feel of the edition's alert windows and tray menu. */
+    /** The edition's look-and-feel of alert windows; the style registry owns it. */
+    juce::LookAndFeel* getAlertWindowLookAndFeel (const juce::ValueTree& appState) override;
+
+    /** The one look-and-feel of the edition's alert windows and tray menu, kept by the style registry. */
     static juce::LookAndFeel& getEditionLookAndFeel();
 };
 } // namespace tessary

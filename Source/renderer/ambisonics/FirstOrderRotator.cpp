@@ -11,10 +11,11 @@ FirstOrderRotator::FirstOrderRotator()
 {
 }
 
-bool FirstOrderRotator::Process (const Orientation& target, const AudioBuffer& input, AudioBuffer* output)
+bool FirstOrderRotator::Process (const Orientation& requested, const AudioBuffer& input, AudioBuffer* output)
 {
     if (input.GetChannelCount() < 4 || output->GetChannelCount() < 4)
         return false;
+    const Orientation target = UsableTarget (requested, current);
     const RotationStep step = ChooseRotationStep (current, target);
     if (step == RotationStep::Skip)
         return false;

@@ -21,7 +21,8 @@ public:
     FirstOrderRotator();
 
     /** Rotates one block towards the target. False when nothing was written. Buffers with fewer than 4 channels
-        are left alone (false). */
+        are left alone (false). A target that is not finite or has no length is replaced by the current
+        orientation, any other is normalised. */
     bool Process (const Orientation& target, const AudioBuffer& input, AudioBuffer* output);
 
     /** Rotates frames first .. first + count − 1 with one orientation; channel 0 is copied, channels above 3

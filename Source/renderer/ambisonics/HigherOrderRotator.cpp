@@ -25,11 +25,15 @@ HigherOrderRotator::HigherOrderRotator (int orderToUse)
         degreeMatrices.push_back (Eigen::MatrixXf::Identity (2 * l + 1, 2 * l + 1));
 }
 
-bool HigherOrderRotator::Process (const Orientation& target, const AudioBuffer& input, AudioBuffer* output)
+bool HigherOrderRotator::Process (const Orientation& requested, const AudioBuffer& input, AudioBuffer* output)
 {
+    const Orientation target = UsableTarget (requested, current);
     const RotationStep step = ChooseRotationStep (current, target);
     if (step == RotationStep::Skip)
         return false;
+    // The stored matrices may have been built from a bad orientation outside Process.
+    if (! MatricesAreFinite())
+        UpdateMatrices (current);
 
     const std::size_t frames = std::min (input.GetFrameCount(), output->GetFrameCount());
     if (step == RotationStep::Hold)
@@ -58,6 +62,14 @@ void HigherOrderRotator::UpdateMatrices (const Orientation& q)
         ComputeDegreeMatrix (l, degreeMatrices);
         rotation.block (l * l, l * l, 2 * l + 1, 2 * l + 1) = degreeMatrices[static_cast<std::size_t> (l)];
     }
+}
+
+bool HigherOrderRotator::MatricesAreFinite() const
+{
+    for (const Eigen::MatrixXf& block : degreeMatrices)
+        if (! block.allFinite())
+            return false;
+    return rotation.allFinite();
 }
 
 void HigherOrderRotator::ComputeDegreeMatrix (int l, std::vector<Eigen::MatrixXf>& matrices) const

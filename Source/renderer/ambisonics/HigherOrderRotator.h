@@ -23,7 +23,8 @@ class HigherOrderRotator
 public:
     explicit HigherOrderRotator (int order);
 
-    /** Rotates one block towards the target; false when nothing was written. */
+    /** Rotates one block towards the target; false when nothing was written. A target that is not finite or
+        has no length is replaced by the current orientation, any other is normalised. */
     bool Process (const Orientation& target, const AudioBuffer& input, AudioBuffer* output);
 
     /** Rebuilds R for one orientation. */
@@ -39,6 +40,7 @@ public:
 private:
     static constexpr Eigen::Index kChunkFrames = 32;
 
+    bool MatricesAreFinite() const;
     void ApplyMatrix (std::size_t firstFrame, std::size_t frameCount, const AudioBuffer& input, AudioBuffer* output);
 
     int order;

@@ -89,6 +89,15 @@ void ToRotatorFrame (const Orientation& in, Orientation& out)
     out = Orientation (in.w(), -in.x(), in.y(), -in.z());
 }
 
+Orientation UsableTarget (const Orientation& target, const Orientation& fallback)
+{
+    const float squaredNorm = target.squaredNorm();
+    // Also refuses components so large that their squares overflow.
+    if (! std::isfinite (squaredNorm) || ! (squaredNorm > 0.0f))
+        return fallback;
+    return Orientation (target.normalized());
+}
+
 float AngularDistance (const Orientation& a, const Orientation& b)
 {
     return a.angularDistance (b);

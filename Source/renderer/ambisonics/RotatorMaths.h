@@ -30,6 +30,10 @@ void ComputeDegreeMatrix (int l, std::vector<Eigen::MatrixXf>& matrices);
 /** The orientation in the channel basis (Y, Z, X) of channels 1..3: (x, y, z, w) becomes (−x, y, −z, w). */
 void ToRotatorFrame (const Orientation& in, Orientation& out);
 
+/** The target a rotator turns towards: the given one normalised, or the fallback (the rotator's current
+    orientation) when the given one is not finite or has no length, so one bad value never reaches a matrix. */
+Orientation UsableTarget (const Orientation& target, const Orientation& fallback);
+
 /** Angle, in radians (0 .. π), of the rotation that takes orientation a to orientation b. */
 float AngularDistance (const Orientation& a, const Orientation& b);
 

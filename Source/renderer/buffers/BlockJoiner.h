@@ -30,6 +30,11 @@ public:
     void Clear() noexcept;
     /** Frames already taken from the current buffer. */
     std::size_t GetBlockPosition() const noexcept { return readPosition; }
+    /** Frames of the current buffer not yet taken; 0 when there is none. */
+    std::size_t GetFramesLeftInBlock() const noexcept
+    {
+        return currentBuffer == nullptr ? 0 : currentBuffer->GetFrameCount() - readPosition;
+    }
 
     /** The copy loops behind the take operations. */
     template <typename T>

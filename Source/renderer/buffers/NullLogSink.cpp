@@ -1,30 +1,17 @@
 #include "renderer/buffers/NullLogSink.h"
 
-#include <streambuf>
-
 namespace spatial
 {
-namespace
-{
-/** Accepts every character and keeps none, so streaming into it neither allocates nor fails. */
-class DiscardingBuffer : public std::streambuf
-{
-protected:
-    int_type overflow (int_type c) override { return traits_type::not_eof (c); }
-    std::streamsize xsputn (const char*, std::streamsize count) override { return count; }
-};
-} // namespace
+std::atomic<std::ostream*> NullLogSink::capture { nullptr };
 
-std::ostream& GetNullLogSink() noexcept
+std::ostream* NullLogSink::SetCapture (std::ostream* stream) noexcept
 {
-    static DiscardingBuffer buffer;
-    static std::ostream stream (&buffer);
-    return stream;
+    return capture.exchange (stream, std::memory_order_acq_rel);
 }
 
-namespace
+const NullLogSink& GetNullLogSink() noexcept
 {
-// Built while the library loads, so the first warning on the audio thread finds the stream ready.
-[[maybe_unused]] const std::ostream& sinkMadeAtLoad = GetNullLogSink();
-} // namespace
+    static constexpr NullLogSink sink;
+    return sink;
+}
 } // namespace spatial

@@ -14,11 +14,12 @@ namespace spatial
 {
 namespace
 {
-// FFTW's planner keeps process-wide state: plan creation and destruction must never overlap.
-std::mutex& PlannerMutex()
+// FFTW's planner keeps process-wide state, shared with any other code in the process that plans transforms (a
+// game may, on threads of its own): once switched, FFTW serialises every plan creation and destruction itself.
+void MakePlannerThreadSafe()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::once_flag once;
+    std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
 }
 
 // Estimated plans: made in microseconds and identical from run to run, so results are reproducible. Measured
@@ -51,14 +52,12 @@ FftEngine::FftEngine (std::size_t framesPerBufferToUse)
     const int n = static_cast<int> (fftSize);
     float* real = Data (paddingScratch.GetChannel (0));
     float* inverseReal = Data (inverseScratch.GetChannel (0));
-    {
-        const std::lock_guard<std::mutex> lock (PlannerMutex());
-        plans->bins = fftwf_alloc_complex (fftSize / 2 + 1);
-        if (plans->bins == nullptr)
-            throw std::bad_alloc();
-        plans->forward = fftwf_plan_dft_r2c_1d (n, real, plans->bins, kPlannerFlags);
-        plans->inverse = fftwf_plan_dft_c2r_1d (n, plans->bins, inverseReal, kPlannerFlags);
-    }
+    MakePlannerThreadSafe();
+    plans->bins = fftwf_alloc_complex (fftSize / 2 + 1);
+    if (plans->bins == nullptr)
+        throw std::bad_alloc();
+    plans->forward = fftwf_plan_dft_r2c_1d (n, real, plans->bins, kPlannerFlags);
+    plans->inverse = fftwf_plan_dft_c2r_1d (n, plans->bins, inverseReal, kPlannerFlags);
     if (plans->forward == nullptr || plans->inverse == nullptr)
         throw std::bad_alloc();
     plans->realAlignment = fftwf_alignment_of (real);
@@ -69,7 +68,6 @@ FftEngine::FftEngine (std::size_t framesPerBufferToUse)
 
 FftEngine::~FftEngine()
 {
-    const std::lock_guard<std::mutex> lock (PlannerMutex());
     fftwf_destroy_plan (plans->forward);
     fftwf_destroy_plan (plans->inverse);
     fftwf_free (plans->bins);

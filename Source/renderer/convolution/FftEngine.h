@@ -15,8 +15,9 @@ namespace spatial
     class interprets that order; ToCanonicalOrder gives the interleaved order [DC, Nyquist, re1, im1, re2, im2 …].
     Neither transform scales: forward then inverse gives N times the signal; ConvolveAccumulate applies 1 / N.
 
-    Plans are made at construction (the planner is shared by the process and serialised here), so construct and
-    destroy engines off the audio thread. The transforms allocate nothing, lock nothing and may run on the audio
+    Plans are made at construction (the first engine makes FFTW's process-wide planner thread-safe, so engines and
+    any other code of the process may plan at the same time on any threads), so construct and destroy engines off
+    the audio thread. The transforms allocate nothing, lock nothing and may run on the audio
     thread; one engine holds scratch memory, so calls on one engine must not overlap.
 */
 class FftEngine

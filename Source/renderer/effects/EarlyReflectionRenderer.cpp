@@ -65,6 +65,18 @@ EarlyReflectionRenderer::EarlyReflectionRenderer(int rate, std::size_t frames)
 {
 }
 
+void EarlyReflectionRenderer::Update(const ReflectionProperties& properties, const Position& listenerPosition)
+{
+    std::array<float, kWallCount> coefficients{};
+    std::copy(std::begin(properties.wallCoefficients), std::end(properties.wallCoefficients), coefficients.begin());
+    const auto& p = properties;
+    // The record stores its quaternion (x, y, z, w); Orientation is built from (w, x, y, z).
+    Update(Position(p.roomPosition[0], p.roomPosition[1], p.roomPosition[2]),
+           Orientation(p.roomRotation[3], p.roomRotation[0], p.roomRotation[1], p.roomRotation[2]),
+           Position(p.roomDimensions[0], p.roomDimensions[1], p.roomDimensions[2]), p.cutoffFrequency, coefficients,
+           listenerPosition);
+}
+
 void EarlyReflectionRenderer::Update(const Position& roomPosition, const Orientation& roomRotation,
                                      const Position& roomDimensions, float cutoffFrequency,
                                      const std::array<float, kWallCount>& wallCoefficients,

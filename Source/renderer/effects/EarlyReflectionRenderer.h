@@ -6,6 +6,7 @@
 #include "renderer/filters/OnePoleLowpass.h"
 #include "renderer/filters/RampedGain.h"
 #include "renderer/geometry/Geometry.h"
+#include "renderer/settings/RoomProperties.h"
 
 #include <array>
 #include <cstddef>
@@ -51,17 +52,8 @@ public:
                 float cutoffFrequency, const std::array<float, kWallCount>& wallCoefficients,
                 const Position& listenerPosition);
 
-    /** The same from a room record with `roomPosition`, `roomRotation`, `roomDimensions`, `cutoffFrequency`
-        and `wallCoefficients` (the renderer's reflection properties). */
-    template <typename Properties>
-    void Update(const Properties& properties, const Position& listenerPosition)
-    {
-        std::array<float, kWallCount> coefficients{};
-        for (std::size_t i = 0; i < kWallCount; ++i)
-            coefficients[i] = properties.wallCoefficients[i];
-        Update(AsPosition(properties.roomPosition), AsOrientation(properties.roomRotation),
-               AsPosition(properties.roomDimensions), properties.cutoffFrequency, coefficients, listenerPosition);
-    }
+    /** The same from the renderer's reflection properties (their gain is not read here). */
+    void Update(const ReflectionProperties& properties, const Position& listenerPosition);
 
     /** Reads channel 0 of the input (one block) and writes one block into the four output channels. */
     void Process(const AudioBuffer& input, AudioBuffer* output);
@@ -71,19 +63,6 @@ public:
     std::size_t GetTailFrames() const { return tailLength; }
 
 private:
-    static Position AsPosition(const Position& p) { return p; }
-    template <typename Array>
-    static Position AsPosition(const Array& a)
-    {
-        return Position(a[0], a[1], a[2]);
-    }
-    static Orientation AsOrientation(const Orientation& q) { return q; }
-    template <typename Array>
-    static Orientation AsOrientation(const Array& a)
-    {
-        return Orientation(a[3], a[0], a[1], a[2]); // stored x, y, z, w; built from (w, x, y, z)
-    }
-
     void ApplyNewParameters();
     void RenderReflections(AudioBuffer& target);
 

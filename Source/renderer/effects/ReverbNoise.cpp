@@ -17,11 +17,16 @@ std::size_t GetReverbBandCount(int sampleRate)
     return std::min<std::size_t>(ReverbBandCentres.size(), static_cast<std::size_t>(bands));
 }
 
+float UsableReverbTime(float rt60)
+{
+    return std::isfinite(rt60) && rt60 > 0.0f ? rt60 : 0.0f;
+}
+
 int OnsetCurveIndex(float rt60, float sampleRate)
 {
     constexpr int kLastIndex = 2484;
-    const float scaled = rt60 * (sampleRate / 48000.0f);
-    // A NaN counts as no reverberation; the second test keeps the float-to-int conversion defined.
+    const float scaled = UsableReverbTime(rt60) * (sampleRate / 48000.0f);
+    // A bad rate counts as no reverberation; the second test keeps the float-to-int conversion defined.
     if (!(scaled >= 0.15f))
         return -1;
     if (!(scaled < 100.0f))

@@ -20,8 +20,12 @@ using Rt60Set = std::array<float, kRt60BandCount>;
 /** Number of bands in use at a rate: min (9, round (log2 (0.5 × rate / 31.25))), never below 0. */
 std::size_t GetReverbBandCount(int sampleRate);
 
+/** A reverb time as the reverb uses it: a time that is zero, negative or not finite counts as 0 s. */
+float UsableReverbTime(float rt60);
+
 /** Curve index of an RT60 (seconds): −1 below 0.15 s after scaling by rate / 48000, else
-    min (2484, trunc (scaled / 0.01) − 15). NaN gives −1; infinite or huge values give 2484. */
+    min (2484, trunc (scaled / 0.01) − 15). Times that are not finite count as 0 (−1); huge finite ones give
+    2484. */
 int OnsetCurveIndex(float rt60, float sampleRate);
 
 /** The reverb's 32-bit linear congruential generator (x = 1664525 x + 1013904223), so that noise is

@@ -29,12 +29,13 @@ void OnsetUpdateJob::SetRt60Values(const float* rt60)
     const auto rate = static_cast<float>(sampleRate);
     for (std::size_t b = 0; b < bandCount; ++b)
     {
-        const int index = OnsetCurveIndex(rt60[b], rate);
+        const float time = UsableReverbTime(rt60[b]);
+        const int index = OnsetCurveIndex(time, rate);
         bands[b].curveIndex = index;
         if (index != -1)
             continue;
         // Too short for the tabulated curves: a plain exponential that falls 60 dB over the RT60.
-        const float e = rt60[b] <= 0.15f * (rate / 48000.0f) ? rt60[b] : 0.0f;
+        const float e = time <= 0.15f * (rate / 48000.0f) ? time : 0.0f;
         const float decay = std::abs(e) > 0.000001f ? std::exp(-std::log(1000.0f) / (rate * e)) : 0.0f;
         bands[b].envelope = decay;
         bands[b].decay = decay;

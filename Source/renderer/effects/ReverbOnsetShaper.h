@@ -8,6 +8,7 @@
 #include "renderer/effects/ReverbNoise.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -26,7 +27,8 @@ public:
 
     /** Restarts the job at partition 0 for new RT60 values. */
     void SetRt60Values(const float* rt60);
-    void SetGain(float newGain) { gain = newGain; }
+    /** A gain that is not finite counts as 0. */
+    void SetGain(float newGain) { gain = std::isfinite(newGain) ? newGain : 0.0f; }
     std::size_t GetPosition() const { return position; }
 
     /** Writes the next partition into the two outputs and returns true; false (and back to the start) once
@@ -72,7 +74,8 @@ public:
 
     ReverbOnsetShaper(int sampleRate, std::size_t framesPerBuffer, FftEngine* fftEngine);
 
-    /** Starts a rebuild of both kernels for nine RT60 values (seconds) and an output gain. */
+    /** Starts a rebuild of both kernels for nine RT60 values (seconds) and an output gain. Times that are zero,
+        negative or not finite count as 0, a gain that is not finite as 0. */
     void Update(const float* rt60, float gain);
 
     /** Reads input channel 0 (one block), writes the left onset into output channel 0 and the right into 1. */

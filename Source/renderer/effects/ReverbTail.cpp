@@ -23,6 +23,17 @@ std::size_t PrimedFrames(std::size_t framesPerBuffer)
     constexpr std::size_t hop = SpectralTailReverb::kHop;
     return framesPerBuffer <= hop || framesPerBuffer % hop != 0 ? hop : 0;
 }
+
+
+// Clears a spectrum holding any value that is not finite (a sum overflowing to infinity included).
+void ClearIfNotFinite(AudioChannel& spectrum)
+{
+    float sum = 0.0f;
+    for (const float value : spectrum)
+        sum += value;
+    if (!std::isfinite(sum))
+        spectrum.Clear();
+}
 } // namespace
 
 int TailCurveIndex(float rt60, float sampleRate) { return OnsetCurveIndex(rt60, sampleRate); }
@@ -98,8 +109,9 @@ void SpectralTailReverb::SetRt60Values(const float* rt60)
         inputRing.Clear();
 }
 
-void SpectralTailReverb::SetGain(float gain)
+void SpectralTailReverb::SetGain(float requestedGain)
 {
+    const float gain = std::isfinite(requestedGain) ? requestedGain : 0.0f;
     ScaleSamples(kFftSize, gain, &windows.GetChannel(0)[0], &windows.GetChannel(1)[0]);
     muted = gain <= 0.001f;
     if (muted || silent)
@@ -137,6 +149,8 @@ void SpectralTailReverb::RunHop()
     fft.ToCanonicalOrder(fftScratch.GetChannel(0), &fftScratch.GetChannel(1));
     fft.MagnitudeSpectrum(fftScratch.GetChannel(1), &inputSpectrum);
     MultiplySamples(kBins, &inputSpectrum[0], &curves.GetChannel(1)[0], &inputSpectrum[0]);
+    // Input that is not finite (within the last 4096 frames) counts as silence, so the stored spectra ring on.
+    ClearIfNotFinite(inputSpectrum);
 
     AudioChannel& left1 = synthesis.GetChannel(0);
     AudioChannel& right1 = synthesis.GetChannel(1);
@@ -163,6 +177,8 @@ void SpectralTailReverb::SynthesizeBlock(std::size_t a, AudioChannel& left, Audi
     AudioChannel& stored = storedSpectra.GetChannel(a);
     std::copy(magnitudes.GetChannel(0).begin(), magnitudes.GetChannel(0).end(), m.begin());
     MultiplyAccumulate(kBins, &stored[0], &curves.GetChannel(0)[0], &m[0]);
+    // A spectrum that is not finite would feed back into itself for good: that slot starts again from silence.
+    ClearIfNotFinite(m);
     stored = m;
     for (AudioChannel* out : {&left, &right})
     {

@@ -36,12 +36,14 @@ public:
 
     SpectralTailReverb(int sampleRate, std::size_t framesPerBuffer);
 
-    /** Per-band decay from nine RT60 values (seconds) of the octave bands 31.25 Hz to 8 kHz. */
+    /** Per-band decay from nine RT60 values (seconds) of the octave bands 31.25 Hz to 8 kHz; a value that is
+        zero, negative or not finite counts as 0 (no tail in that band). */
     void SetRt60Values(const float* rt60);
-    /** Output gain; at or below 0.001 the tail is muted and its buffered input dropped. */
+    /** Output gain; at or below 0.001, or not finite, the tail is muted and its buffered input dropped. */
     void SetGain(float gain);
 
-    /** Consumes one block of input and writes one block to each output. */
+    /** Consumes one block of input and writes one block to each output. Hops over input that is not finite
+        add nothing, and a stored spectrum that becomes not finite starts again from silence. */
     void Process(const AudioChannel& input, AudioChannel* left, AudioChannel* right);
 
     bool IsMuted() const { return muted; }

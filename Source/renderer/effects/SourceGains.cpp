@@ -57,6 +57,21 @@ float DistanceAttenuation(int rolloffModel, float explicitAttenuation, const Pos
     }
 }
 
+void UpdateSourceGains(float masterGain, float reflectionsGain, float reverbGain, const Position& listener,
+                       SourceParameters* source)
+{
+    const float attenuation =
+        DistanceAttenuation(source->distanceRolloffModel, source->distanceAttenuation, listener, source->position,
+                            source->minDistance, source->maxDistance);
+    const float input = masterGain * source->gain;
+    const float direct = input * attenuation;
+    source->attenuations[kInputAttenuation] = input;
+    source->attenuations[kDirectAttenuation] = direct;
+    source->attenuations[kReflectionsAttenuation] = source->roomEffectsGain * direct * reflectionsGain;
+    // The reverb send is deliberately not distance-attenuated.
+    source->attenuations[kReverbAttenuation] = source->roomEffectsGain * input * reverbGain;
+}
+
 float ComputeNearFieldGain(const Position& listener, const Position& source)
 {
     const float d = DistanceBetween(listener, source);

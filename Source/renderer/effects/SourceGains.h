@@ -2,6 +2,7 @@
 #pragma once
 
 #include "renderer/geometry/Geometry.h"
+#include "renderer/settings/SourceParameters.h"
 
 #include <vector>
 
@@ -39,26 +40,10 @@ float LinearDistanceAttenuation(const Position& listener, const Position& source
 float DistanceAttenuation(int rolloffModel, float explicitAttenuation, const Position& listener,
                           const Position& source, float minDistance, float maxDistance);
 
-/**
-    Recomputes the four attenuations (input, direct, reflections, reverb) of a source record. Record is the
-    renderer's source record: it has `position`, `gain`, `distanceAttenuation`, `distanceRolloffModel`,
-    `minDistance`, `maxDistance`, `roomEffectsGain` and `attenuations[4]`. Audio thread, once per block.
-*/
-template <typename Record>
+/** Recomputes the four attenuations (input, direct, reflections, reverb) of a source record from its gain, its
+    distance to the listener and the master and room gains. Audio thread, once per block; allocates nothing. */
 void UpdateSourceGains(float masterGain, float reflectionsGain, float reverbGain, const Position& listener,
-                       Record* source)
-{
-    const float attenuation =
-        DistanceAttenuation(source->distanceRolloffModel, source->distanceAttenuation, listener, source->position,
-                            source->minDistance, source->maxDistance);
-    const float input = masterGain * source->gain;
-    const float direct = input * attenuation;
-    source->attenuations[kInputAttenuation] = input;
-    source->attenuations[kDirectAttenuation] = direct;
-    source->attenuations[kReflectionsAttenuation] = source->roomEffectsGain * direct * reflectionsGain;
-    // The reverb send is deliberately not distance-attenuated.
-    source->attenuations[kReverbAttenuation] = source->roomEffectsGain * input * reverbGain;
-}
+                       SourceParameters* source);
 
 /** Near-field amount in [0, 9]: 1 / max (d, 0.1) − 1 below one metre, else 0. */
 float ComputeNearFieldGain(const Position& listener, const Position& source);

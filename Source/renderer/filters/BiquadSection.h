@@ -22,7 +22,9 @@ public:
     /** The stored set (a1, a2, b0, b1, b2 divided by a0; a0 as given). */
     const BiquadCoeffs& GetCoefficients() const noexcept { return coefficients; }
 
-    /** One direct-form-II step. */
+    /** One direct-form-II step. A step whose new state is not finite returns its output and clears the
+        state, so one bad sample never poisons the samples after it; a new state below 1e-30 in magnitude is
+        stored as 0, so a decay reaches exact silence. */
     float FilterSample (float x) noexcept;
     /** output[i] = FilterSample(input[i]) for every input frame; output may be the input channel and must be
         at least as long. */
@@ -33,6 +35,8 @@ public:
     std::size_t GetTransitionFrames() const noexcept { return transitionFrames; }
 
 private:
+    void RestState (float newest) noexcept;
+
     float w1 = 0.0f;
     float w2 = 0.0f;
     BiquadCoeffs coefficients;

@@ -5,6 +5,15 @@
 
 namespace spatial
 {
+namespace
+{
+// A state that is not finite would stay so for good; the filter starts again from rest instead.
+float RestartIfNotFinite (float state)
+{
+    return std::isfinite (state) ? state : 0.0f;
+}
+} // namespace
+
 OnePoleLowpass::OnePoleLowpass (float newCoefficient) noexcept
 {
     SetCoefficient (newCoefficient);
@@ -21,7 +30,7 @@ bool OnePoleLowpass::Filter (const AudioChannel& input, AudioChannel* output) no
     if (coefficient < 1e-6f)
     {
         if (frames > 0)
-            previousOutput = input[frames - 1];
+            previousOutput = RestartIfNotFinite (input[frames - 1]);
         return false;
     }
 
@@ -33,7 +42,7 @@ bool OnePoleLowpass::Filter (const AudioChannel& input, AudioChannel* output) no
         state = coefficient * (state - in[i]) + in[i];
         out[i] = state;
     }
-    previousOutput = state;
+    previousOutput = RestartIfNotFinite (state);
     return true;
 }
 } // namespace spatial

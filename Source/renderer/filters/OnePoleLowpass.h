@@ -17,7 +17,7 @@ public:
     float GetCoefficient() const noexcept { return coefficient; }
 
     /** Filters the input (at least one frame) into the output (may be the same channel); false, with the
-        output untouched, while bypassed. */
+        output untouched, while bypassed. A block that leaves the state not finite leaves it at 0. */
     bool Filter (const AudioChannel& input, AudioChannel* output) noexcept;
 
 private:

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <random>
 
 namespace spatial
@@ -273,6 +275,102 @@ TEST (Rotators, LowerOrderInputUsesTheTopLeftOfTheMatrix)
     for (std::size_t k = 0; k < 4; ++k)
         for (std::size_t f = 0; f < 64; ++f)
             ASSERT_NEAR (a[k][f], b[k][f], 1e-6f);
+}
+
+bool AllFinite (const AudioBuffer& buffer)
+{
+    for (std::size_t k = 0; k < buffer.GetChannelCount(); ++k)
+        for (const float s : buffer[k])
+            if (! std::isfinite (s))
+                return false;
+    return true;
+}
+
+// Bad head or source orientations never reach a matrix: the rotator holds its orientation through them, and
+// the next good target turns it exactly as if the bad one had never come.
+TEST (Rotators, BadTargetsAreReplacedByTheCurrentOrientation)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const Orientation bad[] = { Orientation (nan, 0, 0, 0), Orientation (1, nan, 0, 0), Orientation (inf, 0, 0, 0),
+                                Orientation (0.7f, -inf, 0.1f, 0), Orientation (0, 0, 0, 0),
+                                Orientation (1e30f, 1e30f, 0, 0) };
+    const Orientation held = AboutAxis (30.0f, Eigen::Vector3f (0.0f, 1.0f, 0.2f));
+    const Orientation next = AboutAxis (-45.0f, Eigen::Vector3f (1.0f, 0.0f, 0.3f));
+    for (int order = 1; order <= 3; ++order)
+        for (std::size_t b = 0; b < std::size (bad); ++b)
+        {
+            HigherOrderRotator higher (order), clean (order);
+            FirstOrderRotator first, firstClean;
+            const AudioBuffer input = EncodedDirections (order, 128);
+            AudioBuffer output (input.GetChannelCount(), 128), expected (input.GetChannelCount(), 128);
+            for (auto* r : { &higher, &clean })
+                r->Process (held, input, &output);
+            first.Process (held, input, &output);
+            firstClean.Process (held, input, &output);
+
+            // The bad block is rotated by the orientation in place, like a target that did not move.
+            ASSERT_TRUE (higher.Process (bad[b], input, &output)) << "case " << b;
+            clean.Process (held, input, &expected);
+            EXPECT_TRUE (AllFinite (output)) << "order " << order << ", case " << b;
+            EXPECT_TRUE (higher.GetCurrentOrientation().isApprox (held)) << "case " << b;
+            for (std::size_t k = 0; k < input.GetChannelCount(); ++k)
+                for (std::size_t f = 0; f < 128; ++f)
+                    ASSERT_EQ (output[k][f], expected[k][f]) << "order " << order << ", case " << b;
+            ASSERT_TRUE (higher.Process (next, input, &output));
+            clean.Process (next, input, &expected);
+            for (std::size_t k = 0; k < input.GetChannelCount(); ++k)
+                for (std::size_t f = 0; f < 128; ++f)
+                    ASSERT_EQ (output[k][f], expected[k][f]) << "order " << order << ", case " << b;
+
+            AudioBuffer firstOut (4, 128), firstExpected (4, 128);
+            ASSERT_TRUE (first.Process (bad[b], input, &firstOut));
+            firstClean.Process (held, input, &firstExpected);
+            EXPECT_TRUE (AllFinite (firstOut)) << "first order, case " << b;
+            first.Process (next, input, &firstOut);
+            firstClean.Process (next, input, &firstExpected);
+            for (std::size_t k = 0; k < 4; ++k)
+                for (std::size_t f = 0; f < 128; ++f)
+                    ASSERT_EQ (firstOut[k][f], firstExpected[k][f]) << "first order, case " << b;
+        }
+}
+
+TEST (Rotators, TargetsAreNormalised)
+{
+    const Orientation unit = AboutAxis (60.0f, Eigen::Vector3f (0.3f, 1.0f, 0.0f));
+    const Orientation doubled (2.0f * unit.w(), 2.0f * unit.x(), 2.0f * unit.y(), 2.0f * unit.z());
+    HigherOrderRotator a (2), b (2);
+    const AudioBuffer input = EncodedDirections (2, 64);
+    AudioBuffer x (9, 64), y (9, 64);
+    a.Process (unit, input, &x);
+    b.Process (doubled, input, &y);
+    EXPECT_NEAR (b.GetCurrentOrientation().norm(), 1.0f, 1e-6f);
+    for (std::size_t k = 0; k < 9; ++k)
+        for (std::size_t f = 0; f < 64; ++f)
+            ASSERT_NEAR (x[k][f], y[k][f], 1e-6f);
+}
+
+// A matrix built from a bad orientation outside Process, and bad samples in one block, spoil one block at most.
+TEST (Rotators, BadMatricesAreRebuiltAndBadSamplesLastOneBlock)
+{
+    const Orientation held = AboutAxis (30.0f, Eigen::Vector3f (0.0f, 1.0f, 0.2f));
+    for (int order = 1; order <= 3; ++order)
+    {
+        HigherOrderRotator rotator (order);
+        AudioBuffer input = EncodedDirections (order, 64);
+        AudioBuffer output (input.GetChannelCount(), 64);
+        rotator.Process (held, input, &output);
+        rotator.UpdateMatrices (Orientation (std::numeric_limits<float>::quiet_NaN(), 0, 0, 0));
+        rotator.Process (held, input, &output);
+        EXPECT_TRUE (AllFinite (output)) << "order " << order;
+
+        input[0][10] = std::numeric_limits<float>::infinity();
+        input[order][20] = std::numeric_limits<float>::quiet_NaN();
+        rotator.Process (held, input, &output);
+        input = EncodedDirections (order, 64);
+        rotator.Process (held, input, &output);
+        EXPECT_TRUE (AllFinite (output)) << "order " << order;
+    }
 }
 
 TEST (RotatorMaths, UvwCoefficients)

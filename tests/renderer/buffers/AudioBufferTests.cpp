@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <utility>
 
 namespace
@@ -204,6 +205,12 @@ TEST (NullLogSink, SwallowsEverythingAndReturnsItself)
     auto& result = sink << "Queue capacity reached - dropping task" << 42 << 3.5f << std::string (1000, 'x');
     EXPECT_EQ (&result, &sink);
     EXPECT_EQ (&spatial::GetNullLogSink(), &sink);
-    EXPECT_TRUE (sink.good());
+
+    std::ostringstream captured;
+    EXPECT_EQ (spatial::NullLogSink::SetCapture (&captured), nullptr);
+    sink << "No input buffer received " << 12;
+    EXPECT_EQ (spatial::NullLogSink::SetCapture (nullptr), &captured);
+    sink << "discarded";
+    EXPECT_EQ (captured.str(), "No input buffer received 12");
 }
 } // namespace

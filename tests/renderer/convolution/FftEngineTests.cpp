@@ -2,6 +2,8 @@
 
 #include "RandomSignal.h"
 
+#include <fftw3.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -237,6 +239,39 @@ TEST (FftEngine, EnginesMayBeBuiltOnSeveralThreadsAtOnce)
                 engine.InverseTransform (spectrum[0], &block[0]);
                 if (std::fabs (block[0][frames / 2] - static_cast<float> (engine.GetFftSize())) > 1e-3f)
                     ++failures[static_cast<std::size_t> (t)];
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int count : failures)
+        EXPECT_EQ (count, 0);
+}
+// A game in the same process plans transforms of its own with FFTW on its own threads while engines are built.
+TEST (FftEngine, OtherCodeMayPlanWithFftwMeanwhile)
+{
+    { FftEngine first (64); } // the first engine switches the planner
+    std::vector<std::thread> threads;
+    std::vector<int> failures (4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([t, &failures] {
+            for (int round = 0; round < 20; ++round)
+            {
+                const int n = 32 << ((t + round) % 6);
+                if (t % 2 == 0)
+                {
+                    FftEngine engine (static_cast<std::size_t> (n) / 2);
+                    continue;
+                }
+                float* real = fftwf_alloc_real (static_cast<std::size_t> (n));
+                fftwf_complex* bins = fftwf_alloc_complex (static_cast<std::size_t> (n / 2 + 1));
+                fftwf_plan plan = fftwf_plan_dft_r2c_1d (n, real, bins, FFTW_ESTIMATE);
+                std::fill (real, real + n, 1.0f);
+                fftwf_execute (plan);
+                if (std::fabs (bins[0][0] - static_cast<float> (n)) > 1e-3f)
+                    ++failures[static_cast<std::size_t> (t)];
+                fftwf_destroy_plan (plan);
+                fftwf_free (bins);
+                fftwf_free (real);
             }
         });
     for (auto& thread : threads)

@@ -12,15 +12,15 @@ namespace
 constexpr int kRate = 48000;
 constexpr std::size_t kBlock = 256;
 
-// The renderer's reflection properties, as the graph hands them over.
-struct RoomRecord
+// The renderer's reflection properties of a 4 x 3 x 5 m room.
+struct RoomRecord : ReflectionProperties
 {
-    float roomPosition[3] = {0, 0, 0};
-    float roomRotation[4] = {0, 0, 0, 1};
-    float roomDimensions[3] = {4, 3, 5};
-    float cutoffFrequency = 0;
-    float wallCoefficients[6] = {0, 0, 0, 0, 0, 0};
-    float gain = 0;
+    RoomRecord()
+    {
+        roomDimensions[0] = 4;
+        roomDimensions[1] = 3;
+        roomDimensions[2] = 5;
+    }
 };
 
 // Runs the renderer over a mono signal block by block and collects the four output channels.

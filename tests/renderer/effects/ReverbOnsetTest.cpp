@@ -33,7 +33,8 @@ TEST(ReverbNoise, BandCountsAndCurveIndices)
     const Case cases[] = {
         {0.149f, 48000, -1}, {0.15f, 48000, 0},    {0.65f, 48000, 50},  {0.66f, 48000, 51}, {1.0f, 48000, 85},
         {30.0f, 48000, 2484}, {0.075f, 96000, 0},  {0.15f, 44100, -1},  {-1.0f, 48000, -1},
-        {std::numeric_limits<float>::quiet_NaN(), 48000, -1}, {std::numeric_limits<float>::infinity(), 48000, 2484},
+        {std::numeric_limits<float>::quiet_NaN(), 48000, -1}, {std::numeric_limits<float>::infinity(), 48000, -1},
+        {1.0e30f, 48000, 2484},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OnsetCurveIndex(c.rt60, c.rate), c.index) << c.rt60 << " s at " << c.rate;

@@ -1,0 +1,120 @@
+// The renderer's public C++ interface and the exported factory that makes it.
+#pragma once
+
+#include "KavrelSpatial.h"
+#include "renderer/settings/RoomProperties.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace spatial
+{
+class LimiterStage;
+class HpeqStage;
+class PresetEqStage;
+
+/** The spatial renderer as the game-side host sees it: made by CreateSpatialAudioApi, driven through these
+    operations and destroyed through the virtual destructor.
+
+    The order of the declarations below is the binary interface with the host (the virtual table): never
+    reorder, insert or remove one. Under the Itanium C++ ABI the destructor takes two table entries, so the
+    table is binary-compatible with hosts compiled against this header with g++ or clang, not with another
+    ABI's layout.
+
+    Threads: the host's own thread creates and destroys the renderer; its audio thread calls the output
+    operations and the source-input operations; every other operation may come from any thread at any time.
+    Operations that change what is rendered only queue the change, which the next output or input call applies
+    before anything else, in the order of the calls. Refusals write a warning to the renderer's warning stream
+    and show in the result (false, -1) or as no effect; nothing throws.
+
+    The base owns the three output stages (limiter, headphone EQ, preset EQ), which the implementation makes. */
+class SpatialAudioApi
+{
+public:
+    /** Releases the preset-EQ stage, then the headphone-EQ stage, then the limiter stage. */
+    virtual ~SpatialAudioApi();
+
+    /** Audio thread. Renders the next block into the host's stereo buffer (numChannels 2, numFrames the frames
+        per buffer given to the factory). False, with the buffer untouched, when the call was refused or nothing
+        was mixed in this block. */
+    virtual bool RenderInterleavedOutput (std::size_t numChannels, std::size_t numFrames, std::int16_t* buffer) = 0;
+    virtual bool RenderInterleavedOutput (std::size_t numChannels, std::size_t numFrames, float* buffer) = 0;
+    virtual bool RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames, std::int16_t* const* channels) = 0;
+    virtual bool RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames, float* const* channels) = 0;
+
+    /** Listener pose in metres (x right, y up, straight ahead is -z) and as a unit quaternion. */
+    virtual void SetListenerPosition (float x, float y, float z) = 0;
+    virtual void SetListenerRotation (float x, float y, float z, float w) = 0;
+    virtual void SetMasterGain (float gain) = 0;
+    /** While on, the binaural decoders put out a plain stereo downmix. */
+    virtual void SetLoudspeakerMode (bool enabled) = 0;
+
+    /** A sound field of 4, 9 or 16 channels (more are cut to 16); -1 when refused. */
+    virtual int AddAmbisonicSource (std::size_t numChannels) = 0;
+    /** A stereo stream played without spatialisation (at most 2 input channels); -1 when refused. */
+    virtual int AddStereoSource (std::size_t numChannels) = 0;
+    /** A mono source placed in space: 0 stereo panning, 1 to 3 binaural of order 1 to 3, 4 room effects
+        only; any other mode renders as 3. */
+    virtual int AddSoundObjectSource (int renderingMode) = 0;
+    virtual void RemoveSource (int sourceId) = 0;
+
+    /** Audio thread. The source's next block: numFrames must be the frames per buffer. Mono into a stereo
+        source feeds both channels; extra channels are ignored; too few channels are refused. */
+    virtual void SetSourceInterleavedInput (int sourceId, const std::int16_t* audio, std::size_t numChannels,
+                                            std::size_t numFrames) = 0;
+    virtual void SetSourceInterleavedInput (int sourceId, const float* audio, std::size_t numChannels,
+                                            std::size_t numFrames) = 0;
+    virtual void SetSourcePlanarInput (int sourceId, const std::int16_t* const* channels, std::size_t numChannels,
+                                       std::size_t numFrames) = 0;
+    virtual void SetSourcePlanarInput (int sourceId, const float* const* channels, std::size_t numChannels,
+                                       std::size_t numFrames) = 0;
+
+    /** Per-source parameters. Distance rolloff models: 0 logarithmic, 1 linear, 2 none (the distance
+        attenuation given here is used as it stands). */
+    virtual void SetSourceDistanceAttenuation (int sourceId, float attenuation) = 0;
+    virtual void SetSourceDistanceRolloff (int sourceId, int model, float minDistance, float maxDistance) = 0;
+    virtual void SetSourcePosition (int sourceId, float x, float y, float z) = 0;
+    virtual void SetSourceRoomEffectsGain (int sourceId, float gain) = 0;
+    virtual void SetSourceRotation (int sourceId, float x, float y, float z, float w) = 0;
+    virtual void SetSourceGain (int sourceId, float gain) = 0;
+    virtual void SetSourceDirectivity (int sourceId, float alpha, float sharpness) = 0;
+    virtual void SetListenerDirectivity (int sourceId, float alpha, float sharpness) = 0;
+    virtual void SetSourceNearFieldGain (int sourceId, float gain) = 0;
+    virtual void SetSourceOcclusion (int sourceId, float intensity) = 0;
+    virtual void SetSourceSpread (int sourceId, float spreadDegrees) = 0;
+
+    /** Room effects (early reflections and reverb); the records are copied before the call returns. */
+    virtual void EnableRoomEffects (bool enabled) = 0;
+    virtual void SetReflectionProperties (const ReflectionProperties& properties) = 0;
+    virtual void SetReverbProperties (const ReverbProperties& properties) = 0;
+
+    /** The user's personal profile: starts loading it in the background (returns at once). */
+    virtual void LoadKavrelData (const char* sessionKey, const char* language, bool force,
+                                 SyncStatusCallback statusCallback, void* statusUser, bool* cancel) = 0;
+    /** Switches the binaural decoders to the personal HRTF (variant 0) or back; true when it is on. */
+    virtual bool EnablePersonalHrtf (bool enable, int variant) = 0;
+    virtual bool LaunchWebApp (const char* sessionKey, const char* language) = 0;
+    virtual int GetLocalSessionIDCount() = 0;
+    virtual SessionResult GetLocalSessionID (int index) = 0;
+
+protected:
+    SpatialAudioApi();
+
+    std::unique_ptr<LimiterStage> limiterStage;
+    std::unique_ptr<HpeqStage> hpeqStage;
+    std::unique_ptr<PresetEqStage> presetEqStage;
+};
+} // namespace spatial
+
+extern "C"
+{
+/** Makes a renderer for stereo output of `framesPerBuffer` frames (32 to 16,384) at `sampleRateHz` (8,000 to
+    384,000). Values outside these ranges give an incomplete renderer that refuses every operation safely.
+    Null only when memory ran out. The caller deletes the renderer through its virtual destructor. */
+KAVREL_SPATIAL_API spatial::SpatialAudioApi* CreateSpatialAudioApi (std::size_t numChannels,
+                                                                   std::size_t framesPerBuffer, int sampleRateHz);
+}
+
+/** The factory's type, for hosts that look it up with dlsym. */
+using CreateSpatialAudioApiFunction = spatial::SpatialAudioApi* (*) (std::size_t, std::size_t, int);

@@ -1,0 +1,758 @@
+#include "renderer/api/SpatialAudioApiImpl.h"
+
+#include "renderer/ambisonics/ShMaths.h"
+#include "renderer/api/RenderModes.h"
+#include "renderer/buffers/NullLogSink.h"
+#include "renderer/buffers/SampleConversion.h"
+#include "renderer/effects/SourceGains.h"
+#include "renderer/manager/GraphManager.h"
+#include "renderer/output/EqStage.h"
+#include "renderer/output/LimiterStage.h"
+#include "TessaryHpeq/HpeqKernel.h"
+#include "TessaryPresetEq/PresetEqKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace spatial
+{
+namespace
+{
+bool AllFinite (std::initializer_list<float> values)
+{
+    return std::all_of (values.begin(), values.end(), [] (float v) { return std::isfinite (v); });
+}
+
+bool IsZeroQuaternion (float x, float y, float z, float w)
+{
+    return x == 0.0f && y == 0.0f && z == 0.0f && w == 0.0f;
+}
+
+bool IsUsableQuaternion (float x, float y, float z, float w)
+{
+    return AllFinite ({ x, y, z, w }) && ! IsZeroQuaternion (x, y, z, w);
+}
+
+template <std::size_t N>
+bool AllFinite (const float (&values)[N])
+{
+    return std::all_of (std::begin (values), std::end (values), [] (float v) { return std::isfinite (v); });
+}
+
+bool IsUsable (const ReflectionProperties& p)
+{
+    return AllFinite (p.roomPosition) && IsUsableQuaternion (p.roomRotation[0], p.roomRotation[1],
+                                                             p.roomRotation[2], p.roomRotation[3])
+        && AllFinite (p.roomDimensions) && AllFinite ({ p.cutoffFrequency, p.gain }) && AllFinite (p.wallCoefficients);
+}
+
+bool IsUsable (const ReverbProperties& p)
+{
+    return AllFinite (p.rt60) && std::isfinite (p.gain);
+}
+
+/** The first sample above zero in the host's block (NaN never counts). */
+template <typename Sample>
+bool HasPositiveSample (const Sample* interleaved, const Sample* const* planar, std::size_t numChannels,
+                        std::size_t numFrames)
+{
+    const auto positive = [] (Sample s) { return s > Sample (0); };
+    if (interleaved != nullptr)
+        return std::any_of (interleaved, interleaved + numChannels * numFrames, positive);
+    for (std::size_t c = 0; c < numChannels; ++c)
+        if (std::any_of (planar[c], planar[c] + numFrames, positive))
+            return true;
+    return false;
+}
+
+void ZeroNonFinite (AudioBuffer& buffer)
+{
+    for (auto& channel : buffer)
+        for (auto* s = channel.begin(); s != channel.begin() + buffer.GetFrameCount(); ++s)
+            if (! std::isfinite (*s))
+                *s = 0.0f;
+}
+
+void LogKr (const char* message)
+{
+    logText (message, "KR");
+}
+} // namespace
+
+//==============================================================================================================
+SpatialAudioApiImpl::SpatialAudioApiImpl (std::size_t numChannels, std::size_t framesPerBuffer, int sampleRate)
+    : settings (numChannels, framesPerBuffer, sampleRate), taskQueue (kTaskQueueCapacity)
+{
+    LogKr ("Calling AudioAPIImpl Constructor");
+
+    if (sampleRate % 44100 != 0)
+        targetSampleRate = 48000;
+
+    if (! CheckFormat (numChannels, framesPerBuffer, sampleRate))
+        return;
+
+    graphManager = std::make_unique<GraphManager> (settings);
+    if (! graphManager->IsComplete())
+    {
+        GetNullLogSink() << "The built-in binaural filters could not be loaded";
+        graphManager.reset();
+        return;
+    }
+    BuildOutputStages (framesPerBuffer, sampleRate);
+}
+
+SpatialAudioApiImpl::~SpatialAudioApiImpl()
+{
+    LogKr ("Shutdown Audio");
+
+    // A source added or removed just before destruction still reaches the graph before the graph goes.
+    if (IsComplete())
+        taskQueue.RunAll();
+
+    taskQueue.DiscardAll();
+    graphManager.reset();
+}
+
+bool SpatialAudioApiImpl::CheckFormat (std::size_t numChannels, std::size_t framesPerBuffer, int sampleRate) const
+{
+    if (numChannels != 2)
+    {
+        GetNullLogSink() << "Only stereo output is supported";
+        return false;
+    }
+    if (framesPerBuffer > kMaxFramesPerBuffer)
+    {
+        GetNullLogSink() << "Only frame lengths up to " << kMaxFramesPerBuffer << " are supported.";
+        return false;
+    }
+    if (framesPerBuffer < kMinFramesPerBuffer)
+    {
+        GetNullLogSink() << "The minimum number of frames per buffer is " << kMinFramesPerBuffer << " samples";
+        return false;
+    }
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+    {
+        GetNullLogSink() << "Only sample rates from " << kMinSampleRate << " to " << kMaxSampleRate
+                         << " Hz are supported.";
+        return false;
+    }
+    return true;
+}
+
+void SpatialAudioApiImpl::BuildOutputStages (std::size_t framesPerBuffer, int sampleRate)
+{
+    limiterStage = std::make_unique<LimiterStage> (sampleRate, framesPerBuffer);
+    if (! limiterStage->InitLimiter())
+    {
+        GetNullLogSink() << "Failed to initialize TDR Limiter";
+        return;
+    }
+
+    hpeqStage = std::make_unique<HpeqStage> (framesPerBuffer);
+    hpeqFft = std::make_unique<FftEngine> (framesPerBuffer);
+    presetEqStage = std::make_unique<PresetEqStage> (framesPerBuffer);
+    presetEqFft = std::make_unique<FftEngine> (framesPerBuffer);
+    eqBlockSize = framesPerBuffer;
+    eqStagesBuilt = true;
+    chainBlock = AudioBuffer (2, framesPerBuffer);
+}
+
+//==============================================================================================================
+bool SpatialAudioApiImpl::AcceptsOutput (const void* buffer, std::size_t numChannels, std::size_t numFrames) const
+{
+    if (! IsComplete())
+        return false;
+    if (buffer == nullptr)
+    {
+        GetNullLogSink() << "Ignoring nullptr buffer";
+        return false;
+    }
+    if (numChannels != 2)
+    {
+        GetNullLogSink() << "Output buffer must be stereo";
+        return false;
+    }
+    const auto expected = settings.GetNumChannels() * settings.GetFramesPerBuffer();
+    if (numChannels * numFrames != expected)
+    {
+        GetNullLogSink() << "Output buffer size must be " << expected << " samples";
+        return false;
+    }
+    return true;
+}
+
+bool SpatialAudioApiImpl::RenderInterleavedOutput (std::size_t numChannels, std::size_t numFrames,
+                                                   std::int16_t* buffer)
+{
+    return AcceptsOutput (buffer, numChannels, numFrames)
+        && RenderOutput<std::int16_t> (numChannels, numFrames, nullptr, buffer);
+}
+
+bool SpatialAudioApiImpl::RenderInterleavedOutput (std::size_t numChannels, std::size_t numFrames, float* buffer)
+{
+    return AcceptsOutput (buffer, numChannels, numFrames)
+        && RenderOutput<float> (numChannels, numFrames, nullptr, buffer);
+}
+
+bool SpatialAudioApiImpl::RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames,
+                                              std::int16_t* const* channels)
+{
+    return AcceptsOutput (channels, numChannels, numFrames)
+        && RenderOutput<std::int16_t> (numChannels, numFrames, channels, nullptr);
+}
+
+bool SpatialAudioApiImpl::RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames,
+                                              float* const* channels)
+{
+    return AcceptsOutput (channels, numChannels, numFrames)
+        && RenderOutput<float> (numChannels, numFrames, channels, nullptr);
+}
+
+template <typename Sample>
+bool SpatialAudioApiImpl::RenderOutput (std::size_t numChannels, std::size_t numFrames, Sample* const* channels,
+                                        Sample* interleaved)
+{
+    if (channels != nullptr && (channels[0] == nullptr || channels[1] == nullptr))
+    {
+        GetNullLogSink() << "Ignoring nullptr buffer";
+        return false;
+    }
+
+    RenderNextBlock();
+    const auto* mix = GetStereoOutput();
+    const bool chainOn = personalHrtfEnabled.load();
+
+    if (mix == nullptr)
+    {
+        outputChainStale = outputChainStale || chainOn;
+        return false;
+    }
+
+    if (chainOn && outputChainStale)
+        ResetOutputChain();
+
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        if (interleaved != nullptr)
+            mix->ExportInterleaved (interleaved, numFrames, numChannels);
+        else
+            mix->ExportPlanar (channels, numFrames, numChannels);
+        if (chainOn)
+            RunOutputChainOnFloat (channels, interleaved, numFrames);
+        return true;
+    }
+    else
+    {
+        if (chainOn)
+        {
+            // Overs and EQ boosts must reach the limiter in float; the host's 16 bits are made once, at the end.
+            chainBlock = *mix;
+            float* block[2] = { chainBlock[0].begin(), chainBlock[1].begin() };
+            RunOutputChainOnFloat (block, nullptr, numFrames);
+            mix = &chainBlock;
+        }
+        if (interleaved != nullptr)
+            mix->ExportInterleaved (interleaved, numFrames, numChannels);
+        else
+            mix->ExportPlanar (channels, numFrames, numChannels);
+        return true;
+    }
+}
+
+void SpatialAudioApiImpl::RunOutputChainOnFloat (float* const* channels, float* interleaved, std::size_t numFrames)
+{
+    const auto process = [&] (auto& stage) {
+        if (interleaved != nullptr)
+            stage.Process (interleaved, interleaved, numFrames);
+        else
+            stage.Process (channels, channels, numFrames);
+    };
+
+    // A switch in progress holds the EQ's mutex while it swaps the stage in; that EQ then sits this block
+    // out rather than make the audio thread wait.
+    const auto runEq = [&] (const auto& stage, std::mutex& mutex, const std::atomic<bool>& enabled) {
+        if (! enabled.load())
+            return;
+        std::unique_lock lock (mutex, std::try_to_lock);
+        if (lock.owns_lock() && stage != nullptr)
+            process (*stage);
+    };
+
+    runEq (hpeqStage, hpeqMutex, hpeqEnabled);
+    runEq (presetEqStage, presetEqMutex, presetEqEnabled);
+    if (limiterStage != nullptr)
+        process (*limiterStage);
+}
+
+void SpatialAudioApiImpl::ResetOutputChain()
+{
+    // A stage held by a switch is being replaced by one that starts clear.
+    const auto resetEq = [] (const auto& stage, std::mutex& mutex) {
+        std::unique_lock lock (mutex, std::try_to_lock);
+        if (lock.owns_lock() && stage != nullptr)
+            stage->ClearState();
+    };
+    resetEq (hpeqStage, hpeqMutex);
+    resetEq (presetEqStage, presetEqMutex);
+    if (limiterStage != nullptr)
+        limiterStage->Reset();
+    outputChainStale = false;
+}
+
+//==============================================================================================================
+template <typename Stage>
+bool SpatialAudioApiImpl::SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage,
+                                    std::unique_ptr<FftEngine>& fft, std::mutex& mutex, std::atomic<bool>& enabled)
+{
+    if (id >= eq.firstInvalidId)
+    {
+        LogKr (eq.outOfRangeMessage);
+        enabled.store (false);
+        return false;
+    }
+    if (id == 0)
+    {
+        enabled.store (false);
+        return false;
+    }
+    if (! IsComplete() || ! HasEqStages())
+        return false;
+
+    // Everything is built here, on the switching thread, with an engine of the new filter's own; the audio
+    // thread only ever meets a finished stage.
+    auto engine = std::make_unique<FftEngine> (eqBlockSize);
+    auto kernel = eq.makeKernel (static_cast<int> (id), eqBlockSize, engine.get());
+    auto replacement = std::make_unique<Stage> (eqBlockSize);
+    if (kernel == nullptr || ! replacement->SetFilter (eqBlockSize, std::move (kernel), engine.get()))
+    {
+        LogKr (eq.noKernelMessage);
+        return false;
+    }
+
+    {
+        const std::lock_guard lock (mutex);
+        stage.swap (replacement);
+        fft.swap (engine);
+    }
+    enabled.store (true);
+
+    const auto message = eq.successMessage + std::to_string (id);
+    logText (message.c_str(), eq.successTag);
+    return true;
+}
+
+bool SpatialAudioApiImpl::EnableHpeq (std::size_t headsetId)
+{
+    static const EqSwitch hpeq { kHeadsetIdCount, MakeHpeqKernel,
+                                 "EnableHpeq() - headsetId exceeds TESSARY_HEADSET_MAX_HEADSETS",
+                                 "EnableHpeq() - generated invalid hpeqKernel! (nullptr)",
+                                 "Spatial::EnableHPEQ - Successfully Loaded HPEQ ID ", "HPEQ" };
+    return SwitchEq (headsetId, hpeq, hpeqStage, hpeqFft, hpeqMutex, hpeqEnabled);
+}
+
+bool SpatialAudioApiImpl::EnablePresetEq (std::size_t presetEqId)
+{
+    static const EqSwitch presetEq { kPresetEqIdCount, MakePresetEqKernel,
+                                     "EnablePresetEq() - presetEqId exceeds TESSARY_PRESET_EQ_MAX_PRESET_EQS",
+                                     "EnablePresetEq() - generated invalid presetEqKernel! (nullptr)",
+                                     "Spatial::EnablePresetEq - Successfully Loaded PresetEq ID ", "PresetEqId" };
+    return SwitchEq (presetEqId, presetEq, presetEqStage, presetEqFft, presetEqMutex, presetEqEnabled);
+}
+
+void SpatialAudioApiImpl::RenderNextBlock()
+{
+    if (! IsComplete())
+        return;
+
+    taskQueue.RunAll();
+
+    if (graphManager->GetRoomEffectsEnabled())
+    {
+        graphManager->UpdateReflections();
+        graphManager->UpdateReverb();
+    }
+
+    const auto masterGain = settings.GetMasterGain();
+    const auto reflectionsGain = settings.GetReflectionProperties().gain;
+    const auto reverbGain = settings.GetReverbProperties().gain;
+    const auto listener = settings.GetHeadPosition();
+    settings.GetSourceParametersMap().ForEach ([&] (SourceParameters* parameters) {
+        UpdateSourceGains (masterGain, reflectionsGain, reverbGain, listener, parameters);
+    });
+
+    graphManager->ProcessGraph();
+}
+
+const AudioBuffer* SpatialAudioApiImpl::GetStereoOutput() const
+{
+    return IsComplete() ? graphManager->GetStereoOutput() : nullptr;
+}
+
+//==============================================================================================================
+template <typename Task>
+void SpatialAudioApiImpl::Post (Task task)
+{
+    if (! taskQueue.Post (std::move (task)))
+        GetNullLogSink() << "Queue capacity reached - dropping task";
+}
+
+bool SpatialAudioApiImpl::AcceptsSetter (bool valid)
+{
+    if (! IsComplete())
+        return false;
+    if (! valid)
+        GetNullLogSink() << "Ignoring a non-finite value or a zero rotation";
+    return valid;
+}
+
+template <typename Change>
+void SpatialAudioApiImpl::PostSourceChange (int sourceId, Change change)
+{
+    Post ([this, sourceId, change] {
+        if (auto* parameters = settings.GetSourceParametersMap().Find (sourceId))
+            change (*parameters);
+    });
+}
+
+void SpatialAudioApiImpl::SetListenerPosition (float x, float y, float z)
+{
+    if (AcceptsSetter (AllFinite ({ x, y, z })))
+        Post ([this, x, y, z] { settings.SetHeadPosition (Position (x, y, z)); });
+}
+
+void SpatialAudioApiImpl::SetListenerRotation (float x, float y, float z, float w)
+{
+    if (AcceptsSetter (IsUsableQuaternion (x, y, z, w)))
+        Post ([this, x, y, z, w] { settings.SetHeadRotation (Orientation (w, x, y, z)); });
+}
+
+void SpatialAudioApiImpl::SetMasterGain (float gain)
+{
+    if (AcceptsSetter (std::isfinite (gain)))
+        Post ([this, gain] { settings.SetMasterGain (gain); });
+}
+
+void SpatialAudioApiImpl::SetLoudspeakerMode (bool enabled)
+{
+    if (AcceptsSetter (true))
+        Post ([this, enabled] { settings.SetLoudspeakerMode (enabled); });
+}
+
+void SpatialAudioApiImpl::SetSourceDistanceAttenuation (int sourceId, float attenuation)
+{
+    if (AcceptsSetter (std::isfinite (attenuation)))
+        PostSourceChange (sourceId, [attenuation] (SourceParameters& p) {
+            if (p.distanceRolloffModel != static_cast<std::int32_t> (DistanceRolloffModel::None))
+                GetNullLogSink() << "Implicit distance rolloff model is set. The value will be overwritten.";
+            p.distanceAttenuation = attenuation;
+        });
+}
+
+void SpatialAudioApiImpl::SetSourceDistanceRolloff (int sourceId, int model, float minDistance, float maxDistance)
+{
+    if (! AcceptsSetter (AllFinite ({ minDistance, maxDistance })))
+        return;
+    if (minDistance > maxDistance && model != static_cast<int> (DistanceRolloffModel::None))
+    {
+        GetNullLogSink() << "max_distance must be larger than min_distance";
+        return;
+    }
+    PostSourceChange (sourceId, [model, minDistance, maxDistance] (SourceParameters& p) {
+        p.distanceRolloffModel = model;
+        p.minDistance = minDistance;
+        p.maxDistance = maxDistance;
+    });
+}
+
+void SpatialAudioApiImpl::SetSourcePosition (int sourceId, float x, float y, float z)
+{
+    if (AcceptsSetter (AllFinite ({ x, y, z })))
+        PostSourceChange (sourceId, [x, y, z] (SourceParameters& p) { p.position = Position (x, y, z); });
+}
+
+void SpatialAudioApiImpl::SetSourceRoomEffectsGain (int sourceId, float gain)
+{
+    if (AcceptsSetter (std::isfinite (gain)))
+        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.roomEffectsGain = gain; });
+}
+
+void SpatialAudioApiImpl::SetSourceRotation (int sourceId, float x, float y, float z, float w)
+{
+    if (AcceptsSetter (IsUsableQuaternion (x, y, z, w)))
+        PostSourceChange (sourceId, [x, y, z, w] (SourceParameters& p) { p.rotation = Orientation (w, x, y, z); });
+}
+
+void SpatialAudioApiImpl::SetSourceGain (int sourceId, float gain)
+{
+    if (AcceptsSetter (std::isfinite (gain)))
+        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.gain = gain; });
+}
+
+void SpatialAudioApiImpl::SetSourceDirectivity (int sourceId, float alpha, float sharpness)
+{
+    if (AcceptsSetter (AllFinite ({ alpha, sharpness })))
+        PostSourceChange (sourceId, [alpha, sharpness] (SourceParameters& p) {
+            p.directivityAlpha = alpha;
+            p.directivitySharpness = sharpness;
+        });
+}
+
+void SpatialAudioApiImpl::SetListenerDirectivity (int sourceId, float alpha, float sharpness)
+{
+    if (AcceptsSetter (AllFinite ({ alpha, sharpness })))
+        PostSourceChange (sourceId, [alpha, sharpness] (SourceParameters& p) {
+            p.listenerDirectivityAlpha = alpha;
+            p.listenerDirectivitySharpness = sharpness;
+        });
+}
+
+void SpatialAudioApiImpl::SetSourceNearFieldGain (int sourceId, float gain)
+{
+    if (AcceptsSetter (std::isfinite (gain)))
+        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.nearFieldGain = gain; });
+}
+
+void SpatialAudioApiImpl::SetSourceOcclusion (int sourceId, float intensity)
+{
+    if (AcceptsSetter (std::isfinite (intensity)))
+        PostSourceChange (sourceId, [intensity] (SourceParameters& p) { p.occlusionIntensity = intensity; });
+}
+
+void SpatialAudioApiImpl::SetSourceSpread (int sourceId, float spreadDegrees)
+{
+    if (AcceptsSetter (std::isfinite (spreadDegrees)))
+        PostSourceChange (sourceId, [spreadDegrees] (SourceParameters& p) { p.spreadDegrees = spreadDegrees; });
+}
+
+void SpatialAudioApiImpl::EnableRoomEffects (bool enabled)
+{
+    if (AcceptsSetter (true))
+        Post ([this, enabled] { graphManager->EnableRoomEffects (enabled); });
+}
+
+void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& properties)
+{
+    if (AcceptsSetter (IsUsable (properties)))
+        Post ([this, properties] { settings.SetReflectionProperties (properties); });
+}
+
+void SpatialAudioApiImpl::SetReverbProperties (const ReverbProperties& properties)
+{
+    if (AcceptsSetter (IsUsable (properties)))
+        Post ([this, properties] { settings.SetReverbProperties (properties); });
+}
+
+//==============================================================================================================
+int SpatialAudioApiImpl::TakeSourceId()
+{
+    auto id = nextSourceId.load();
+    do
+    {
+        if (id == std::numeric_limits<std::int32_t>::max())
+        {
+            GetNullLogSink() << "No source ids left";
+            return -1;
+        }
+    } while (! nextSourceId.compare_exchange_weak (id, id + 1));
+    return id;
+}
+
+void SpatialAudioApiImpl::PostLink (std::unique_ptr<SourceChain> chain)
+{
+    // Chains removed earlier are freed here, on a control thread, never on the audio thread.
+    graphManager->ReleaseRetiredSources();
+    Post ([this, chain = std::move (chain)]() mutable {
+        auto record = std::move (chain->parameterRecord);
+        if (graphManager->LinkSource (std::move (chain)))
+            settings.GetSourceParametersMap().Insert (std::move (record));
+    });
+}
+
+int SpatialAudioApiImpl::AddAmbisonicSource (std::size_t numChannels)
+{
+    if (! IsComplete())
+        return -1;
+    if (numChannels < 4 || ! IsPerfectSquare (numChannels))
+    {
+        GetNullLogSink() << "Invalid number of channels for the ambisonic source: " << numChannels;
+        return -1;
+    }
+    const auto id = TakeSourceId();
+    if (id < 0)
+        return -1;
+
+    const auto channels = std::min (numChannels, graphManager->GetMaxAmbisonicChannels());
+    if (channels < numChannels)
+        GetNullLogSink() << "Number of ambisonic channels will be diminished to " << channels;
+
+    // A sound field keeps its level at any distance and feeds no room effect until the host says otherwise.
+    auto chain = graphManager->MakeAmbisonicChain (id, channels);
+    auto& parameters = chain->parameterRecord.mapped();
+    parameters.roomEffectsGain = 0.0f;
+    parameters.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
+    parameters.distanceAttenuation = 1.0f;
+    PostLink (std::move (chain));
+    return id;
+}
+
+int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
+{
+    if (! IsComplete())
+        return -1;
+    if (numChannels > 2)
+    {
+        GetNullLogSink() << "Unsupported number of input channels";
+        return -1;
+    }
+    const auto id = TakeSourceId();
+    if (id < 0)
+        return -1;
+
+    auto chain = graphManager->MakeStereoChain (id);
+    chain->parameterRecord.mapped().binaural = false;
+    PostLink (std::move (chain));
+    return id;
+}
+
+int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
+{
+    if (! IsComplete())
+        return -1;
+    const auto id = TakeSourceId();
+    if (id < 0)
+        return -1;
+
+    const auto config = GetRenderModeConfig (renderingMode);
+    auto chain = graphManager->MakeSoundObjectChain (id, config.ambisonicOrder, config.binaural, config.directPath);
+    chain->parameterRecord.mapped().binaural = config.binaural;
+    PostLink (std::move (chain));
+    return id;
+}
+
+void SpatialAudioApiImpl::RemoveSource (int sourceId)
+{
+    if (! AcceptsSetter (true))
+        return;
+    graphManager->ReleaseRetiredSources();
+    // The record leaves with the chain, to be freed off the audio thread.
+    Post ([this, sourceId] {
+        graphManager->RemoveSource (sourceId, settings.GetSourceParametersMap().Extract (sourceId));
+    });
+}
+
+//==============================================================================================================
+template <typename Sample>
+void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleaved, const Sample* const* planar,
+                                          std::size_t numChannels, std::size_t numFrames)
+{
+    if (! IsComplete())
+        return;
+
+    taskQueue.RunAll();
+
+    const bool missingChannel = planar != nullptr && std::any_of (planar, planar + numChannels,
+                                                                  [] (const Sample* c) { return c == nullptr; });
+    if ((interleaved == nullptr && planar == nullptr) || missingChannel)
+    {
+        GetNullLogSink() << "Ignoring nullptr buffer";
+        return;
+    }
+    if (numFrames != settings.GetFramesPerBuffer())
+    {
+        GetNullLogSink()
+            << "Number of frames must match the frames per buffer specified during construction - ignoring buffer";
+        return;
+    }
+
+    const auto sourceChannels = graphManager->GetSourceChannelCount (sourceId);
+    if (sourceChannels == 0)
+    {
+        GetNullLogSink() << "Source audio buffer not found";
+        return;
+    }
+
+    if (HasPositiveSample (interleaved, planar, numChannels, numFrames))
+        logNonZeroSignalReceived();
+
+    const bool monoToStereo = numChannels == 1 && sourceChannels == 2;
+    if (numChannels < sourceChannels && ! monoToStereo)
+    {
+        GetNullLogSink() << "Number of input channels does not match the number of output channels";
+        return;
+    }
+
+    auto* target = graphManager->GetSourceInputBuffer (sourceId);
+    if (interleaved != nullptr)
+    {
+        if (monoToStereo)
+            ImportInterleavedRemapped (interleaved, numFrames, numChannels, monoToStereoMap, target);
+        else
+            ImportInterleaved (interleaved, numFrames, numChannels, target);
+    }
+    else
+    {
+        if (monoToStereo)
+            ImportPlanarRemapped (planar, numFrames, numChannels, monoToStereoMap, target);
+        else
+            ImportPlanar (planar, numFrames, numChannels, target);
+    }
+
+    if constexpr (std::is_same_v<Sample, float>)
+        ZeroNonFinite (*target);
+}
+
+void SpatialAudioApiImpl::SetSourceInterleavedInput (int sourceId, const std::int16_t* audio,
+                                                     std::size_t numChannels, std::size_t numFrames)
+{
+    SetSourceInput<std::int16_t> (sourceId, audio, nullptr, numChannels, numFrames);
+}
+
+void SpatialAudioApiImpl::SetSourceInterleavedInput (int sourceId, const float* audio, std::size_t numChannels,
+                                                     std::size_t numFrames)
+{
+    SetSourceInput<float> (sourceId, audio, nullptr, numChannels, numFrames);
+}
+
+void SpatialAudioApiImpl::SetSourcePlanarInput (int sourceId, const std::int16_t* const* channels,
+                                                std::size_t numChannels, std::size_t numFrames)
+{
+    SetSourceInput<std::int16_t> (sourceId, nullptr, channels, numChannels, numFrames);
+}
+
+void SpatialAudioApiImpl::SetSourcePlanarInput (int sourceId, const float* const* channels, std::size_t numChannels,
+                                                std::size_t numFrames)
+{
+    SetSourceInput<float> (sourceId, nullptr, channels, numChannels, numFrames);
+}
+
+//==============================================================================================================
+// This renderer has no personal-profile support: the profile slots answer as for a user without a profile.
+void SpatialAudioApiImpl::LoadKavrelData (const char*, const char*, bool, SyncStatusCallback, void*, bool*)
+{
+}
+
+bool SpatialAudioApiImpl::EnablePersonalHrtf (bool, int)
+{
+    return false;
+}
+
+bool SpatialAudioApiImpl::LaunchWebApp (const char*, const char*)
+{
+    return false;
+}
+
+int SpatialAudioApiImpl::GetLocalSessionIDCount()
+{
+    return 0;
+}
+
+SessionResult SpatialAudioApiImpl::GetLocalSessionID (int)
+{
+    SessionResult result {};
+    result.code = SyncResultNone;
+    return result;
+}
+} // namespace spatial

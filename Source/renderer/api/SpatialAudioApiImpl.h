@@ -1,0 +1,180 @@
+#pragma once
+
+#include "renderer/api/SpatialAudioApi.h"
+#include "renderer/buffers/AudioBuffer.h"
+#include "renderer/convolution/FftEngine.h"
+#include "renderer/settings/RendererSettings.h"
+#include "renderer/tasks/TaskQueue.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace spatial
+{
+class GraphManager;
+struct SourceChain;
+
+/** The renderer behind SpatialAudioApi: the graph, the settings it renders with, the task queue that carries
+    every change to the audio thread, and the switchable equalisers of the output chain.
+
+    Construction either completes (graph, limiter and both EQ stages present) or stops at a refused format and
+    leaves an incomplete renderer, which answers every operation with its refusal and touches nothing.
+
+    Threads: see SpatialAudioApi. EnableHpeq and EnablePresetEq may run on any thread while the audio thread
+    renders; the audio thread never waits for them (it skips that EQ for one block while a switch holds it). */
+class SpatialAudioApiImpl final : public SpatialAudioApi
+{
+public:
+    static constexpr std::size_t kTaskQueueCapacity = 25600;
+    static constexpr std::size_t kMaxFramesPerBuffer = 16384;
+    static constexpr std::size_t kMinFramesPerBuffer = 32;
+    static constexpr int kMinSampleRate = 8000;
+    static constexpr int kMaxSampleRate = 384000;
+
+    SpatialAudioApiImpl (std::size_t numChannels, std::size_t framesPerBuffer, int sampleRate);
+    ~SpatialAudioApiImpl() override;
+
+    SpatialAudioApiImpl (const SpatialAudioApiImpl&) = delete;
+    SpatialAudioApiImpl& operator= (const SpatialAudioApiImpl&) = delete;
+
+    bool RenderInterleavedOutput (std::size_t numChannels, std::size_t numFrames, std::int16_t* buffer) override;
+    bool RenderInterleavedOutput (std::size_t numChannels, std::size_t numFrames, float* buffer) override;
+    bool RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames, std::int16_t* const* channels) override;
+    bool RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames, float* const* channels) override;
+
+    void SetListenerPosition (float x, float y, float z) override;
+    void SetListenerRotation (float x, float y, float z, float w) override;
+    void SetMasterGain (float gain) override;
+    void SetLoudspeakerMode (bool enabled) override;
+
+    int AddAmbisonicSource (std::size_t numChannels) override;
+    int AddStereoSource (std::size_t numChannels) override;
+    int AddSoundObjectSource (int renderingMode) override;
+    void RemoveSource (int sourceId) override;
+
+    void SetSourceInterleavedInput (int sourceId, const std::int16_t* audio, std::size_t numChannels,
+                                    std::size_t numFrames) override;
+    void SetSourceInterleavedInput (int sourceId, const float* audio, std::size_t numChannels,
+                                    std::size_t numFrames) override;
+    void SetSourcePlanarInput (int sourceId, const std::int16_t* const* channels, std::size_t numChannels,
+                               std::size_t numFrames) override;
+    void SetSourcePlanarInput (int sourceId, const float* const* channels, std::size_t numChannels,
+                               std::size_t numFrames) override;
+
+    void SetSourceDistanceAttenuation (int sourceId, float attenuation) override;
+    void SetSourceDistanceRolloff (int sourceId, int model, float minDistance, float maxDistance) override;
+    void SetSourcePosition (int sourceId, float x, float y, float z) override;
+    void SetSourceRoomEffectsGain (int sourceId, float gain) override;
+    void SetSourceRotation (int sourceId, float x, float y, float z, float w) override;
+    void SetSourceGain (int sourceId, float gain) override;
+    void SetSourceDirectivity (int sourceId, float alpha, float sharpness) override;
+    void SetListenerDirectivity (int sourceId, float alpha, float sharpness) override;
+    void SetSourceNearFieldGain (int sourceId, float gain) override;
+    void SetSourceOcclusion (int sourceId, float intensity) override;
+    void SetSourceSpread (int sourceId, float spreadDegrees) override;
+
+    void EnableRoomEffects (bool enabled) override;
+    void SetReflectionProperties (const ReflectionProperties& properties) override;
+    void SetReverbProperties (const ReverbProperties& properties) override;
+
+    void LoadKavrelData (const char* sessionKey, const char* language, bool force,
+                         SyncStatusCallback statusCallback, void* statusUser, bool* cancel) override;
+    bool EnablePersonalHrtf (bool enable, int variant) override;
+    bool LaunchWebApp (const char* sessionKey, const char* language) override;
+    int GetLocalSessionIDCount() override;
+    SessionResult GetLocalSessionID (int index) override;
+
+    /** Installs the headphone EQ of a headset id (1 to 152) and switches it on; 0 switches it off, other ids
+        are refused and switch it off too. True when the EQ runs. Any thread. */
+    bool EnableHpeq (std::size_t headsetId);
+    /** The same for the preset EQ (ids 1 to 3). */
+    bool EnablePresetEq (std::size_t presetEqId);
+
+    /** Audio thread. Runs the queued tasks, updates every source's gains and processes one graph pass. */
+    void RenderNextBlock();
+    /** Audio thread. The stereo mix of the last pass, or null when nothing was mixed. */
+    const AudioBuffer* GetStereoOutput() const;
+
+    /** Turns the output chain (EQs, gain, limiter) on or off; the personal-HRTF switch sets it once the
+        decoders run on the personal filter sets. Any thread. */
+    void SetPersonalHrtfEnabled (bool enabled) noexcept { personalHrtfEnabled.store (enabled); }
+
+    /** True when construction completed. */
+    bool IsComplete() const noexcept { return graphManager != nullptr; }
+    /** 44,100 when the sample rate is a multiple of it, else 48,000: the rate of personal impulse responses. */
+    int GetTargetSampleRate() const noexcept { return targetSampleRate; }
+    /** Block length of the EQ kernels: the frames per buffer once construction completed, else 256. */
+    std::size_t GetEqBlockSize() const noexcept { return eqBlockSize; }
+    bool HasLimiterStage() const noexcept { return limiterStage != nullptr; }
+    bool HasEqStages() const noexcept { return eqStagesBuilt; }
+
+private:
+    /** What tells the two equalisers apart when they are switched. */
+    struct EqSwitch
+    {
+        std::size_t firstInvalidId;
+        std::unique_ptr<AudioBuffer> (*makeKernel) (int id, std::size_t blockSize, FftEngine* fftEngine);
+        const char* outOfRangeMessage;
+        const char* noKernelMessage;
+        std::string successMessage;
+        const char* successTag;
+    };
+
+    // Headset ids 1 to 152 and preset ids 1 to 3 name an equaliser; 0 switches it off.
+    static constexpr std::size_t kHeadsetIdCount = 153;
+    static constexpr std::size_t kPresetEqIdCount = 4;
+
+    std::unique_ptr<GraphManager> graphManager;
+    RendererSettings settings;
+    TaskQueue taskQueue;
+    std::atomic<std::int32_t> nextSourceId { 0 };
+    std::atomic<bool> personalHrtfEnabled { false };
+    int targetSampleRate = 44100;
+    std::unique_ptr<FftEngine> hpeqFft;
+    std::mutex hpeqMutex;
+    std::atomic<bool> hpeqEnabled { false };
+    std::unique_ptr<FftEngine> presetEqFft;
+    std::mutex presetEqMutex;
+    std::atomic<bool> presetEqEnabled { false };
+    std::size_t eqBlockSize = 256;
+    // Set once at construction; the stages themselves are swapped by EQ switches under their mutex.
+    bool eqStagesBuilt = false;
+
+    // The output chain of 16-bit hosts runs on this float block and converts once at the end.
+    AudioBuffer chainBlock;
+    // Set when a block was not delivered while the chain was on: its filter and limiter tails are stale.
+    bool outputChainStale = false;
+    const std::vector<std::size_t> monoToStereoMap { 0, 0 };
+
+    bool CheckFormat (std::size_t numChannels, std::size_t framesPerBuffer, int sampleRate) const;
+    void BuildOutputStages (std::size_t framesPerBuffer, int sampleRate);
+
+    bool AcceptsOutput (const void* buffer, std::size_t numChannels, std::size_t numFrames) const;
+    template <typename Sample>
+    bool RenderOutput (std::size_t numChannels, std::size_t numFrames, Sample* const* channels, Sample* interleaved);
+    template <typename Sample>
+    void RunOutputChain (Sample* const* channels, Sample* interleaved, std::size_t numFrames);
+    void RunOutputChainOnFloat (float* const* channels, float* interleaved, std::size_t numFrames);
+    void ResetOutputChain();
+    template <typename Stage>
+    bool SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage, std::unique_ptr<FftEngine>& fft,
+                   std::mutex& mutex, std::atomic<bool>& enabled);
+
+    template <typename Sample>
+    void SetSourceInput (int sourceId, const Sample* interleaved, const Sample* const* planar,
+                         std::size_t numChannels, std::size_t numFrames);
+
+    int TakeSourceId();
+    void PostLink (std::unique_ptr<SourceChain> chain);
+    bool AcceptsSetter (bool valid);
+    template <typename Change>
+    void PostSourceChange (int sourceId, Change change);
+    template <typename Task>
+    void Post (Task task);
+};
+} // namespace spatial

@@ -1,0 +1,89 @@
+#include "renderer/output/EqStage.h"
+
+#include "renderer/buffers/SampleConversion.h"
+
+#include <algorithm>
+
+namespace spatial
+{
+namespace
+{
+constexpr std::size_t kStereo = 2;
+}
+
+EqStage::EqStage (std::size_t framesPerBuffer)
+    : planarIn (kStereo, framesPerBuffer),
+      planarOut (kStereo, framesPerBuffer)
+{
+}
+
+EqStage::~EqStage() = default;
+
+bool EqStage::SetFilter (std::size_t blockSize, std::unique_ptr<const AudioBuffer> newKernel, FftEngine* fftEngine)
+{
+    const std::size_t frames = planarIn.GetFrameCount();
+    if (newKernel == nullptr || fftEngine == nullptr || blockSize != frames
+        || fftEngine->GetFramesPerBuffer() != frames)
+        return false;
+    // The old processor points into the old kernel: it goes first.
+    filter.reset();
+    kernel = std::move (newKernel);
+    filter = std::make_unique<StereoEqProcessor> (*kernel, *kernel, blockSize, fftEngine);
+    return true;
+}
+
+void EqStage::ClearState() noexcept
+{
+    if (filter != nullptr)
+        filter->ClearState();
+}
+
+bool EqStage::Filter() noexcept
+{
+    planarOut.Clear();
+    if (filter == nullptr)
+        return false;
+    filter->Process (planarIn, &planarOut);
+    return true;
+}
+
+template <typename Host>
+bool EqStage::ProcessInterleaved (const Host* input, Host* output, std::size_t numFrames) noexcept
+{
+    const std::size_t frames = std::min (numFrames, planarIn.GetFrameCount());
+    ImportInterleaved<Host> (input, frames, kStereo, &planarIn);
+    const bool filtered = Filter();
+    planarOut.ExportInterleaved<Host> (output, frames, kStereo);
+    return filtered;
+}
+
+template <typename Host>
+bool EqStage::ProcessPlanar (const Host* const* input, Host* const* output, std::size_t numFrames) noexcept
+{
+    const std::size_t frames = std::min (numFrames, planarIn.GetFrameCount());
+    ImportPlanar<Host> (input, frames, kStereo, &planarIn);
+    const bool filtered = Filter();
+    planarOut.ExportPlanar<Host> (output, frames, kStereo);
+    return filtered;
+}
+
+bool EqStage::Process (const float* input, float* output, std::size_t numFrames) noexcept
+{
+    return ProcessInterleaved (input, output, numFrames);
+}
+
+bool EqStage::Process (const std::int16_t* input, std::int16_t* output, std::size_t numFrames) noexcept
+{
+    return ProcessInterleaved (input, output, numFrames);
+}
+
+bool EqStage::Process (const float* const* input, float* const* output, std::size_t numFrames) noexcept
+{
+    return ProcessPlanar (input, output, numFrames);
+}
+
+bool EqStage::Process (const std::int16_t* const* input, std::int16_t* const* output, std::size_t numFrames) noexcept
+{
+    return ProcessPlanar (input, output, numFrames);
+}
+} // namespace spatial

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Writes the SOFA files of the personal-filter tests into the folder given as the first argument.
+
+analytic_*: a spherical head without pinnae: each ear hears a band-limited impulse whose delay and level follow
+the direction's lateral offset (Woodworth's delay, +/-6 dB level), so the interaural cues a decode must keep are
+known in closed form. The malformed files differ from a good one in one property each.
+"""
+
+import math
+import os
+import sys
+
+import numpy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "local-service"))
+import personal_sofa  # noqa: E402
+
+HEAD_RADIUS = 0.0875
+SPEED_OF_SOUND = 343.0
+ONSET = 24.0
+
+
+def lateral(azimuth, elevation):
+    """The direction's component towards the left ear (1 at +90 degrees)."""
+    return math.cos(math.radians(elevation)) * math.sin(math.radians(azimuth))
+
+
+def interaural_delay(azimuth, elevation, rate):
+    """Woodworth's delay of the far ear, in samples (positive when the source is on the left)."""
+    angle = math.asin(max(-1.0, min(1.0, lateral(azimuth, elevation))))
+    return HEAD_RADIUS / SPEED_OF_SOUND * (angle + math.sin(angle)) * rate
+
+
+def impulse(delay, gain, length):
+    """A windowed-sinc impulse at a fractional delay."""
+    taps = numpy.arange(length, dtype=numpy.float64)
+    x = taps - delay
+    window = numpy.where(numpy.abs(x) < 16, 0.5 + 0.5 * numpy.cos(numpy.pi * x / 16), 0.0)
+    return gain * 0.9 * numpy.sinc(0.9 * x) * window
+
+
+def analytic_responses(directions, rate, length):
+    responses = numpy.zeros((len(directions), 2, length))
+    for index, (azimuth, elevation) in enumerate(directions):
+        itd = interaural_delay(azimuth, elevation, rate)
+        level = 6.0 * lateral(azimuth, elevation)
+        responses[index, 0] = impulse(ONSET - itd / 2, 10 ** (level / 20), length)
+        responses[index, 1] = impulse(ONSET + itd / 2, 10 ** (-level / 20), length)
+    return responses
+
+
+def write(folder, name, directions, rate=48000.0, length=256, responses=None, delays=None, receivers=2):
+    if responses is None:
+        responses = analytic_responses(directions, rate, length)
+    responses = responses[:, :receivers, :]
+    if delays is None:
+        delays = numpy.zeros((1, receivers))
+    personal_sofa.write_sofa(os.path.join(folder, name), personal_sofa.table_positions(directions), responses,
+                             rate, delays, name)
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    every = personal_sofa.decoder_directions()
+    order3 = personal_sofa.DECODER_DIRECTIONS_ORDER_3
+
+    write(folder, "analytic_48k.sofa", every)
+    write(folder, "analytic_44k.sofa", every, rate=44100.0, length=200)
+    write(folder, "analytic_26.sofa", order3)
+
+    # The same head with the onsets moved from the responses into per-measurement delays.
+    shifted = analytic_responses(every, 48000.0, 256)
+    delays = numpy.zeros((len(every), 2))
+    for index in range(len(every)):
+        for ear in range(2):
+            shift = 10 + index % 5
+            shifted[index, ear] = numpy.concatenate([numpy.zeros(shift), shifted[index, ear, :-shift]])
+            delays[index, ear] = shift
+    write(folder, "analytic_delays.sofa", every, responses=shifted, delays=delays)
+
+    write(folder, "one_receiver.sofa", every, receivers=1)
+    good = analytic_responses(every, 48000.0, 256)
+    write(folder, "rate_zero.sofa", every, rate=0.0, responses=good)
+    write(folder, "rate_nan.sofa", every, rate=float("nan"), responses=good)
+    write(folder, "rate_fraction.sofa", every, rate=47999.9, responses=good)
+    write(folder, "delay_nan.sofa", every, delays=numpy.array([[float("nan"), 0.0]]))
+    write(folder, "delay_huge.sofa", every, delays=numpy.array([[3.0e10, 0.0]]))
+    write(folder, "too_long.sofa", every, length=4096)
+
+    with open(os.path.join(folder, "not_sofa.sofa"), "wb") as out:
+        out.write(b"\x89HDF\r\n\x1a\n" + bytes(100))
+
+
+if __name__ == "__main__":
+    main()

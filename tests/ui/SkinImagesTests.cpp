@@ -1,0 +1,97 @@
+#include "ui/skin/SkinImages.h"
+
+#include "UiTestSupport.h"
+
+using namespace tessary;
+
+namespace
+{
+using SkinImageTable = tessary::test::UiTest;
+
+struct ImageCase
+{
+    const char* name;
+    std::unique_ptr<juce::Drawable> SkinImages::*entry;
+    int width, height;
+};
+
+const ImageCase imageCases[] = {
+    { "logo", &SkinImages::logo, 242, 80 },
+    { "tall panel", &SkinImages::panelTall, 440, 154 },
+    { "short panel", &SkinImages::panelShort, 440, 133 },
+    { "success background", &SkinImages::successBackground, 2880, 2048 },
+    { "divider line", &SkinImages::dividerLine, 620, 2 },
+    { "success illustration", &SkinImages::successIllustration, 1827, 2442 },
+    { "German illustration", &SkinImages::successIllustrationGerman, 1827, 2442 },
+    { "French illustration", &SkinImages::successIllustrationFrench, 1827, 2442 },
+    { "Japanese illustration", &SkinImages::successIllustrationJapanese, 1827, 2442 },
+    { "arrow", &SkinImages::arrow, 196, 146 },
+    { "settings background", &SkinImages::settingsBackground, 1440, 1024 },
+    { "web view background", &SkinImages::webViewBackground, 2880, 2048 },
+    { "primary button", &SkinImages::primaryButton, 382, 57 },
+    { "alert icon", &SkinImages::alertIcon, 170, 170 },
+    { "version pill", &SkinImages::versionPill, 76, 31 },
+};
+
+/** The colour at (x, y) of a drawable drawn at its own size on transparent ground. */
+juce::Colour colourAt (const juce::Drawable& drawable, int x, int y)
+{
+    const auto size = drawable.getDrawableBounds().toNearestInt();
+    juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+    juce::Graphics g (image);
+    drawable.draw (g, 1.0f);
+    return image.getPixelAt (x, y);
+}
+} // namespace
+
+TEST_F (SkinImageTable, LoadFillsEveryEntryAtItsPixelSize)
+{
+    ASSERT_EQ (std::size (SkinImages::entries), std::size (imageCases));
+    for (const auto& c : imageCases)
+        EXPECT_EQ (getSkinImages().*c.entry, nullptr) << c.name << ": empty before the skin loads it";
+
+    loadSkinImages();
+
+    for (const auto& c : imageCases)
+    {
+        const auto* drawable = (getSkinImages().*c.entry).get();
+        ASSERT_NE (drawable, nullptr) << c.name;
+        EXPECT_EQ (drawable->getDrawableBounds(), juce::Rectangle<float> (0.0f, 0.0f, (float) c.width, (float) c.height))
+            << c.name;
+    }
+}
+
+TEST_F (SkinImageTable, ReleaseEmptiesEveryEntryAndASecondLoadRefillsThem)
+{
+    loadSkinImages();
+    const auto* firstLogo = getSkinImages().logo.get();
+    loadSkinImages();
+    EXPECT_NE (getSkinImages().logo.get(), nullptr);
+    EXPECT_NE (getSkinImages().logo.get(), firstLogo) << "replaced by a new drawable";
+
+    releaseSkinImages();
+    for (const auto& c : imageCases)
+        EXPECT_EQ (getSkinImages().*c.entry, nullptr) << c.name;
+
+    loadSkinImages();
+    for (const auto& c : imageCases)
+        EXPECT_NE (getSkinImages().*c.entry, nullptr) << c.name;
+}
+
+TEST_F (SkinImageTable, PicturesAreOpaqueTranslucentOrCutOutWhereTheScreensNeedIt)
+{
+    loadSkinImages();
+    const auto& images = getSkinImages();
+
+    EXPECT_EQ (colourAt (*images.dividerLine, 0, 0), juce::Colours::white) << "opaque white line";
+    EXPECT_EQ (colourAt (*images.dividerLine, 619, 1), juce::Colours::white);
+    EXPECT_EQ (colourAt (*images.alertIcon, 85, 60).getAlpha(), 0) << "the exclamation mark is cut out";
+    EXPECT_EQ (colourAt (*images.alertIcon, 85, 20), juce::Colours::white) << "the disc above the mark";
+    EXPECT_EQ (colourAt (*images.alertIcon, 2, 2).getAlpha(), 0) << "outside the disc";
+    EXPECT_EQ (colourAt (*images.logo, 1, 1).getAlpha(), 0) << "the logo's transparent ground";
+
+    const auto pill = colourAt (*images.versionPill, 38, 15);
+    EXPECT_GT (pill.getAlpha(), 0);
+    EXPECT_LT (pill.getAlpha(), 0xff) << "translucent";
+    EXPECT_LT (pill.getBrightness(), 0.2f) << "dark";
+}

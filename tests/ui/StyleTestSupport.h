@@ -1,0 +1,91 @@
+#pragma once
+
+#include "state/AppKeys.h"
+#include "ui/skin/SkinFontFactory.h"
+
+#include "UiTestSupport.h"
+
+#include <functional>
+#include <string>
+
+namespace tessary::test
+{
+/** Styles draw at four times their size here, so that one-pixel lines and text stems cover whole pixels. */
+constexpr int renderScale = 4;
+
+/** What `draw` paints for `component`, on transparent ground, at renderScale. */
+inline juce::Image render (const juce::Component& component, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth() * renderScale, component.getHeight() * renderScale, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) renderScale));
+    draw (g);
+    return image;
+}
+
+/** The most opaque pixel of an image: for text, a pixel inside a stem, in the text's own colour. */
+inline juce::Colour mostOpaquePixel (const juce::Image& image)
+{
+    juce::Colour best (0x00000000);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() > best.getAlpha())
+                best = pixel;
+    return best;
+}
+
+inline bool isBlank (const juce::Image& image)
+{
+    return mostOpaquePixel (image).getAlpha() == 0;
+}
+
+/** Colours equal within 2 per channel (premultiplied storage rounds translucent ones); a fully transparent
+    colour matches any transparent pixel. */
+inline ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::uint32 expectedArgb)
+{
+    const juce::Colour expected (expectedArgb);
+    const auto close = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+
+    if (expected.getAlpha() == 0 ? actual.getAlpha() == 0
+                                 : close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
+                                       && close (actual.getGreen(), expected.getGreen())
+                                       && close (actual.getBlue(), expected.getBlue()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "0x" << actual.toString() << " is not 0x" << expected.toString();
+}
+
+/** A tree with the given interface language, or none. */
+inline juce::ValueTree makeAppState (int language = 0)
+{
+    juce::ValueTree tree ("root");
+    if (language != 0)
+        tree.setProperty (AppStateKeys::UILanguage, language, nullptr);
+    return tree;
+}
+
+/** A typeface's family and style as the font files name them. */
+struct Face
+{
+    const char* family;
+    const char* style;
+};
+
+constexpr Face alegreyaScBold { "Alegreya SC", "Bold" };
+constexpr Face latoBold { "Lato", "Bold" };
+constexpr Face latoBlack { "Lato", "Black" };
+constexpr Face latoRegular { "Lato", "Regular" };
+constexpr Face mplus1Bold { "M PLUS 1", "Bold" };
+constexpr Face mplus1Medium { "M PLUS 1", "Medium" };
+
+/** A font's face, height and extra kerning. */
+inline ::testing::AssertionResult fontIs (const juce::Font& font, const Face& face, float height, float kerning)
+{
+    if (font.getTypefaceName() == face.family && font.getTypefaceStyle() == face.style
+        && std::abs (font.getHeight() - height) < 1.0e-4f && std::abs (font.getExtraKerningFactor() - kerning) < 1.0e-6f)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << font.getTypefaceName() << " " << font.getTypefaceStyle() << " "
+                                         << font.getHeight() << " kerning " << font.getExtraKerningFactor();
+}
+} // namespace tessary::test

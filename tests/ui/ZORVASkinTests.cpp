@@ -1,0 +1,103 @@
+#include "app/views/ZORVASkin.h"
+#include "localisation/Localisation.h"
+#include "state/AppState.h"
+#include "ui/skin/SkinImages.h"
+
+#include "GuiTestSupport.h"
+
+using namespace tessary;
+
+namespace
+{
+class Skin : public tessary::test::GuiTest
+{
+protected:
+    juce::ValueTree appState = createAppState();
+
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        installTranslation (LanguageId::english);
+    }
+
+    static bool allImagesEmpty()
+    {
+        for (auto entry : SkinImages::entries)
+            if (getSkinImages().*entry != nullptr)
+                return false;
+        return true;
+    }
+};
+
+/** A screen that notes when it is re-texted. */
+class RecordingView : public ViewBase
+{
+public:
+    RecordingView (std::vector<int>& log, int id) : calls (log), viewId (id) {}
+    void refreshTexts() override { calls.push_back (viewId); }
+
+private:
+    std::vector<int>& calls;
+    int viewId;
+};
+} // namespace
+
+TEST_F (Skin, CreatesOneFullSizeScreenPerViewId)
+{
+    ZORVASkin skin (appState);
+    ViewMap views;
+    skin.createViews (views, appState);
+
+    std::vector<int> ids;
+    for (const auto& [id, view] : views)
+    {
+        ids.push_back (id);
+        ASSERT_NE (view, nullptr) << id;
+        EXPECT_EQ (view->getPreferredSize(), juce::Rectangle<int> (0, 0, 720, 512)) << id;
+        EXPECT_EQ (view->getParentComponent(), nullptr) << "the caller adds them";
+    }
+    EXPECT_EQ (ids, (std::vector<int> { 1, 2, 8, 9 }));
+
+    juce::Component::SafePointer<ViewBase> oldAccount (views[ViewId::account].get());
+    skin.createViews (views, appState);
+    EXPECT_EQ (oldAccount, nullptr) << "the second call destroys the old screens";
+    EXPECT_EQ (views.size(), 4u);
+    for (const auto& [id, view] : views)
+        EXPECT_NE (view, nullptr) << id;
+}
+
+TEST_F (Skin, RefreshesEveryScreenInViewIdOrderAndSkipsEmptyEntries)
+{
+    ZORVASkin skin (appState);
+    std::vector<int> calls;
+    ViewMap views;
+    for (const int id : { 9, 2, 8, 1 })
+        views[id] = std::make_unique<RecordingView> (calls, id);
+    views[5] = nullptr;
+
+    skin.refreshViews (views);
+    EXPECT_EQ (calls, (std::vector<int> { 1, 2, 8, 9 }));
+
+    ViewMap empty;
+    empty[1] = nullptr;
+    skin.refreshViews (empty);
+    EXPECT_EQ (calls.size(), 4u);
+}
+
+TEST_F (Skin, OwnsTheTrayIconAndTheImagesForItsLifetime)
+{
+    juce::Component::SafePointer<TrayComponent> tray;
+    {
+        ZORVASkin skin (appState);
+        tray = skin.getTrayComponent();
+        ASSERT_NE (tray, nullptr);
+        EXPECT_FALSE (allImagesEmpty());
+        EXPECT_NE (getSkinImages().primaryButton, nullptr);
+
+        auto* alertStyle = skin.getAlertWindowLookAndFeel (appState);
+        EXPECT_NE (alertStyle, nullptr);
+        EXPECT_EQ (skin.getAlertWindowLookAndFeel (createAppState()), alertStyle) << "the same object every time";
+    }
+    EXPECT_EQ (tray, nullptr) << "the icon went with the skin";
+    EXPECT_TRUE (allImagesEmpty());
+}

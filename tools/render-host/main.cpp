@@ -1,0 +1,143 @@
+// tessary-render-host: renders a WAV file to binaural stereo through libKavrelSpatial.so, as a game would.
+#include "RenderEngine.h"
+#include "RenderHostOptions.h"
+#include "WavFile.h"
+
+#include "platform/DynamicLibrary.h"
+
+#include <soxr.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+namespace
+{
+using namespace renderhost;
+
+// Files shorter than this render in a moment; longer ones show how far they are.
+constexpr double kProgressFromSeconds = 10.0;
+
+int Fail (const std::string& message)
+{
+    std::cerr << "tessary-render-host: " << message << "\n";
+    return 1;
+}
+
+bool Resample (WavAudio& audio, int targetRate, std::string& error)
+{
+    if (audio.sampleRate == targetRate)
+        return true;
+    const auto ratio = static_cast<double> (targetRate) / audio.sampleRate;
+    const auto outFrames = static_cast<std::size_t> (static_cast<double> (audio.GetFrameCount()) * ratio + 0.5);
+    std::vector<float> converted (outFrames * audio.numChannels);
+    std::size_t done = 0;
+    const auto quality = soxr_quality_spec (SOXR_VHQ, 0);
+    const auto io = soxr_io_spec (SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    if (const auto failure = soxr_oneshot (audio.sampleRate, targetRate, static_cast<unsigned> (audio.numChannels),
+                                           audio.samples.data(), audio.GetFrameCount(), nullptr, converted.data(),
+                                           outFrames, &done, &io, &quality, nullptr))
+    {
+        error = std::string ("resampling failed: ") + failure;
+        return false;
+    }
+    converted.resize (done * audio.numChannels);
+    audio.samples = std::move (converted);
+    audio.sampleRate = targetRate;
+    return true;
+}
+
+int Run (const RenderHostOptions& options)
+{
+    std::string error;
+    auto input = ReadWavFile (options.inputPath, error);
+    if (! input)
+        return Fail (error);
+    if (input->GetFrameCount() == 0)
+        return Fail (options.inputPath + ": the file holds no audio");
+
+    auto layout = options.layout;
+    if (layout == InputLayout::FromChannelCount)
+        layout = RenderEngine::LayoutForChannelCount (input->numChannels);
+    if (layout == InputLayout::FromChannelCount)
+        return Fail (options.inputPath + ": no layout has " + std::to_string (input->numChannels)
+                     + " channels; choose one with --layout");
+    if (! RenderEngine::Fits (layout, input->numChannels))
+        return Fail (options.inputPath + ": " + std::to_string (input->numChannels)
+                     + " channels do not suit the chosen --layout");
+
+    const auto rate = options.sampleRate != 0 ? options.sampleRate : input->sampleRate;
+    if (rate < 8000 || rate > 384000)
+        return Fail (options.inputPath + ": the renderer takes rates from 8000 to 384000 Hz; choose one with --rate");
+    if (! Resample (*input, rate, error))
+        return Fail (error);
+
+    tessary::platform::DynamicLibrary module;
+    const auto modulePath = options.modulePath.empty() ? std::string (tessary::platform::pluginModuleFileName)
+                                                       : options.modulePath;
+    if (! module.open (modulePath))
+        return Fail ("cannot load " + modulePath + ": " + module.getLastError());
+    const auto factory = reinterpret_cast<CreateSpatialAudioApiFunction> (module.getFunction ("CreateSpatialAudioApi"));
+    if (factory == nullptr)
+        return Fail (modulePath + " has no CreateSpatialAudioApi");
+
+    const std::unique_ptr<spatial::SpatialAudioApi> api (factory (2, options.blockSize, rate));
+    if (api == nullptr)
+        return Fail ("the renderer could not be created (out of memory)");
+
+    RenderEngine::Setup setup;
+    setup.layout = layout;
+    setup.numChannels = input->numChannels;
+    setup.blockSize = options.blockSize;
+    setup.sampleRate = rate;
+    setup.headYawDegrees = options.headYawDegrees;
+    setup.headTurnDegreesPerSecond = options.headTurnDegreesPerSecond;
+    std::copy (std::begin (options.position), std::end (options.position), setup.position);
+    setup.roomEffects = options.roomEffects;
+    setup.int16Host = options.int16Host;
+    RenderEngine engine (*api, setup);
+
+    const bool showProgress = ! options.quiet
+                           && static_cast<double> (input->GetFrameCount()) / rate >= kProgressFromSeconds;
+    int lastPercent = -1;
+    const auto progress = [&] (double done) {
+        const auto percent = static_cast<int> (done * 100.0);
+        if (showProgress && percent != lastPercent)
+        {
+            lastPercent = percent;
+            std::fprintf (stderr, "\rrendering %3d%%", percent);
+            if (percent == 100)
+                std::fprintf (stderr, "\n");
+        }
+    };
+
+    WavAudio output;
+    output.sampleRate = rate;
+    output.numChannels = 2;
+    output.samples = RenderStream (engine, input->samples, input->numChannels, options.blockSize, rate, progress);
+
+    if (! WriteWavFile (options.outputPath, output,
+                        options.int16Host ? WavSampleFormat::Int16 : WavSampleFormat::Float32, error))
+        return Fail (error);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::vector<std::string> arguments (argv + 1, argv + argc);
+    std::string error;
+    bool wantsHelp = false;
+    const auto options = ParseOptions (arguments, error, wantsHelp);
+    if (wantsHelp)
+    {
+        std::cout << GetUsage();
+        return 0;
+    }
+    if (! options)
+    {
+        std::cerr << "tessary-render-host: " << error << "\n" << GetUsage();
+        return 2;
+    }
+    return Run (*options);
+}
