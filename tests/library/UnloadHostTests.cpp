@@ -19,8 +19,9 @@ namespace
 {
 constexpr int moments = 20;
 
-// The synchronisation after onboarding takes about 1.5 s here: two slowed replies and a trickled download.
-constexpr int delayStepMs = 80;
+// The synchronisation after onboarding takes about 3 s here: two replies slowed past the one second that a cancel
+// may take, and a trickled download.
+constexpr int delayStepMs = 160;
 
 class UnloadHostTest : public ::testing::TestWithParam<const char*>
 {
@@ -28,8 +29,8 @@ protected:
     UnloadHostTest()
     {
         service.useForThisProcess();
-        service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "slow" }, { "delay_ms", 300 } });
-        service.fail ({ { "endpoint", "pull-client/v1.1" }, { "mode", "slow" }, { "delay_ms", 300 } });
+        service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "slow" }, { "delay_ms", 1200 } });
+        service.fail ({ { "endpoint", "pull-client/v1.1" }, { "mode", "slow" }, { "delay_ms", 1200 } });
         service.fail ({ { "endpoint", "files/hrtf" }, { "mode", "trickle" }, { "chunk_bytes", 65536 }, { "interval_ms", 40 } });
     }
 

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace tessary::library
 {
@@ -17,12 +20,17 @@ namespace
 // How long an ending process waits for its workers, which it has told to stop, before its statics go.
 constexpr std::chrono::seconds exitWaitLimit { 2 };
 
-// Never destroyed: a worker counts itself out as its very last step, also while the process ends.
+// The workers and their count. Never destroyed: a worker counts itself out as its very last step, also while the
+// process ends. Workers are joined, not detached, so that an ending process can wait until their threads are
+// wholly gone: a thread's exit still frees what libraries keep per thread, which must not overlap their clean-up.
 struct RunningSyncs
 {
     std::mutex lock;
     std::condition_variable changed;
     int count = 0;
+    std::uint64_t nextId = 0;
+    std::map<std::uint64_t, std::thread> threads;
+    std::vector<std::uint64_t> finished;
 };
 
 RunningSyncs& running()
@@ -31,21 +39,54 @@ RunningSyncs& running()
     return *kept;
 }
 
-void changeRunningCount (int delta) noexcept
+void countOut (std::uint64_t id) noexcept
 {
     auto& syncs = running();
 
     // Notified under the lock: a waiter that sees the count reach zero may let the process end, so the worker
     // must be done with the condition variable before the waiter can look.
     const std::lock_guard<std::mutex> guard (syncs.lock);
-    syncs.count += delta;
+    --syncs.count;
+    syncs.finished.push_back (id);
     syncs.changed.notify_all();
+}
+
+// Joins the threads of workers that have counted themselves out; they have nothing left to do but end.
+void joinFinishedWorkers()
+{
+    std::vector<std::thread> ended;
+
+    {
+        auto& syncs = running();
+        const std::lock_guard<std::mutex> guard (syncs.lock);
+
+        for (const auto id : syncs.finished)
+        {
+            if (const auto found = syncs.threads.find (id); found != syncs.threads.end())
+            {
+                ended.push_back (std::move (found->second));
+                syncs.threads.erase (found);
+            }
+        }
+
+        syncs.finished.clear();
+    }
+
+    for (auto& thread : ended)
+        thread.join();
 }
 
 void stopSyncsAtExit()
 {
-    stopAllSyncs();
-    waitUntilSyncsIdle (exitWaitLimit);
+    try
+    {
+        stopAllSyncs();
+        waitUntilSyncsIdle (exitWaitLimit);
+        joinFinishedWorkers();
+    }
+    catch (...)
+    {
+    }
 }
 
 // Exit handlers run in the reverse order of their registration: registered after the transfer library has set
@@ -176,7 +217,7 @@ SessionResult runJob (const SyncJob& job) noexcept
     return result;
 }
 
-void syncWorker (SyncJob* rawJob) noexcept
+void syncWorker (SyncJob* rawJob, std::uint64_t id) noexcept
 {
     {
         const std::unique_ptr<SyncJob> job (rawJob);
@@ -186,7 +227,31 @@ void syncWorker (SyncJob* rawJob) noexcept
             job->statusCb (SyncStageFinished, &result, 0, 0, job->statusUser);
     }
 
-    changeRunningCount (-1);
+    countOut (id);
+}
+
+/** Starts the worker for `job`; false when no thread could be had. */
+bool startWorker (std::unique_ptr<SyncJob>& job)
+{
+    auto& syncs = running();
+    const std::lock_guard<std::mutex> guard (syncs.lock);
+    const auto id = syncs.nextId++;
+    auto& slot = syncs.threads[id];
+
+    try
+    {
+        // Under the lock, so the worker cannot count itself out before its thread is recorded.
+        slot = std::thread (syncWorker, job.get(), id);
+    }
+    catch (...)
+    {
+        syncs.threads.erase (id);
+        return false;
+    }
+
+    job.release();
+    ++syncs.count;
+    return true;
 }
 } // namespace
 
@@ -203,19 +268,9 @@ void startProfileSync (const SyncArguments& arguments, SyncStatusCallback status
     try
     {
         prepareForProcessExit();
+        joinFinishedWorkers();
         auto job = std::make_unique<SyncJob> (SyncJob { arguments, statusCb, statusUser });
-        changeRunningCount (+1);
-
-        try
-        {
-            std::thread (syncWorker, job.get()).detach();
-            job.release();
-            started = true;
-        }
-        catch (...)
-        {
-            changeRunningCount (-1);
-        }
+        started = startWorker (job);
     }
     catch (...)
     {

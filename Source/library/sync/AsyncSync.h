@@ -5,10 +5,11 @@
 
 namespace tessary::library
 {
-/** Starts the synchronisation on a detached worker and returns; see getKavrelDataAsync in the public header.
-    `arguments.stage` and the two counters are ignored (the worker has its own); a null cancel flag is allowed.
-    When the process ends, running workers are told to stop and given a short while to finish first. A worker
-    that cannot be started still gives its final report, with code 2. */
+/** Starts the synchronisation on a worker thread of its own and returns; see getKavrelDataAsync in the public
+    header. `arguments.stage` and the two counters are ignored (the worker has its own); a null cancel flag is
+    allowed. Nobody waits for the worker but an ending process: it tells running workers to stop, gives them a
+    short while, and waits until the threads of those that finished are gone. A worker that cannot be started
+    still gives its final report, with code 2. */
 void startProfileSync (const SyncArguments& arguments, SyncStatusCallback statusCb, void* statusUser) noexcept;
 
 /** The reports of a synchronisation that could not start: the first one when asked for, then the final one with

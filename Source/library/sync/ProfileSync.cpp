@@ -169,6 +169,7 @@ private:
         fail (SyncResultStoreFailed);
         return false;
     }
+
     void reportStage (int stage) { std::atomic_ref<int> (*args.stage).store (stage); }
 
     void takeRequestRef (const juce::String& execId)
