@@ -1,8 +1,9 @@
 #include "flows/ResourcesCheck.h"
 
+#include "core/JsonInput.h"
 #include "flows/FlowHooks.h"
-#include "flows/RequestIdentity.h"
 #include "parsers/ResourceFileParser.h"
+#include "service/AppRequestContext.h"
 #include "service/Downloads.h"
 #include "service/ServiceReplies.h"
 #include "service/ServiceRequests.h"
@@ -28,14 +29,15 @@ bool resourcesVersionDiffers (const juce::String& serviceVersion, const juce::St
     const auto service = splitVersion (serviceVersion);
     const auto held = splitVersion (heldVersion);
     for (int i = 0; i < service.size(); ++i)
-        if (service[i].getIntValue() != held[i].getIntValue()) // a missing held part reads as "" and so as 0
+        // A missing held part reads as "" and so as 0; so does a part beyond the range of int.
+        if (toCheckedInt (service[i]).value_or (0) != toCheckedInt (held[i]).value_or (0))
             return true;
     return false;
 }
 
 void checkResourcesUpdate (juce::ValueTree appState)
 {
-    const auto reply = postResourcesRequest (makeAppRequestContext());
+    const auto reply = postResourcesRequest (AppRequestContext());
     if (! isReplyObject (reply) || getReplyInt (reply, "status_code") != 200 || getReplyInt (reply, "return_code") != 1)
         return;
 
@@ -60,6 +62,11 @@ void checkResourcesUpdate (juce::ValueTree appState)
 
     // A failed download gives an empty path: the parser then applies the table it read last once more.
     ResourceFileParser::getInstance().applyLinksTable (path, appState);
+
+    // Read: the file has served its purpose. The clean-up command spares files this young.
+    if (! path.empty())
+        juce::File (juce::String (path)).deleteFile();
+
     requestTempFileCleanup();
 }
 } // namespace tessary

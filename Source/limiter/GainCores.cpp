@@ -21,110 +21,148 @@ Pair Decibels (Pair gain) noexcept
     return PerChannel ([&] (int c) { return GainToDecibels (gain.value[c]); });
 }
 
+Pair NonNegative (Pair x) noexcept
+{
+    const PairLanes zero {};
+    return Pair::FromLanes (x.value < zero ? zero : x.value);
+}
+
 Pair SoftMin (Pair smoothed, Pair gain) noexcept
 {
     return PerChannel ([&] (int c) { return SoftMinGain (smoothed.value[c], gain.value[c]); });
 }
 } // namespace
 
+namespace
+{
+constexpr std::size_t kBands = 3;
+
+/** The working blocks of the three-band core, one per band (low, mid, high). */
+struct BandBlocks
+{
+    std::size_t n;
+    Block audio[kBands], magnitude[kBands], level[kBands], gains[kBands];
+
+    static std::span<Pair> First (Block& block, std::size_t count) noexcept { return { block.data(), count }; }
+};
+
+// Low from the crossover at 162 Hz, mid from the rest at 6410 Hz, high what remains: the bands sum to the block.
+void SplitBands (OutputLimiter* limiter, std::span<const Pair> block, BandBlocks& bands) noexcept
+{
+    const std::size_t n = bands.n;
+    Block& low = bands.audio[OutputLimiter::low];
+    Block& mid = bands.audio[OutputLimiter::mid];
+    std::copy (block.begin(), block.end(), low.begin());
+    limiter->crossoverLow.Process (BandBlocks::First (low, n));
+    for (std::size_t i = 0; i < n; ++i)
+        mid[i] = block[i] - low[i];
+    const Block rest = mid;
+    limiter->crossoverHigh.Process (BandBlocks::First (mid, n));
+    for (std::size_t i = 0; i < n; ++i)
+        bands.audio[OutputLimiter::high][i] = rest[i] - mid[i];
+}
+
+// Magnitudes, and the detector levels: the mid band's lowered by midDetectorCutDb.
+void MeasureBands (const OutputLimiter* limiter, BandBlocks& bands) noexcept
+{
+    for (std::size_t b = 0; b < kBands; ++b)
+        for (std::size_t i = 0; i < bands.n; ++i)
+            bands.level[b][i] = bands.magnitude[b][i] = Abs (bands.audio[b][i]);
+    for (Pair& level : BandBlocks::First (bands.level[OutputLimiter::mid], bands.n))
+        level = limiter->midDetectorScale * level;
+}
+
+// The knee gain of the summed magnitudes (the mid one unscaled).
+void SummedKneeGains (const OutputLimiter* limiter, const BandBlocks& bands, Block& wideGain) noexcept
+{
+    const KneeCurve& knee = limiter->bands[OutputLimiter::low].knee;
+    for (std::size_t i = 0; i < bands.n; ++i)
+    {
+        const Pair sum = bands.magnitude[OutputLimiter::low][i] + bands.magnitude[OutputLimiter::mid][i]
+                       + bands.magnitude[OutputLimiter::high][i];
+        wideGain[i] = KneeGains (limiter, knee, sum);
+    }
+}
+
+// The wideband reduction spread over the bands by their smoothed levels.
+void DistributeGains (OutputLimiter* limiter, BandBlocks& bands, const Block& wideGain) noexcept
+{
+    for (std::size_t b = 0; b < kBands; ++b)
+        limiter->bandLevelSmoothers[b].Process (BandBlocks::First (bands.level[b], bands.n));
+    Block levels[kBands];
+    for (std::size_t b = 0; b < kBands; ++b)
+        for (std::size_t i = 0; i < bands.n; ++i)
+            levels[b][i] = NonNegative (bands.level[b][i]);
+    DistributeBandGains ({ { bands.magnitude[0].data(), bands.magnitude[1].data(), bands.magnitude[2].data() },
+                           wideGain.data(),
+                           { levels[0].data(), levels[1].data(), levels[2].data() },
+                           { bands.gains[0].data(), bands.gains[1].data(), bands.gains[2].data() },
+                           bands.n });
+}
+
+// Each band's release of the wideband gain, softly combined with its distributed gain and held, or (without
+// the alternative path) merely delayed with its audio.
+void ReleaseBandGains (OutputLimiter* limiter, BandBlocks& bands, const Block& wideGain) noexcept
+{
+    const std::size_t n = bands.n;
+    Block decibels;
+    for (std::size_t i = 0; i < n; ++i)
+        decibels[i] = Decibels (wideGain[i]);
+    for (std::size_t b = 0; b < kBands; ++b)
+    {
+        Block smoothed = decibels;
+        limiter->bandReleaseSmoothers[b].Process (BandBlocks::First (smoothed, n));
+        LimiterBandStage& stage = limiter->bands[b];
+        if (limiter->altGainPath)
+        {
+            for (std::size_t i = 0; i < n; ++i)
+                bands.gains[b][i] = SoftMin (smoothed[i], bands.gains[b][i]);
+            stage.Hold (BandBlocks::First (bands.gains[b], n), BandBlocks::First (bands.audio[b], n));
+        }
+        else
+        {
+            bands.gains[b] = smoothed;
+            stage.Delay (BandBlocks::First (bands.gains[b], n), BandBlocks::First (bands.audio[b], n));
+        }
+    }
+}
+
+// Without release smoothing: the distributed gains, or each band limited on its own 3 dB below the ceiling; held.
+void HoldBandGains (OutputLimiter* limiter, BandBlocks& bands) noexcept
+{
+    const double g3 = MinusThreeDecibels();
+    for (std::size_t b = 0; b < kBands; ++b)
+    {
+        LimiterBandStage& stage = limiter->bands[b];
+        if (! limiter->altGainPath)
+            for (std::size_t i = 0; i < bands.n; ++i)
+                bands.gains[b][i] = PerChannel ([&] (int c) {
+                    return KneeGain (stage.knee, bands.level[b][i].value[c] / (limiter->ceilingGain[c] * g3));
+                });
+        stage.Hold (BandBlocks::First (bands.gains[b], bands.n), BandBlocks::First (bands.audio[b], bands.n));
+    }
+}
+} // namespace
+
 void ThreeBandCore (OutputLimiter* limiter, std::span<Pair> block) noexcept
 {
-    const std::size_t n = block.size();
-    constexpr int kBands = 3;
-    Block audio[kBands], magnitude[kBands], level[kBands], gains[kBands], wideGain;
-
-    // The band split: the three bands add up to the block exactly.
-    std::copy (block.begin(), block.end(), audio[OutputLimiter::low].begin());
-    limiter->crossoverLow.Process ({ audio[OutputLimiter::low].data(), n });
-    for (std::size_t i = 0; i < n; ++i)
-        audio[OutputLimiter::mid][i] = block[i] - audio[OutputLimiter::low][i];
-    Block rest = audio[OutputLimiter::mid];
-    limiter->crossoverHigh.Process ({ audio[OutputLimiter::mid].data(), n });
-    for (std::size_t i = 0; i < n; ++i)
-        audio[OutputLimiter::high][i] = rest[i] - audio[OutputLimiter::mid][i];
-
-    for (int b = 0; b < kBands; ++b)
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            magnitude[b][i] = Abs (audio[b][i]);
-            level[b][i] = magnitude[b][i];
-        }
-    for (std::size_t i = 0; i < n; ++i)
-        level[OutputLimiter::mid][i] = limiter->midDetectorScale * magnitude[OutputLimiter::mid][i];
-
-    const bool release = limiter->releaseEnabled;
-    const bool alt = limiter->altGainPath;
-    const KneeCurve& knee = limiter->bands[OutputLimiter::low].knee;
-    if (release || alt)
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            // The unscaled mid magnitude counts here.
-            const Pair sum = magnitude[OutputLimiter::low][i] + magnitude[OutputLimiter::mid][i]
-                           + magnitude[OutputLimiter::high][i];
-            wideGain[i] = KneeGains (limiter, knee, sum);
-        }
-
-    if (alt)
-    {
-        for (int b = 0; b < kBands; ++b)
-            limiter->bandLevelSmoothers[static_cast<std::size_t> (b)].Process ({ level[b].data(), n });
-        for (std::size_t i = 0; i < n; ++i)
-            for (int c = 0; c < 2; ++c)
-            {
-                const BandGains g = DistributeBandGains (
-                    magnitude[OutputLimiter::low][i].value[c], magnitude[OutputLimiter::mid][i].value[c],
-                    magnitude[OutputLimiter::high][i].value[c], wideGain[i].value[c],
-                    std::max (level[OutputLimiter::low][i].value[c], 0.0),
-                    std::max (level[OutputLimiter::mid][i].value[c], 0.0),
-                    std::max (level[OutputLimiter::high][i].value[c], 0.0));
-                gains[OutputLimiter::low][i].value[c] = g.low;
-                gains[OutputLimiter::mid][i].value[c] = g.mid;
-                gains[OutputLimiter::high][i].value[c] = g.high;
-            }
-    }
-
-    if (release)
-    {
-        for (int b = 0; b < kBands; ++b)
-        {
-            Block smoothed;
-            for (std::size_t i = 0; i < n; ++i)
-                smoothed[i] = Decibels (wideGain[i]);
-            limiter->bandReleaseSmoothers[static_cast<std::size_t> (b)].Process ({ smoothed.data(), n });
-            LimiterBandStage& stage = limiter->bands[static_cast<std::size_t> (b)];
-            if (alt)
-            {
-                for (std::size_t i = 0; i < n; ++i)
-                    gains[b][i] = SoftMin (smoothed[i], gains[b][i]);
-                stage.Hold ({ gains[b].data(), n }, { audio[b].data(), n });
-            }
-            else
-            {
-                gains[b] = smoothed;
-                stage.Delay ({ gains[b].data(), n }, { audio[b].data(), n });
-            }
-        }
-    }
+    BandBlocks bands;
+    bands.n = block.size();
+    SplitBands (limiter, block, bands);
+    MeasureBands (limiter, bands);
+    Block wideGain;
+    if (limiter->releaseEnabled || limiter->altGainPath)
+        SummedKneeGains (limiter, bands, wideGain);
+    if (limiter->altGainPath)
+        DistributeGains (limiter, bands, wideGain);
+    if (limiter->releaseEnabled)
+        ReleaseBandGains (limiter, bands, wideGain);
     else
-    {
-        const double g3 = MinusThreeDecibels();
-        for (int b = 0; b < kBands; ++b)
-        {
-            LimiterBandStage& stage = limiter->bands[static_cast<std::size_t> (b)];
-            // Each band limited on its own, 3 dB below the ceiling.
-            if (! alt)
-                for (std::size_t i = 0; i < n; ++i)
-                    gains[b][i] = PerChannel ([&] (int c) {
-                        return KneeGain (stage.knee, level[b][i].value[c] / (limiter->ceilingGain[c] * g3));
-                    });
-            stage.Hold ({ gains[b].data(), n }, { audio[b].data(), n });
-        }
-    }
-
-    for (std::size_t i = 0; i < n; ++i)
-        block[i] = audio[OutputLimiter::low][i] * gains[OutputLimiter::low][i]
-                 + audio[OutputLimiter::mid][i] * gains[OutputLimiter::mid][i]
-                 + audio[OutputLimiter::high][i] * gains[OutputLimiter::high][i];
+        HoldBandGains (limiter, bands);
+    for (std::size_t i = 0; i < bands.n; ++i)
+        block[i] = bands.audio[OutputLimiter::low][i] * bands.gains[OutputLimiter::low][i]
+                 + bands.audio[OutputLimiter::mid][i] * bands.gains[OutputLimiter::mid][i]
+                 + bands.audio[OutputLimiter::high][i] * bands.gains[OutputLimiter::high][i];
 }
 
 void WidebandCore (OutputLimiter* limiter, std::span<Pair> block) noexcept

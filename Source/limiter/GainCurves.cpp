@@ -74,29 +74,80 @@ double SoftMinGain (double smoothed, double gain) noexcept
 BandGains DistributeBandGains (double aLow, double aMid, double aHigh, double gain, double eLow, double eMid,
                                double eHigh) noexcept
 {
-    const double level = eLow + eMid + eHigh;
-    if (gain == 1.0 || level == 0.0)
-        return { 1.0, 1.0, 1.0 };
-    const double wLow = std::max (eLow / level, 0.01);
-    const double wMid = std::max (eMid / level, 0.01);
-    const double wHigh = std::max (eHigh / level, 0.01);
-    const double total = aLow + aMid + aHigh;
-    const double target = total * gain;
+    const BandGainPairs gains = DistributeBandGains (Pair::Both (aLow), Pair::Both (aMid), Pair::Both (aHigh),
+                                                     Pair::Both (gain), Pair::Both (eLow), Pair::Both (eMid),
+                                                     Pair::Both (eHigh));
+    return { gains.low.value[0], gains.mid.value[0], gains.high.value[0] };
+}
 
-    // Newton's method on F(u) = sum of a / (1 + u·w) − target; sums run mid, low, high.
-    double u = (1.0 - gain) * total / (wMid * aMid + wLow * aLow + wHigh * aHigh);
-    for (int step = 0; step < 10; ++step)
+BandGainPairs DistributeBandGains (Pair aLow, Pair aMid, Pair aHigh, Pair gain, Pair eLow, Pair eMid,
+                                   Pair eHigh) noexcept
+{
+    BandGainPairs gains;
+    DistributeBandGains ({ { &aLow, &aMid, &aHigh }, &gain, { &eLow, &eMid, &eHigh }, { &gains.low, &gains.mid, &gains.high }, 1 });
+    return gains;
+}
+
+void DistributeBandGains (const BandGainBlock& block) noexcept
+{
+    const PairLanes one { 1.0, 1.0 };
+    const PairLanes floor { 0.01, 0.01 };
+    PairLanes u[kLimiterChunkFrames], wLow[kLimiterChunkFrames], wMid[kLimiterChunkFrames],
+        wHigh[kLimiterChunkFrames], target[kLimiterChunkFrames];
+    bool reducing[kLimiterChunkFrames][2], iterating[kLimiterChunkFrames][2];
+
+    for (std::size_t i = 0; i < block.count; ++i)
     {
-        const double qMid = 1.0 + u * wMid, qLow = 1.0 + u * wLow, qHigh = 1.0 + u * wHigh;
-        const double f = aMid / qMid + aLow / qLow + aHigh / qHigh - target;
-        const double slope = -(aMid * wMid / (qMid * qMid) + aLow * wLow / (qLow * qLow) + aHigh * wHigh / (qHigh * qHigh));
-        const double delta = f / slope;
-        u -= delta;
-        if (std::fabs (delta) < 1e-8)
-            break;
+        const PairLanes a0 = block.magnitude[0][i].value, a1 = block.magnitude[1][i].value,
+                        a2 = block.magnitude[2][i].value, gain = block.gain[i].value;
+        const PairLanes level = block.level[0][i].value + block.level[1][i].value + block.level[2][i].value;
+        for (int c = 0; c < 2; ++c)
+            reducing[i][c] = iterating[i][c] = ! (gain[c] == 1.0 || level[c] == 0.0);
+        const PairLanes shareLow = block.level[0][i].value / level, shareMid = block.level[1][i].value / level,
+                        shareHigh = block.level[2][i].value / level;
+        wLow[i] = shareLow < floor ? floor : shareLow;
+        wMid[i] = shareMid < floor ? floor : shareMid;
+        wHigh[i] = shareHigh < floor ? floor : shareHigh;
+        const PairLanes total = a0 + a1 + a2;
+        target[i] = total * gain;
+        u[i] = (one - gain) * total / (wMid[i] * a1 + wLow[i] * a0 + wHigh[i] * a2);
     }
-    if (u < 0.0)
-        return { 1.0, 1.0, 1.0 };
-    return { 1.0 / (1.0 + u * wLow), 1.0 / (1.0 + u * wMid), 1.0 / (1.0 + u * wHigh) };
+
+    // Newton's method on F(u) = sum of a / (1 + u·w) − target, sums in the order mid, low, high. A channel stops
+    // once its step is below 1e-8, every one after at most 10 steps.
+    bool anyIterating = true;
+    for (int step = 0; step < 10 && anyIterating; ++step)
+    {
+        anyIterating = false;
+        for (std::size_t i = 0; i < block.count; ++i)
+        {
+            if (! iterating[i][0] && ! iterating[i][1])
+                continue;
+            const PairLanes a0 = block.magnitude[0][i].value, a1 = block.magnitude[1][i].value,
+                            a2 = block.magnitude[2][i].value;
+            const PairLanes rMid = one / (one + u[i] * wMid[i]), rLow = one / (one + u[i] * wLow[i]),
+                            rHigh = one / (one + u[i] * wHigh[i]);
+            const PairLanes f = a1 * rMid + a0 * rLow + a2 * rHigh - target[i];
+            const PairLanes slope =
+                -(a1 * wMid[i] * rMid * rMid + a0 * wLow[i] * rLow * rLow + a2 * wHigh[i] * rHigh * rHigh);
+            const PairLanes delta = f / slope;
+            for (int c = 0; c < 2; ++c)
+                if (iterating[i][c])
+                {
+                    u[i][c] -= delta[c];
+                    iterating[i][c] = ! (std::fabs (delta[c]) < 1e-8);
+                    anyIterating = anyIterating || iterating[i][c];
+                }
+        }
+    }
+
+    for (std::size_t i = 0; i < block.count; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            const bool reduced = reducing[i][c] && ! (u[i][c] < 0.0);
+            block.result[0][i].value[c] = reduced ? 1.0 / (1.0 + u[i][c] * wLow[i][c]) : 1.0;
+            block.result[1][i].value[c] = reduced ? 1.0 / (1.0 + u[i][c] * wMid[i][c]) : 1.0;
+            block.result[2][i].value[c] = reduced ? 1.0 / (1.0 + u[i][c] * wHigh[i][c]) : 1.0;
+        }
 }
 } // namespace spatial

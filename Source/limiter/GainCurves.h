@@ -2,6 +2,8 @@
 // the spreading of one gain reduction over three bands.
 #pragma once
 
+#include "limiter/PairBlock.h"
+
 namespace spatial
 {
 /** exp (dB · ln(10) · 0.05). */
@@ -46,4 +48,26 @@ struct BandGains
     eHigh, each at least 0; a band's weight is never below 0.01). All 1 when the gain is 1 or there is no level. */
 BandGains DistributeBandGains (double aLow, double aMid, double aHigh, double gain, double eLow, double eMid,
                                double eHigh) noexcept;
+
+struct BandGainPairs
+{
+    Pair low, mid, high;
+};
+
+/** The same for both channels at once, each with its own iteration. */
+BandGainPairs DistributeBandGains (Pair aLow, Pair aMid, Pair aHigh, Pair gain, Pair eLow, Pair eMid,
+                                   Pair eHigh) noexcept;
+
+/** DistributeBandGains for `count` pairs (at most kLimiterChunkFrames), band arrays in the order low, mid,
+    high. Every pair and channel iterates on its own; running them side by side lets their divisions overlap. */
+struct BandGainBlock
+{
+    const Pair* magnitude[3];
+    const Pair* gain;
+    const Pair* level[3];
+    Pair* result[3];
+    std::size_t count;
+};
+void DistributeBandGains (const BandGainBlock& block) noexcept;
+
 } // namespace spatial

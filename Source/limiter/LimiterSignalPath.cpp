@@ -27,16 +27,16 @@ void OutputLimiter::ProcessChunks (OutputLimiter* limiter, const float* input0, 
         std::array<Pair, kLimiterChunkFrames> dry;
         for (std::size_t i = 0; i < n; ++i)
         {
-            block.pairs[i] = { { input0[offset + i], input1[offset + i] } };
+            block.pairs[i] = { input0[offset + i], input1[offset + i] };
             dry[i] = block.pairs[i];
         }
         if (midSide)
         {
             for (Pair& p : block.Pairs())
-                p = { { 0.5 * (p.value[0] + p.value[1]), 0.5 * (p.value[0] - p.value[1]) } };
+                p = { 0.5 * (p.value[0] + p.value[1]), 0.5 * (p.value[0] - p.value[1]) };
             ProcessOversampled (limiter, block);
             for (Pair& p : block.Pairs())
-                p = { { p.value[0] + p.value[1], p.value[0] - p.value[1] } };
+                p = { p.value[0] + p.value[1], p.value[0] - p.value[1] };
         }
         else
         {

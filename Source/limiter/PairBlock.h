@@ -8,35 +8,48 @@
 
 namespace spatial
 {
+/** Two doubles in one 16-byte vector register: GCC's and Clang's vector extension, so that each operation
+    works on both lanes at once. value[c] reads or writes lane c. */
+using PairLanes = double __attribute__ ((vector_size (16)));
+
 /** Channel 0 and channel 1 of one instant (left and right, or mid and side), stored together so that both go
     through every filter as one two-lane vector; the two channels never mix. */
-struct alignas (16) Pair
+struct Pair
 {
-    double value[2];
+    PairLanes value {};
 
-    static constexpr Pair Both (double x) noexcept { return { { x, x } }; }
+    constexpr Pair() noexcept = default;
+    constexpr Pair (double channel0, double channel1) noexcept : value { channel0, channel1 } {}
+    static constexpr Pair Both (double x) noexcept { return { x, x }; }
+    static constexpr Pair FromLanes (PairLanes lanes) noexcept
+    {
+        Pair pair;
+        pair.value = lanes;
+        return pair;
+    }
 };
 
-inline Pair operator+ (Pair a, Pair b) noexcept { return { { a.value[0] + b.value[0], a.value[1] + b.value[1] } }; }
-inline Pair operator- (Pair a, Pair b) noexcept { return { { a.value[0] - b.value[0], a.value[1] - b.value[1] } }; }
-inline Pair operator* (Pair a, Pair b) noexcept { return { { a.value[0] * b.value[0], a.value[1] * b.value[1] } }; }
-inline Pair operator* (double a, Pair b) noexcept { return { { a * b.value[0], a * b.value[1] } }; }
+inline Pair operator+ (Pair a, Pair b) noexcept { return Pair::FromLanes (a.value + b.value); }
+inline Pair operator- (Pair a, Pair b) noexcept { return Pair::FromLanes (a.value - b.value); }
+inline Pair operator* (Pair a, Pair b) noexcept { return Pair::FromLanes (a.value * b.value); }
+inline Pair operator* (double a, Pair b) noexcept { return Pair::FromLanes (PairLanes { a, a } * b.value); }
 
 inline Pair Abs (Pair a) noexcept
 {
-    return { { a.value[0] < 0.0 ? -a.value[0] : a.value[0], a.value[1] < 0.0 ? -a.value[1] : a.value[1] } };
+    return Pair::FromLanes (a.value < PairLanes {} ? -a.value : a.value);
 }
 
+/** Per channel the smaller value (the first one unless the second is smaller). */
 inline Pair Min (Pair a, Pair b) noexcept
 {
-    return { { b.value[0] < a.value[0] ? b.value[0] : a.value[0], b.value[1] < a.value[1] ? b.value[1] : a.value[1] } };
+    return Pair::FromLanes (b.value < a.value ? b.value : a.value);
 }
 
 /** The pair (f (0), f (1)): a computation written once for channel c and run for both. */
 template <typename Function>
 inline Pair PerChannel (Function&& f) noexcept
 {
-    return { { f (0), f (1) } };
+    return { f (0), f (1) };
 }
 
 /** The signal path works on chunks of at most this many frames, held on the stack. */

@@ -138,7 +138,7 @@ TEST (HalfBandStages, UpThenDownReturnsALowSineDelayed)
         for (int i = 0; i < 32; ++i)
         {
             const double t = block * 32 + i;
-            in[i] = { { std::sin (2.0 * std::numbers::pi * x * t), 0.5 * std::cos (2.0 * std::numbers::pi * x * t) } };
+            in[i] = { std::sin (2.0 * std::numbers::pi * x * t), 0.5 * std::cos (2.0 * std::numbers::pi * x * t) };
         }
         up.Process (in.data(), 32, high.data());
         down.Process (high.data(), 32, out.data());
@@ -240,7 +240,7 @@ TEST (SlidingMinimum, RootIsTheMinimumOfTheLastPushedPairs)
         std::deque<Pair> last (leaves, Pair::Both (1.0));
         for (int n = 0; n < 1000; ++n)
         {
-            const Pair x { { value (random), value (random) } };
+            const Pair x (value (random), value (random));
             last.push_back (x);
             last.pop_front();
             const Pair root = window.Push (x);
@@ -315,6 +315,11 @@ TEST (OutputLimiterDesign, LookAheadHoldAndLatencyPerRateAndOversampling)
         }
         EXPECT_EQ (OutputLimiter::GetLatencySamples (limiter.get()), c.latency) << c.rate << " x" << c.oversampling;
         EXPECT_EQ (limiter->dryDelay.size, static_cast<std::uint32_t> (c.latency)) << "dry delay follows";
+        // The pairs are read as two-lane vectors: every store starts on a 16-byte boundary.
+        for (const void* storage : { static_cast<const void*> (limiter->dryDelay.entries.data()),
+                                     static_cast<const void*> (limiter->bands[0].lookAhead.window.nodes.data()),
+                                     static_cast<const void*> (limiter->bands[2].lookAhead.gainDelay.entries.data()) })
+            EXPECT_EQ (reinterpret_cast<std::uintptr_t> (storage) % 16, 0u);
         EXPECT_DOUBLE_EQ (limiter->coreRate, c.rate * c.oversampling);
         EXPECT_EQ (limiter->crossfade.length, static_cast<std::uint32_t> (std::floor (0.3 * c.rate * c.oversampling + 0.5)));
     }

@@ -41,6 +41,11 @@ Stereo RunInCalls (OutputLimiter* limiter, const Stereo& input, const std::vecto
     return output;
 }
 
+Stereo RunInRandomCalls (OutputLimiter* limiter, const Stereo& input)
+{
+    return RunInCalls (limiter, input, { 480, 17, 1, 256, 1024, 33 });
+}
+
 Stereo LoudMaterial (std::size_t frames, double rate)
 {
     // Loud enough to keep every core reducing, with level in all three bands and different channels.
@@ -120,6 +125,16 @@ TEST (OutputLimiterSignalPath, ThirtyThreeFramesAreAChunkOf32AndOneOf1)
     const Stereo a = RunInCalls (once.get(), input, { 33 });
     const Stereo b = RunInCalls (frames.get(), input, { 1 });
     EXPECT_TRUE (BitIdentical (a.left, b.left) && BitIdentical (a.right, b.right));
+}
+
+TEST (OutputLimiterSignalPath, ACountBelowOneWritesNothing)
+{
+    LimiterPtr limiter = MakeLimiter (48000.0);
+    std::vector<float> in (64, 0.5f), out (64, 7.0f);
+    OutputLimiter::Process (limiter.get(), in.data(), in.data(), out.data(), out.data(), 0);
+    OutputLimiter::Process (limiter.get(), in.data(), in.data(), out.data(), out.data(), -5);
+    for (float s : out)
+        ASSERT_EQ (s, 7.0f);
 }
 
 TEST (OutputLimiterSignalPath, SilenceGivesSilence)
@@ -264,6 +279,28 @@ TEST (OutputLimiterSignalPath, SwitchingThreeBandToWidebandCrossFadesOverPointTh
     EXPECT_GT (differenceDuringFade, 1e-3) << "still blending";
     for (std::size_t n = fadeEnd; n < after; ++n)
         ASSERT_NEAR (a.left[n], wide.left[n], 1e-6) << "pure wideband after the fade, " << n;
+}
+
+TEST (OutputLimiterSignalPath, EveryModeAndOversamplingFactorLimits)
+{
+    // Loud material (peaks near +10 dB) comes out near the ceiling whichever path computes the gain. The gain
+    // holds the ceiling at the core rate; decimating the gained signal may lift a peak slightly past it.
+    const double ceiling = std::pow (10.0, -0.1 / 20.0);
+    const Stereo input = LoudMaterial (24000, 48000.0);
+    for (std::int32_t mode : { 0, 1, 2 })
+        for (std::int32_t oversampling : { 1, 2, 4 })
+        {
+            LimiterSettings settings;
+            settings.detectorMode = mode;
+            settings.oversampling = oversampling;
+            LimiterPtr limiter = MakeLimiter (48000.0, settings);
+            const Stereo out = RunInRandomCalls (limiter.get(), input);
+            double peak = 0.0;
+            for (std::size_t n = 0; n < out.left.size(); ++n)
+                peak = std::max ({ peak, static_cast<double> (std::fabs (out.left[n])), static_cast<double> (std::fabs (out.right[n])) });
+            EXPECT_LT (peak, 1.01 * ceiling) << "mode " << mode << ", x" << oversampling;
+            EXPECT_GT (peak, 0.9 * ceiling) << "mode " << mode << ", x" << oversampling;
+        }
 }
 
 TEST (OutputLimiterSignalPath, ProcessAllocatesNothing)

@@ -33,6 +33,9 @@ TEST (VersionText, ComparesPartByPartAsNumbers)
         { "10.0", "9.99", 1 },
         { "", "0.0.1", -1 },
         { "2.3.0.7", "2.3.0.10", -1 },
+        { "-9223372036854775808", "0", -1 },
+        { "9223372036854775808", "0", 0 }, // beyond 64 bits: read as a missing part
+        { "2.99999999999999999999", "2.0", 0 },
     };
 
     for (const auto& c : cases)
@@ -104,21 +107,39 @@ protected:
     std::filesystem::path marker = dataRoot.path() / "installer-ran.txt";
 };
 
-TEST_F (UpdateFlowTest, SignedInstallerStartsSilentlyFromAPrivateCopy)
+TEST_F (UpdateFlowTest, SignedInstallerStartsSilentlyFromAPrivateCopyThatIsThenRemoved)
 {
+    service.set (LocalService::object ({ { "installer_program", TESSARY_INSTALLER_STAND_IN } }));
     const auto path = downloadInstaller();
     ASSERT_FALSE (path.empty());
     ASSERT_TRUE (SoftwareUpdater::getInstance().runInstaller (path));
 
     const auto lines = waitForInstallerRun();
-    ASSERT_EQ (lines.size(), 3);
+    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("|");
+    EXPECT_EQ (lines[0], "Shell");
     EXPECT_EQ (lines[1], "/SILENT");
     EXPECT_EQ (lines[2], "/NORESTART");
 
-    const std::filesystem::path started (lines[0].toStdString());
+    // It ran from a copy in a folder of its own, which is gone now; the download is the caller's to remove.
+    const std::filesystem::path started (lines[3].upToLastOccurrenceOf (" (deleted)", false, false).toStdString());
     EXPECT_NE (started, std::filesystem::path (path));
-    EXPECT_EQ (std::filesystem::status (started.parent_path()).permissions(), std::filesystem::perms::owner_all);
-    std::filesystem::remove_all (started.parent_path());
+    EXPECT_TRUE (started.parent_path().filename().string().starts_with ("tessary-installer-")) << started;
+    EXPECT_FALSE (std::filesystem::exists (started.parent_path()));
+    EXPECT_TRUE (std::filesystem::exists (path));
+}
+
+TEST_F (UpdateFlowTest, AScriptInstallerStillReadsItselfOnceItsCopyIsGone)
+{
+    const auto path = downloadInstaller();
+    ASSERT_FALSE (path.empty());
+    ASSERT_TRUE (SoftwareUpdater::getInstance().runInstaller (path));
+
+    // The interpreter names the script by the descriptor it reads it through.
+    const auto lines = waitForInstallerRun();
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("|");
+    EXPECT_TRUE (lines[0].startsWith ("/dev/fd/")) << lines[0];
+    EXPECT_EQ (lines[1], "/SILENT");
+    EXPECT_EQ (lines[2], "/NORESTART");
 }
 
 TEST_F (UpdateFlowTest, InstallersThatDoNotVerifyAreNeverStarted)

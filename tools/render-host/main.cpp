@@ -8,6 +8,7 @@
 #include <soxr.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -49,6 +50,11 @@ bool Resample (WavAudio& audio, int targetRate, std::string& error)
 
 int Run (const RenderHostOptions& options)
 {
+    // Found out before the rendering, not after it.
+    const auto outputFolder = std::filesystem::path (options.outputPath).parent_path();
+    if (! outputFolder.empty() && ! std::filesystem::is_directory (outputFolder))
+        return Fail ("cannot write " + options.outputPath + ": no folder " + outputFolder.string());
+
     std::string error;
     auto input = ReadWavFile (options.inputPath, error);
     if (! input)
@@ -72,7 +78,9 @@ int Run (const RenderHostOptions& options)
     if (! Resample (*input, rate, error))
         return Fail (error);
 
-    tessary::platform::DynamicLibrary module;
+    // Loaded for the rest of the process, as a game keeps its audio plugin: unloading the module would take FFTW's
+    // process-wide planner memory down with it.
+    static auto& module = *new tessary::platform::DynamicLibrary();
     const auto modulePath = options.modulePath.empty() ? std::string (tessary::platform::pluginModuleFileName)
                                                        : options.modulePath;
     if (! module.open (modulePath))

@@ -32,8 +32,10 @@ class PresetEqStage;
 class SpatialAudioApi
 {
 public:
-    /** Releases the preset-EQ stage, then the headphone-EQ stage, then the limiter stage. */
-    virtual ~SpatialAudioApi();
+    /** Releases the preset-EQ stage, then the headphone-EQ stage, then the limiter stage. Declared pure (and
+        defined in the module) so that no function of this class anchors its type information in the module:
+        a host compiler emits its own, which type-checking hosts (sanitizers, dynamic_cast) need. */
+    virtual ~SpatialAudioApi() = 0;
 
     /** Audio thread. Renders the next block into the host's stereo buffer (numChannels 2, numFrames the frames
         per buffer given to the factory). False, with the buffer untouched, when the call was refused or nothing

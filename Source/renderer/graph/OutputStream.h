@@ -72,7 +72,6 @@ public:
     }
 
     std::size_t GetReaderCount() const noexcept { return readers.size(); }
-    Node* GetOwner() const noexcept { return owner; }
 
 private:
     std::vector<InputPort<T>*> readers;

@@ -31,9 +31,4 @@ void RetireList::ReleaseAll()
         tail.store (t + 1, std::memory_order_release);
     }
 }
-
-std::size_t RetireList::GetSize() const noexcept
-{
-    return head.load() - tail.load();
-}
 } // namespace spatial

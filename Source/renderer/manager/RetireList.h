@@ -28,9 +28,6 @@ public:
     /** Destroys every chain retired so far. Any thread but the one that retires. */
     void ReleaseAll();
 
-    /** Chains retired and not yet released. */
-    std::size_t GetSize() const noexcept;
-
 private:
     std::vector<std::unique_ptr<SourceChain>> slots;
     std::atomic<std::size_t> head { 0 };

@@ -19,7 +19,6 @@ public:
     /** Marks the source as holding a new block and returns the buffer the caller fills before the next pass. */
     AudioBuffer* GetInputBuffer() noexcept;
 
-    int GetSourceId() const noexcept { return sourceId; }
     /** Channels of the input buffer; asking does not mark a new block. */
     std::size_t GetChannelCount() const noexcept { return inputBuffer.GetChannelCount(); }
 

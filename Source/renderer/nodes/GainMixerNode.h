@@ -21,7 +21,6 @@ public:
 
     bool Prune() override;
     void SetMute (bool shouldMute) noexcept { muted = shouldMute; }
-    bool IsMuted() const noexcept { return muted; }
 
 protected:
     const AudioBuffer* ProcessInputs (const InputList& inputs) override;

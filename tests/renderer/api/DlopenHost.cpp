@@ -106,6 +106,8 @@ int main()
         delete incomplete;
     }
 
-    dlclose (library);
+    // The module stays loaded until the process ends, as a game keeps its audio plugin: unloading it would take
+    // FFTW's process-wide planner memory down with it.
+    (void) library;
     return failures == 0 ? 0 : 1;
 }
