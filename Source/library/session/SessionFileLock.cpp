@@ -4,6 +4,7 @@
 #include "platform/FileLock.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -13,12 +14,39 @@ namespace tessary::library
 {
 namespace
 {
-// Threads of this process queue on the mutex; other processes on the lock file. The file lock is taken once per
-// thread, on its outermost hold. The mutex is never destroyed: a worker may still save while the process ends.
-std::timed_mutex& sessionMutex()
+// Threads of this process queue here, other processes on the lock file; the file lock is taken once per thread,
+// on its outermost hold. Never destroyed: a worker may still save while the process ends.
+class ProcessHold
 {
-    static auto* const mutex = new std::timed_mutex();
-    return *mutex;
+public:
+    bool take (std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+
+        if (! freed.wait_until (guard, deadline, [this] { return ! held; }))
+            return false;
+
+        held = true;
+        return true;
+    }
+
+    void give()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        held = false;
+        freed.notify_one();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable freed;
+    bool held = false;
+};
+
+ProcessHold& processHold()
+{
+    static auto* const hold = new ProcessHold();
+    return *hold;
 }
 
 thread_local int holdDepth = 0;
@@ -43,7 +71,7 @@ SessionFileLock::SessionFileLock()
 
     const auto deadline = std::chrono::steady_clock::now() + sessionLockWait;
 
-    if (! sessionMutex().try_lock_until (deadline))
+    if (! processHold().take (deadline))
         return;
 
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
@@ -59,7 +87,7 @@ SessionFileLock::SessionFileLock()
 
     if (fileLock == nullptr)
     {
-        sessionMutex().unlock();
+        processHold().give();
         return;
     }
 
@@ -73,6 +101,6 @@ SessionFileLock::~SessionFileLock()
         return;
 
     fileLock.reset();
-    sessionMutex().unlock();
+    processHold().give();
 }
 } // namespace tessary::library
