@@ -2,22 +2,13 @@
 // double precision.
 #pragma once
 
+#include "RandomSignal.h"
+
 #include <cstddef>
-#include <random>
 #include <vector>
 
 namespace spatial::test
 {
-inline std::vector<float> RandomSignal (std::size_t frames, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> signal (frames);
-    for (float& sample : signal)
-        sample = distribution (generator);
-    return signal;
-}
-
 /** Random taps scaled so that the sum of their magnitudes is 1: a full-scale input never filters to more than
     full scale, so errors read directly as a share of full scale. */
 inline std::vector<float> RandomResponse (std::size_t taps, unsigned seed)

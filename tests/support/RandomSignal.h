@@ -1,6 +1,7 @@
-// Reproducible white noise in [−1, 1) for the convolution tests.
+// Reproducible white noise in [−1, 1) for the signal-processing tests.
 #pragma once
 
+#include <cstddef>
 #include <random>
 #include <vector>
 
