@@ -47,6 +47,19 @@ void styleInfoText (juce::TextEditor& editor, const juce::Font& font)
     editor.setJustification (juce::Justification::left);
 }
 
+/** The read-only texts of the release notes on transparent ground: selected text keeps its colour on white. */
+void styleReleaseNotesText (juce::TextEditor& editor, const juce::Font& font, juce::Colour colour)
+{
+    applyFont (editor, font, SetFont::yes);
+    setTextColour (editor, colour);
+    setGround (editor, transparent, transparent, transparent);
+    editor.setColour (juce::TextEditor::highlightedTextColourId, colour);
+    editor.setColour (juce::TextEditor::highlightColourId, white);
+    editor.setColour (juce::CaretComponent::caretColourId, white);
+    editor.setJustification (juce::Justification::left);
+    editor.setReadOnly (true);
+}
+
 void styleEntry (juce::TextEditor& editor, const juce::ValueTree& appState, int height, float fontHeight)
 {
     applyFont (editor, makeSkinRegularFont (fontHeight, 0.0f, getUiLanguage (appState)), SetFont::yes);
@@ -131,14 +144,7 @@ void styleInfoEditorBold12 (juce::TextEditor& editor, const juce::ValueTree& app
 
 void styleReleaseNotesMessageEditor (juce::TextEditor& editor, const juce::ValueTree& appState)
 {
-    applyFont (editor, makeSkinRegularFont (13.0f, 0.05f, getUiLanguage (appState)), SetFont::yes);
-    setTextColour (editor, black);
-    setGround (editor, transparent, transparent, transparent);
-    editor.setColour (juce::TextEditor::highlightedTextColourId, black);
-    editor.setColour (juce::TextEditor::highlightColourId, white);
-    editor.setColour (juce::CaretComponent::caretColourId, white);
-    editor.setJustification (juce::Justification::left);
-    editor.setReadOnly (true);
+    styleReleaseNotesText (editor, makeSkinRegularFont (13.0f, 0.05f, getUiLanguage (appState)), black);
     editor.setMouseCursor (juce::MouseCursor::ParentCursor);
     editor.setScrollbarsShown (true);
     editor.setInterceptsMouseClicks (true, true);
@@ -147,15 +153,7 @@ void styleReleaseNotesMessageEditor (juce::TextEditor& editor, const juce::Value
 
 void styleReleaseNotesSubTitleEditor (juce::TextEditor& editor, const juce::ValueTree& appState)
 {
-    const juce::Colour grey (0xff808080);
-    applyFont (editor, makeSkinBoldFont (12.0f, 0.11f, getUiLanguage (appState)), SetFont::yes);
-    setTextColour (editor, grey);
-    setGround (editor, transparent, transparent, transparent);
-    editor.setColour (juce::TextEditor::highlightedTextColourId, grey);
-    editor.setColour (juce::TextEditor::highlightColourId, white);
-    editor.setColour (juce::CaretComponent::caretColourId, white);
-    editor.setJustification (juce::Justification::left);
-    editor.setReadOnly (true);
+    styleReleaseNotesText (editor, makeSkinBoldFont (12.0f, 0.11f, getUiLanguage (appState)), juce::Colour (0xff808080));
     editor.setScrollbarsShown (false);
     editor.setInterceptsMouseClicks (false, true);
     editor.setMultiLine (false);
