@@ -27,16 +27,23 @@ struct LinkShades
 
 constexpr LinkShades whiteShades { 0.2f, 0.1f, 0.5f };
 constexpr LinkShades blueShades { 0.5f, 0.3f, 0.7f };
+} // namespace
 
-void drawLinkText (juce::Graphics& g, juce::TextButton& button, const juce::Font& font, juce::Colour colour)
+void TextLinkLNF::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) {}
+
+int TextLinkLNF::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
 {
-    g.setFont (font);
-    g.setColour (colour);
+    return getTextButtonFont (button, buttonHeight).getStringWidth (button.getButtonText());
+}
+
+void TextLinkLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
+{
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setColour (getLinkColourFor (button, isHighlighted, isDown));
 
     if (button.getWidth() > 0)
         g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 2, 0.0f);
 }
-} // namespace
 
 ZORVALinkButtonLNF& ZORVALinkButtonLNF::getInstance (const juce::ValueTree& appState)
 {
@@ -45,21 +52,9 @@ ZORVALinkButtonLNF& ZORVALinkButtonLNF::getInstance (const juce::ValueTree& appS
 
 ZORVALinkButtonLNF::ZORVALinkButtonLNF (const juce::ValueTree& tree) : appState (tree) {}
 
-void ZORVALinkButtonLNF::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) {}
-
 juce::Font ZORVALinkButtonLNF::getTextButtonFont (juce::TextButton&, int)
 {
     return makeSkinBoldFont (13.0f, 0.13f, getUiLanguage (appState));
-}
-
-int ZORVALinkButtonLNF::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
-{
-    return getTextButtonFont (button, buttonHeight).getStringWidth (button.getButtonText());
-}
-
-void ZORVALinkButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
-{
-    drawLinkText (g, button, getTextButtonFont (button, button.getHeight()), getLinkColourFor (button, isHighlighted, isDown));
 }
 
 juce::Colour ZORVALinkButtonLNF::getLinkColourFor (const juce::Button& button, bool isHighlighted, bool isDown) const
@@ -74,21 +69,9 @@ ZORVALinkButtonBlueLNF& ZORVALinkButtonBlueLNF::getInstance (const juce::ValueTr
 
 ZORVALinkButtonBlueLNF::ZORVALinkButtonBlueLNF (const juce::ValueTree& tree) : appState (tree) {}
 
-void ZORVALinkButtonBlueLNF::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) {}
-
 juce::Font ZORVALinkButtonBlueLNF::getTextButtonFont (juce::TextButton&, int)
 {
     return makeSkinBlackFont (11.0f, 0.11f, getUiLanguage (appState));
-}
-
-int ZORVALinkButtonBlueLNF::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
-{
-    return getTextButtonFont (button, buttonHeight).getStringWidth (button.getButtonText());
-}
-
-void ZORVALinkButtonBlueLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
-{
-    drawLinkText (g, button, getTextButtonFont (button, button.getHeight()), getLinkColourFor (button, isHighlighted, isDown));
 }
 
 juce::Colour ZORVALinkButtonBlueLNF::getLinkColourFor (const juce::Button& button, bool isHighlighted, bool isDown) const

@@ -4,22 +4,34 @@
 
 namespace tessary
 {
-/** A text link: the button's text, centred, in up to two lines, with no background. White Lato Bold 13,
-    darker while the mouse is over it or it is pressed, translucent while disabled. Its width to fit is the
-    text's own width. The registry keeps the one instance. Message thread. */
-class ZORVALinkButtonLNF : public juce::LookAndFeel_V4
+/** What the text links share: the button's text, centred, in up to two lines, in the colour
+    getLinkColourFor gives, with no background; the width to fit is the text's own width. Message thread. */
+class TextLinkLNF : public juce::LookAndFeel_V4
+{
+public:
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool isHighlighted, bool isDown) override;
+    int getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
+
+    /** The text's colour in the button's state. */
+    virtual juce::Colour getLinkColourFor (const juce::Button& button, bool isHighlighted, bool isDown) const = 0;
+
+protected:
+    TextLinkLNF() = default;
+};
+
+/** A text link in white Lato Bold 13, darker while the mouse is over it or it is pressed, translucent while
+    disabled. The registry keeps the one instance. Message thread. */
+class ZORVALinkButtonLNF : public TextLinkLNF
 {
 public:
     static ZORVALinkButtonLNF& getInstance (const juce::ValueTree& appState);
 
-    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                               bool isHighlighted, bool isDown) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
-    int getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight) override;
-    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
 
     /** White; darker 0.2 pressed, else darker 0.1 under the mouse, else alpha 0.5 disabled. */
-    juce::Colour getLinkColourFor (const juce::Button& button, bool isHighlighted, bool isDown) const;
+    juce::Colour getLinkColourFor (const juce::Button& button, bool isHighlighted, bool isDown) const override;
 
 private:
     friend class StyleRegistry;
@@ -30,18 +42,13 @@ private:
 };
 
 /** The link in blue Lato Black 11: darker 0.5 pressed, darker 0.3 under the mouse, alpha 0.7 disabled. */
-class ZORVALinkButtonBlueLNF : public juce::LookAndFeel_V4
+class ZORVALinkButtonBlueLNF : public TextLinkLNF
 {
 public:
     static ZORVALinkButtonBlueLNF& getInstance (const juce::ValueTree& appState);
 
-    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                               bool isHighlighted, bool isDown) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
-    int getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight) override;
-    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
-
-    juce::Colour getLinkColourFor (const juce::Button& button, bool isHighlighted, bool isDown) const;
+    juce::Colour getLinkColourFor (const juce::Button& button, bool isHighlighted, bool isDown) const override;
 
 private:
     friend class StyleRegistry;
