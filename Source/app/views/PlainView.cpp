@@ -1,6 +1,6 @@
 #include "app/views/PlainView.h"
 
-#include "app/TitlebarButtonLNF.h"
+#include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "app/shell/AudioChecker.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
@@ -42,7 +42,10 @@ PlainView::~PlainView()
 {
     if (viewId == ViewId::account)
     {
+        // The monitor is a process-wide static that ends after the framework: it must not keep the tree, and
+        // what the tree holds, alive until then.
         AudioChecker::getInstance()->stopTimer();
+        AudioChecker::getInstance()->setAppState ({});
         const ScopedStateLock lock;
         appState.removeListener (this);
     }

@@ -1,6 +1,7 @@
 #include "library/session/SessionFile.h"
 
 #include "core/AppInfo.h"
+#include "core/JsonInput.h"
 #include "library/files/FileWriting.h"
 
 #include <cstring>
@@ -12,13 +13,20 @@ namespace tessary::library
 namespace
 {
 std::mutex lastGoodLock;
-juce::var lastGoodSessionData;
+
+// Made when first used, by which time the framework's object counters exist, so it is destroyed before they
+// report what is left at exit.
+juce::var& lastGoodSessionData()
+{
+    static juce::var data;
+    return data;
+}
 
 void rememberLastGood (const juce::var& data)
 {
     auto copy = data.clone();
     const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData = std::move (copy);
+    lastGoodSessionData() = std::move (copy);
 }
 
 juce::File getSessionFile() { return getProgramDataFilePath (sessionFileName); }
@@ -92,9 +100,8 @@ juce::var loadSessionFile (const juce::File& path)
         {
             juce::MemoryBlock rest;
             stream->readIntoMemoryBlock (rest);
-            const auto* text = static_cast<const char*> (rest.getData());
-            const auto length = rest.getSize() == 0 ? size_t { 0 } : strnlen (text, rest.getSize());
-            result = juce::JSON::fromString (juce::String::fromUTF8 (text, (int) length));
+            result = parseOutsideJson ({ static_cast<const char*> (rest.getData()), rest.getSize() },
+                                       JsonRoot::anyValue);
         }
 
         if (! result.isVoid())
@@ -130,6 +137,9 @@ void saveSessionFile (const juce::File& path, juce::var& data)
 
     if (replaceFileAtomically (path, content.getMemoryBlock(), false))
         rememberLastGood (data);
+
+    // Saves cut short by a crash leave their temporary file behind; a younger one may be another save's.
+    deleteStaleTemporaryFilesOf (path, temporaryFileGracePeriod);
 }
 
 juce::var modifySessionFile (const std::function<void (juce::var& root)>& change)
@@ -145,13 +155,13 @@ juce::var modifySessionFile (const std::function<void (juce::var& root)>& change
 juce::var getLastGoodSessionData()
 {
     const std::lock_guard<std::mutex> guard (lastGoodLock);
-    return lastGoodSessionData.clone();
+    return lastGoodSessionData().clone();
 }
 
 void clearLastGoodSessionData()
 {
     const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData = juce::var();
+    lastGoodSessionData() = juce::var();
 }
 
 int getStoredSessionCount (const juce::var& root)
@@ -236,7 +246,7 @@ int getSessionInt (const juce::DynamicObject* session, const juce::Identifier& n
     if (session == nullptr || ! session->hasProperty (name))
         return defaultValue;
 
-    return (int) session->getProperty (name);
+    return toCheckedInt (session->getProperty (name)).value_or (defaultValue);
 }
 
 juce::var getSessionArray (const juce::DynamicObject* session, const juce::Identifier& name)

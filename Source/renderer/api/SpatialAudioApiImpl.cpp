@@ -1,6 +1,8 @@
 #include "renderer/api/SpatialAudioApiImpl.h"
 
+#include "renderer/ambisonics/ShBinauralDecoder.h"
 #include "renderer/ambisonics/ShMaths.h"
+#include "renderer/api/ProfileCallbacks.h"
 #include "renderer/api/RenderModes.h"
 #include "renderer/buffers/NullLogSink.h"
 #include "renderer/buffers/SampleConversion.h"
@@ -8,13 +10,16 @@
 #include "renderer/manager/GraphManager.h"
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
+#include "renderer/personal/PersonalFilterBuilder.h"
+#include "library/status/SharedAudioStatus.h"
 #include "TessaryHpeq/HpeqKernel.h"
 #include "TessaryPresetEq/PresetEqKernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
 #include <new>
+#include <limits>
 #include <utility>
 
 namespace spatial
@@ -87,6 +92,7 @@ SpatialAudioApiImpl::SpatialAudioApiImpl (std::size_t numChannels, std::size_t f
     : settings (numChannels, framesPerBuffer, sampleRate), taskQueue (kTaskQueueCapacity)
 {
     LogKr ("Calling AudioAPIImpl Constructor");
+    loaderLink = std::make_unique<ProfileLoaderLink> (*this);
 
     if (sampleRate % 44100 != 0)
         targetSampleRate = 48000;
@@ -102,11 +108,19 @@ SpatialAudioApiImpl::SpatialAudioApiImpl (std::size_t numChannels, std::size_t f
         return;
     }
     BuildOutputStages (framesPerBuffer, sampleRate);
+
+    // A flag left on by a renderer that has gone would keep the profile library from handing this one the
+    // personal HRTF: the library hands it over only while the flag reads off.
+    tessary::library::setTessaryEnable (false);
 }
 
 SpatialAudioApiImpl::~SpatialAudioApiImpl()
 {
     LogKr ("Shutdown Audio");
+    // Waits for a profile callback running on this renderer; later ones no longer reach it.
+    loaderLink.reset();
+    if (personalHrtfEnabled.load())
+        tessary::library::setTessaryEnable (false);
 
     // A source added or removed just before destruction still reaches the graph before the graph goes.
     if (IsComplete())
@@ -350,6 +364,7 @@ bool SpatialAudioApiImpl::EnableHpeq (std::size_t headsetId)
                                  "EnableHpeq() - headsetId exceeds TESSARY_HEADSET_MAX_HEADSETS",
                                  "EnableHpeq() - generated invalid hpeqKernel! (nullptr)",
                                  "Spatial::EnableHPEQ - Successfully Loaded HPEQ ID ", "HPEQ" };
+    const std::lock_guard loader (loaderMutex);
     return SwitchEq (headsetId, hpeq, hpeqStage, hpeqFft, hpeqMutex, hpeqEnabled);
 }
 
@@ -359,6 +374,7 @@ bool SpatialAudioApiImpl::EnablePresetEq (std::size_t presetEqId)
                                      "EnablePresetEq() - presetEqId exceeds TESSARY_PRESET_EQ_MAX_PRESET_EQS",
                                      "EnablePresetEq() - generated invalid presetEqKernel! (nullptr)",
                                      "Spatial::EnablePresetEq - Successfully Loaded PresetEq ID ", "PresetEqId" };
+    const std::lock_guard loader (loaderMutex);
     return SwitchEq (presetEqId, presetEq, presetEqStage, presetEqFft, presetEqMutex, presetEqEnabled);
 }
 
@@ -383,7 +399,9 @@ void SpatialAudioApiImpl::RenderNextBlock()
         UpdateSourceGains (masterGain, reflectionsGain, reverbGain, listener, parameters);
     });
 
+    renderPasses.BeginPass();
     graphManager->ProcessGraph();
+    renderPasses.EndPass();
 }
 
 const AudioBuffer* SpatialAudioApiImpl::GetStereoOutput() const
@@ -399,13 +417,13 @@ void SpatialAudioApiImpl::Post (Task task)
         GetNullLogSink() << "Queue capacity reached - dropping task";
 }
 
-bool SpatialAudioApiImpl::AcceptsSetter (bool valid)
+bool SpatialAudioApiImpl::AcceptsChange (bool valuesUsable)
 {
     if (! IsComplete())
         return false;
-    if (! valid)
+    if (! valuesUsable)
         GetNullLogSink() << "Ignoring a non-finite value or a zero rotation";
-    return valid;
+    return valuesUsable;
 }
 
 template <typename Change>
@@ -419,31 +437,31 @@ void SpatialAudioApiImpl::PostSourceChange (int sourceId, Change change)
 
 void SpatialAudioApiImpl::SetListenerPosition (float x, float y, float z)
 {
-    if (AcceptsSetter (AllFinite ({ x, y, z })))
+    if (AcceptsChange (AllFinite ({ x, y, z })))
         Post ([this, x, y, z] { settings.SetHeadPosition (Position (x, y, z)); });
 }
 
 void SpatialAudioApiImpl::SetListenerRotation (float x, float y, float z, float w)
 {
-    if (AcceptsSetter (IsUsableQuaternion (x, y, z, w)))
+    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
         Post ([this, x, y, z, w] { settings.SetHeadRotation (Orientation (w, x, y, z)); });
 }
 
 void SpatialAudioApiImpl::SetMasterGain (float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         Post ([this, gain] { settings.SetMasterGain (gain); });
 }
 
 void SpatialAudioApiImpl::SetLoudspeakerMode (bool enabled)
 {
-    if (AcceptsSetter (true))
+    if (AcceptsChange())
         Post ([this, enabled] { settings.SetLoudspeakerMode (enabled); });
 }
 
 void SpatialAudioApiImpl::SetSourceDistanceAttenuation (int sourceId, float attenuation)
 {
-    if (AcceptsSetter (std::isfinite (attenuation)))
+    if (AcceptsChange (std::isfinite (attenuation)))
         PostSourceChange (sourceId, [attenuation] (SourceParameters& p) {
             if (p.distanceRolloffModel != static_cast<std::int32_t> (DistanceRolloffModel::None))
                 GetNullLogSink() << "Implicit distance rolloff model is set. The value will be overwritten.";
@@ -453,7 +471,7 @@ void SpatialAudioApiImpl::SetSourceDistanceAttenuation (int sourceId, float atte
 
 void SpatialAudioApiImpl::SetSourceDistanceRolloff (int sourceId, int model, float minDistance, float maxDistance)
 {
-    if (! AcceptsSetter (AllFinite ({ minDistance, maxDistance })))
+    if (! AcceptsChange (AllFinite ({ minDistance, maxDistance })))
         return;
     if (minDistance > maxDistance && model != static_cast<int> (DistanceRolloffModel::None))
     {
@@ -469,31 +487,31 @@ void SpatialAudioApiImpl::SetSourceDistanceRolloff (int sourceId, int model, flo
 
 void SpatialAudioApiImpl::SetSourcePosition (int sourceId, float x, float y, float z)
 {
-    if (AcceptsSetter (AllFinite ({ x, y, z })))
+    if (AcceptsChange (AllFinite ({ x, y, z })))
         PostSourceChange (sourceId, [x, y, z] (SourceParameters& p) { p.position = Position (x, y, z); });
 }
 
 void SpatialAudioApiImpl::SetSourceRoomEffectsGain (int sourceId, float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.roomEffectsGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceRotation (int sourceId, float x, float y, float z, float w)
 {
-    if (AcceptsSetter (IsUsableQuaternion (x, y, z, w)))
+    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
         PostSourceChange (sourceId, [x, y, z, w] (SourceParameters& p) { p.rotation = Orientation (w, x, y, z); });
 }
 
 void SpatialAudioApiImpl::SetSourceGain (int sourceId, float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.gain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceDirectivity (int sourceId, float alpha, float sharpness)
 {
-    if (AcceptsSetter (AllFinite ({ alpha, sharpness })))
+    if (AcceptsChange (AllFinite ({ alpha, sharpness })))
         PostSourceChange (sourceId, [alpha, sharpness] (SourceParameters& p) {
             p.directivityAlpha = alpha;
             p.directivitySharpness = sharpness;
@@ -502,7 +520,7 @@ void SpatialAudioApiImpl::SetSourceDirectivity (int sourceId, float alpha, float
 
 void SpatialAudioApiImpl::SetListenerDirectivity (int sourceId, float alpha, float sharpness)
 {
-    if (AcceptsSetter (AllFinite ({ alpha, sharpness })))
+    if (AcceptsChange (AllFinite ({ alpha, sharpness })))
         PostSourceChange (sourceId, [alpha, sharpness] (SourceParameters& p) {
             p.listenerDirectivityAlpha = alpha;
             p.listenerDirectivitySharpness = sharpness;
@@ -511,37 +529,37 @@ void SpatialAudioApiImpl::SetListenerDirectivity (int sourceId, float alpha, flo
 
 void SpatialAudioApiImpl::SetSourceNearFieldGain (int sourceId, float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.nearFieldGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceOcclusion (int sourceId, float intensity)
 {
-    if (AcceptsSetter (std::isfinite (intensity)))
+    if (AcceptsChange (std::isfinite (intensity)))
         PostSourceChange (sourceId, [intensity] (SourceParameters& p) { p.occlusionIntensity = intensity; });
 }
 
 void SpatialAudioApiImpl::SetSourceSpread (int sourceId, float spreadDegrees)
 {
-    if (AcceptsSetter (std::isfinite (spreadDegrees)))
+    if (AcceptsChange (std::isfinite (spreadDegrees)))
         PostSourceChange (sourceId, [spreadDegrees] (SourceParameters& p) { p.spreadDegrees = spreadDegrees; });
 }
 
 void SpatialAudioApiImpl::EnableRoomEffects (bool enabled)
 {
-    if (AcceptsSetter (true))
+    if (AcceptsChange())
         Post ([this, enabled] { graphManager->EnableRoomEffects (enabled); });
 }
 
 void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& properties)
 {
-    if (AcceptsSetter (IsUsable (properties)))
+    if (AcceptsChange (IsUsable (properties)))
         Post ([this, properties] { settings.SetReflectionProperties (properties); });
 }
 
 void SpatialAudioApiImpl::SetReverbProperties (const ReverbProperties& properties)
 {
-    if (AcceptsSetter (IsUsable (properties)))
+    if (AcceptsChange (IsUsable (properties)))
         Post ([this, properties] { settings.SetReverbProperties (properties); });
 }
 
@@ -634,7 +652,7 @@ int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
 
 void SpatialAudioApiImpl::RemoveSource (int sourceId)
 {
-    if (! AcceptsSetter (true))
+    if (! AcceptsChange())
         return;
     graphManager->ReleaseRetiredSources();
     // The record leaves with the chain, to be freed off the audio thread.
@@ -729,30 +747,133 @@ void SpatialAudioApiImpl::SetSourcePlanarInput (int sourceId, const float* const
 }
 
 //==============================================================================================================
-// This renderer has no personal-profile support: the profile slots answer as for a user without a profile.
-void SpatialAudioApiImpl::LoadKavrelData (const char*, const char*, bool, SyncStatusCallback, void*, bool*)
+void SpatialAudioApiImpl::LoadKavrelData (const char* sessionKey, const char* language, bool force,
+                                          SyncStatusCallback statusCallback, void* statusUser, bool* cancel)
 {
+    LogKr ("Calling LoadKavrelData");
+    if (sessionKey == nullptr || language == nullptr)
+    {
+        GetNullLogSink() << "Ignoring a profile load without a session key or language";
+        return;
+    }
+    if (! IsComplete())
+        return;
+    getKavrelDataAsync (sessionKey, language, force, loadHRTFCallback, loadHPEQCallback, loadPresetEqCallback,
+                        loaderLink->GetUserValue(), statusCallback, statusUser, cancel);
 }
 
-bool SpatialAudioApiImpl::EnablePersonalHrtf (bool, int)
+bool SpatialAudioApiImpl::EnablePersonalHrtf (bool enable, int variant)
 {
-    return false;
+    if (! IsComplete())
+        return false;
+    const std::lock_guard loader (loaderMutex);
+    return SwitchFilterSets (enable, variant);
 }
 
-bool SpatialAudioApiImpl::LaunchWebApp (const char*, const char*)
+bool SpatialAudioApiImpl::SwitchFilterSets (bool enable, int variant)
 {
-    return false;
+    // Variants 4, 7 and 10 name the three variant slots; every other variant the personal set.
+    static constexpr std::array<int, AmbisonicBinauralDecoderNode::kVariantCount> kVariantIds { 4, 7, 10 };
+    const auto slot = static_cast<std::size_t> (std::find (kVariantIds.begin(), kVariantIds.end(), variant)
+                                                - kVariantIds.begin());
+    const bool personal = slot == kVariantIds.size();
+
+    const auto& nodes = graphManager->GetDecoderNodes();
+    const bool available = enable && std::all_of (nodes.begin(), nodes.end(), [&] (const auto& entry) {
+        const auto& node = *entry.second;
+        return (personal ? node.GetPersonalDecoder() : node.GetVariantDecoder (slot)) != nullptr;
+    });
+
+    // The output chain runs only while every decoder runs a chosen set: off before they leave it, on after.
+    if (! available)
+        personalHrtfEnabled.store (false);
+    for (const auto& [order, node] : nodes)
+    {
+        if (! available)
+            node->UseBuiltInDecoder();
+        else if (personal)
+            node->UsePersonalDecoder();
+        else
+            node->UseVariantDecoder (slot);
+    }
+    renderPasses.WaitForRunningPass();
+    personalHrtfEnabled.store (available);
+
+    tessary::library::setTessaryEnable (available);
+    return available;
+}
+
+bool SpatialAudioApiImpl::SetKavrelHRTF (const char* path)
+{
+    LogKr ("Calling SetKavrelHRTF");
+    if (path == nullptr || *path == '\0' || ! IsComplete())
+        return false;
+
+    const std::lock_guard loader (loaderMutex);
+    const bool wasOn = personalHrtfEnabled.load();
+    try
+    {
+        if (wasOn)
+            SwitchFilterSets (false, 0);
+
+        personalHrtfFile = PersonalHrtfFile (path);
+        if (! personalHrtfFile.Load() || ! BuildAndInstallPersonalSets())
+            return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+
+    if (wasOn)
+        SwitchFilterSets (true, 0);
+    return true;
+}
+
+bool SpatialAudioApiImpl::BuildAndInstallPersonalSets()
+{
+    const auto& nodes = graphManager->GetDecoderNodes();
+    std::vector<std::pair<AmbisonicBinauralDecoderNode*, std::unique_ptr<ShBinauralDecoder>>> built;
+    for (const auto& [order, node] : nodes)
+    {
+        auto decoder = BuildPersonalHrirFilters (personalHrtfFile, order);
+        if (decoder == nullptr)
+            return false;
+        built.emplace_back (node.get(), std::move (decoder));
+    }
+
+    // No personal set is active here (the switch is off and the audio thread has moved past them), so the
+    // sets they replace can go now.
+    for (auto& [node, decoder] : built)
+        node->InstallPersonalDecoder (std::move (decoder));
+    return true;
+}
+
+std::unique_ptr<ShBinauralDecoder> SpatialAudioApiImpl::BuildPersonalHrirFilters (const PersonalHrtfFile& file,
+                                                                                 int order) const
+{
+    const auto sets = BuildPersonalShHrirs (file, order, settings.GetSampleRate());
+    if (! sets)
+        return nullptr;
+    // The graph's engine is the audio thread's; this set transforms its kernels, and later its blocks, with its own.
+    const auto frames = settings.GetFramesPerBuffer();
+    return std::make_unique<ShBinauralDecoder> (sets->left, sets->right, frames, std::make_unique<FftEngine> (frames));
+}
+
+bool SpatialAudioApiImpl::LaunchWebApp (const char* sessionKey, const char* language)
+{
+    if (sessionKey == nullptr || language == nullptr)
+        return false;
+    return launchKavrelWebApp (sessionKey, language);
 }
 
 int SpatialAudioApiImpl::GetLocalSessionIDCount()
 {
-    return 0;
+    return getLocalSessionIDCount();
 }
 
-SessionResult SpatialAudioApiImpl::GetLocalSessionID (int)
+SessionResult SpatialAudioApiImpl::GetLocalSessionID (int index)
 {
-    SessionResult result {};
-    result.code = SyncResultNone;
-    return result;
+    return getLocalSessionID (index);
 }
 } // namespace spatial
