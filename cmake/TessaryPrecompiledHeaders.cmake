@@ -9,7 +9,9 @@
 # tessary_use_precompiled_headers(), called once every target exists, picks the one that fits each target by
 # what it links. Targets and sources with compile options of their own build as before, as do C sources: a
 # precompiled header is only valid with the flags it was made with. The compiler warns (-Winvalid-pch) when
-# one does not fit, so a warning-free build uses them all.
+# one does not fit, so a warning-free build uses them all. With a precompiled header, GCC 12 no longer keeps
+# its -Warray-bounds false alarms about appending to a temporary std::string inside <string>; building such a
+# text in a named variable avoids them.
 option(TESSARY_PRECOMPILED_HEADERS "Share precompiled JUCE and GoogleTest headers between targets" ON)
 
 set(tessary_pch_juce_headers
