@@ -1,4 +1,4 @@
-#include "app/TitlebarButtonLNF.h"
+#include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "app/TrayComponent.h"
 #include "state/AppState.h"
 

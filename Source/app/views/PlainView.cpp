@@ -1,33 +1,21 @@
 #include "app/views/PlainView.h"
 
-#include "app/TitlebarButtonLNF.h"
 #include "app/shell/AudioChecker.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
 #include "ui/layout/LayoutRectangles.h"
+#include "ui/lookandfeel/ZORVALinkButtonLNFs.h"
+#include "ui/lookandfeel/ZORVALogoButtonLNF.h"
 #include "ui/skin/SkinFontFactory.h"
 
 namespace tessary
 {
-PlainView::PlainView (juce::ValueTree tree, int id, juce::String key)
-    : appState (std::move (tree)), viewId (id), headingKey (std::move (key))
+PlainView::PlainView (const juce::ValueTree& tree, int id, juce::String key)
+    : ViewBase (tree), viewId (id), headingKey (std::move (key))
 {
-    minimiseButton.setLookAndFeel (MinimizeWindowButtonLNF::getInstance());
-    closeButton.setLookAndFeel (CloseWindowButtonLNF::getInstance());
-    minimiseButton.onClick = [this]
-    {
-        if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-            window->minimiseButtonPressed();
-    };
-    closeButton.onClick = [this]
-    {
-        if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-            window->closeButtonPressed();
-    };
-    addAndMakeVisible (minimiseButton);
-    addAndMakeVisible (closeButton);
-
+    logoButton.setLookAndFeel (&ZORVALogoButtonLNF::getInstance());
+    myAccountButton.setLookAndFeel (&ZORVALinkButtonLNF::getInstance (appState));
     if (viewId == ViewId::account)
     {
         AudioChecker::getInstance()->setAppState (appState);
@@ -40,19 +28,20 @@ PlainView::PlainView (juce::ValueTree tree, int id, juce::String key)
 
 PlainView::~PlainView()
 {
+    logoButton.setLookAndFeel (nullptr);
+    myAccountButton.setLookAndFeel (nullptr);
+
     if (viewId == ViewId::account)
     {
         AudioChecker::getInstance()->stopTimer();
         const ScopedStateLock lock;
         appState.removeListener (this);
     }
-
-    minimiseButton.setLookAndFeel (nullptr);
-    closeButton.setLookAndFeel (nullptr);
 }
 
 void PlainView::refreshTexts()
 {
+    ViewBase::refreshTexts();
     heading = getLocalisedText (headingKey);
     repaint();
 }
@@ -66,9 +55,6 @@ void PlainView::paint (juce::Graphics& g)
         background->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
     else
         g.fillAll (juce::Colours::black);
-
-    if (images.logo != nullptr)
-        images.logo->drawWithin (g, logoButtonBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
     g.setColour (juce::Colours::white);
     g.setFont (makeSkinBlackFont (headingHeight, headingKerning, language));
@@ -96,9 +82,9 @@ const juce::Drawable* PlainView::getBackground (const SkinImages& images) const
 
 void PlainView::resized()
 {
-    auto strip = getLocalBounds().removeFromTop (titleStripHeight);
-    closeButton.setBounds (strip.removeFromRight (titleStripHeight));
-    minimiseButton.setBounds (strip.removeFromRight (titleStripHeight));
+    ViewBase::resized();
+    logoButton.setBounds (logoButtonBounds());
+    myAccountButton.setBounds (myAccountButtonBounds());
 }
 
 void PlainView::visibilityChanged()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/views/ViewBase.h"
+#include "screens/base/ViewBase.h"
 #include "ui/skin/SkinImages.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -14,28 +14,26 @@ namespace tessary
 class PlainView : public ViewBase, private juce::ValueTree::Listener
 {
 public:
-    PlainView (juce::ValueTree appState, int viewId, juce::String headingKey);
+    PlainView (const juce::ValueTree& appState, int viewId, juce::String headingKey);
     ~PlainView() override;
 
     void refreshTexts() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
+    juce::Rectangle<int> getPreferredSize() const override { return { 0, 0, 720, 512 }; }
 
     int getViewId() const noexcept { return viewId; }
     const juce::String& getHeading() const noexcept { return heading; }
 
-    static constexpr int titleStripHeight = 25;
     static constexpr float headingHeight = 22.0f;
     static constexpr float headingKerning = 0.11f;
     static constexpr float warningHeight = 14.0f;
 
 private:
-    juce::ValueTree appState;
     const int viewId;
     const juce::String headingKey;
     juce::String heading, audioWarning;
-    juce::TextButton minimiseButton, closeButton;
 
     const juce::Drawable* getBackground (const SkinImages& images) const;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;

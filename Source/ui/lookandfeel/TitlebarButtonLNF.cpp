@@ -1,4 +1,4 @@
-#include "app/TitlebarButtonLNF.h"
+#include "ui/lookandfeel/TitlebarButtonLNF.h"
 
 #include "ui/skin/StyleRegistry.h"
 
