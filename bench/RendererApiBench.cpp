@@ -1,4 +1,6 @@
-// The whole renderer per block, driven through its exported interface by the render host's engine (no file I/O):
+// The whole renderer per block, made by the exported factory and driven through its interface by the render host's
+// engine (no file I/O; the module's code is linked in rather than loaded, so that the output chain can be switched
+// on without a personal profile):
 // 1 to 128 sound objects at binaural order 3, every one moved every block, blocks of 64 to 1024 frames at 48 kHz,
 // room effects off and on, output chain (headphone EQ, preset EQ, gain, limiter) off and on. Reported as load%
 // (mean time per block as a share of its playing time) and p99 (the 99th-percentile block time, in µs and as

@@ -10,6 +10,7 @@
 #include "flows/ResourcesCheck.h"
 #include "flows/StatusCheckFlows.h"
 #include "localisation/Localisation.h"
+#include "platform/SystemLocale.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
 #include "ui/skin/StyleRegistry.h"
@@ -41,6 +42,13 @@ constexpr CommandDescription commandTable[] = {
     { AppCommandId::SaveLocalUserData, "SaveLocalUserData", "Save all user data", "Main" },
     { AppCommandId::ClearTempFiles, "ClearTempFiles", "Remove temporary files from program data folder", "Main" },
 };
+
+/** How shutdown ended, on standard output beside the version printed at start, for whoever runs the program. */
+void reportShutdown (const char* how)
+{
+    logText (how, logTag);
+    std::cout << "Shutdown: " << how << std::endl;
+}
 
 void setStateProperty (juce::ValueTree& tree, const juce::Identifier& key, const juce::var& value)
 {
@@ -77,6 +85,9 @@ void MainApplication::initialise (const juce::String&)
 {
     printVersion();
     logText (("Initializing Quelt Application v" + getApplicationVersion()).toRawUTF8(), logTag);
+
+    // The environment is read here, before any worker could read it or a library change it under them.
+    platform::getSystemLocale();
 
     getProgramDataFolder().createDirectory();
 
@@ -181,17 +192,17 @@ void MainApplication::shutdown()
         // A worker still waits for the web service. What it writes lives on (it holds the tree), but the
         // process-wide objects it may reach are destroyed when the process ends normally, so end it here:
         // everything worth keeping is saved.
-        logText ("Ending with a worker still running", logTag);
+        reportShutdown ("ending with a worker still running");
         std::fflush (nullptr);
         std::_Exit (EXIT_SUCCESS);
     }
+
+    reportShutdown ("every worker joined");
 }
 
 bool MainApplication::stopWorkers()
 {
-    const bool ownWorkersStopped = workers.waitForAll (workerWaitLimit);
-    const bool flowWorkersStopped = waitForFlowWorkers ((int) workerWaitLimit.count());
-    return ownWorkersStopped && flowWorkersStopped;
+    return waitForAllWorkers (workers, workerWaitLimit);
 }
 
 void MainApplication::anotherInstanceStarted (const juce::String&)

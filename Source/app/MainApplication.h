@@ -17,13 +17,14 @@ namespace tessary
     application commands, and saves and tears everything down at shutdown. Message thread, except where a
     function says otherwise.
 
-    Shutdown waits (at most workerWaitLimit) for the workers that start-up and the flows started; when one is
-    still running then, the process ends right after the save and the window, so that no worker meets a
-    destroyed object. */
+    Shutdown waits (at most workerWaitLimit in all) for the workers that start-up and the flows started; when one
+    is still running then, the process ends right after the save and the window, so that no worker meets a
+    destroyed object. Either way it says on standard output which end it took ("Shutdown: ..."). */
 class MainApplication : public juce::JUCEApplication, public juce::ValueTree::Listener
 {
 public:
-    /** How long shutdown waits for running workers (the web-service requests they make time out far later). */
+    /** How long shutdown waits for all running workers together (their web-service requests time out far
+        later). */
     static constexpr std::chrono::milliseconds workerWaitLimit { 3000 };
 
     MainApplication();

@@ -28,7 +28,7 @@ struct Operation
 
 AppRequestContext makeContext (const juce::ValueTree& appState, const juce::String& targetImgId)
 {
-    auto context = makeAppRequestContext();
+    AppRequestContext context;
     context.onboard_session_id = getOnboardSessionId (appState);
     context.target_img_id = targetImgId;
     return context;

@@ -63,6 +63,12 @@ ReleaseNotes fetchReleaseNotes (const juce::var& urls)
     for (const auto& path : paths)
         if (path.isNotEmpty() && result.version.isEmpty())
             result.version = parser.parseReleaseVersion (path);
+
+    // Read: the files have served their purpose. The clean-up command spares files this young.
+    for (const auto& path : paths)
+        if (path.isNotEmpty())
+            juce::File (path).deleteFile();
+
     return result;
 }
 } // namespace

@@ -4,17 +4,9 @@
 #include "state/StateLock.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace tessary
 {
-AppRequestContext makeAppRequestContext()
-{
-    static std::mutex constructionLock;
-    const std::scoped_lock guard (constructionLock);
-    return AppRequestContext();
-}
-
 void copyRequestIdentity (const juce::ValueTree& appState, ServiceRequestContext& context)
 {
     const ScopedStateLock lock;

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "service/AppRequestContext.h"
+#include "service/ServiceRequestContext.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tessary
 {
-/** A new application request context. Construction asks the framework for the user's region, which changes
-    the process's C locale and so must not run on two threads at once; every flow builds its context here. */
-AppRequestContext makeAppRequestContext();
-
 /** Fills the request language and the session and current-profile ids of `context` from `appState`, all
     read in one go under the state lock. */
 void copyRequestIdentity (const juce::ValueTree& appState, ServiceRequestContext& context);

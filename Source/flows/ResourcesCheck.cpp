@@ -1,8 +1,8 @@
 #include "flows/ResourcesCheck.h"
 
 #include "flows/FlowHooks.h"
-#include "flows/RequestIdentity.h"
 #include "parsers/ResourceFileParser.h"
+#include "service/AppRequestContext.h"
 #include "service/Downloads.h"
 #include "service/ServiceReplies.h"
 #include "service/ServiceRequests.h"
@@ -35,7 +35,7 @@ bool resourcesVersionDiffers (const juce::String& serviceVersion, const juce::St
 
 void checkResourcesUpdate (juce::ValueTree appState)
 {
-    const auto reply = postResourcesRequest (makeAppRequestContext());
+    const auto reply = postResourcesRequest (AppRequestContext());
     if (! isReplyObject (reply) || getReplyInt (reply, "status_code") != 200 || getReplyInt (reply, "return_code") != 1)
         return;
 
@@ -60,6 +60,11 @@ void checkResourcesUpdate (juce::ValueTree appState)
 
     // A failed download gives an empty path: the parser then applies the table it read last once more.
     ResourceFileParser::getInstance().applyLinksTable (path, appState);
+
+    // Read: the file has served its purpose. The clean-up command spares files this young.
+    if (! path.empty())
+        juce::File (juce::String (path)).deleteFile();
+
     requestTempFileCleanup();
 }
 } // namespace tessary

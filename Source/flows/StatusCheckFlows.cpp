@@ -18,7 +18,7 @@ namespace tessary
 juce::var runStatusCheck (juce::ValueTree appState, bool tessaryUpdate, bool softwareUpdate, bool userHrtfInfo,
                           bool inAppMessages)
 {
-    auto context = makeAppRequestContext();
+    AppRequestContext context;
     copyRequestIdentity (appState, context);
     context.tessary_update_check = tessaryUpdate;
     context.software_update_check = softwareUpdate;
@@ -57,7 +57,7 @@ void checkSoftwareUpdate (juce::ValueTree appState, const juce::String& libraryV
     if (libraryVersion == applicationVersionText)
         return;
 
-    auto context = makeAppRequestContext();
+    AppRequestContext context;
     copyRequestIdentity (appState, context);
     // The older side decides which update the service offers; versions compare by number, part by part.
     context.product_version = olderVersionText (libraryVersion, applicationVersionText);

@@ -1,11 +1,10 @@
 #include "localisation/Localisation.h"
 
 #include "platform/Settings.h"
+#include "platform/SystemLocale.h"
 #include "state/AppKeys.h"
 
 #include <array>
-#include <clocale>
-#include <string>
 #include <utility>
 
 namespace tessary::TranslationData
@@ -29,17 +28,6 @@ namespace
 juce::String fromUtf8 (const char* data, std::size_t size)
 {
     return juce::String::fromUTF8 (data, static_cast<int> (size));
-}
-
-/** The framework reads the display language through setlocale (LC_ALL, "") and leaves that locale in force
-    for the whole process, which would change number formatting for every other thread. */
-juce::String readDisplayLanguageKeepingTheLocale()
-{
-    const char* current = std::setlocale (LC_ALL, nullptr);
-    const std::string saved = current != nullptr ? current : "C";
-    auto language = juce::SystemStats::getDisplayLanguage();
-    std::setlocale (LC_ALL, saved.c_str());
-    return language;
 }
 } // namespace
 
@@ -68,7 +56,8 @@ int chooseDefaultLanguage (const juce::String& instLang, const juce::String& dis
 int chooseDefaultLanguage()
 {
     const auto instLang = juce::String::fromUTF8 (platform::readSetting ("InstLang").c_str());
-    return languageFromText (instLang.isNotEmpty() ? instLang : readDisplayLanguageKeepingTheLocale());
+    const auto displayLanguage = juce::String (platform::getSystemLocale().getLanguageTag());
+    return chooseDefaultLanguage (instLang, displayLanguage);
 }
 
 juce::String getTranslationResource (int languageId)

@@ -63,8 +63,10 @@ void readFully (int fd, int& value, ssize_t& got)
 
 /** Forks twice so that the program ends up a child of the system, not of the caller: the intermediate
     process starts a new session, forks the program and leaves at once, and the caller reaps it straight
-    away. A close-on-exec pipe tells the caller whether the exec itself worked. */
-bool startAsOrphan (const std::string& executable, const std::string& argumentZero, const std::vector<std::string>& arguments)
+    away. A close-on-exec pipe tells the caller whether the exec itself worked. With a `descriptor` of the
+    program's file the program is started through it instead of by its name. */
+bool startAsOrphan (const std::string& executable, const std::string& argumentZero, const std::vector<std::string>& arguments,
+                    int descriptor = -1)
 {
     std::vector<char*> words;
     words.reserve (arguments.size() + 2);
@@ -90,7 +92,13 @@ bool startAsOrphan (const std::string& executable, const std::string& argumentZe
         if (::fork() == 0)
         {
             resetSignalsForExec();
-            ::execve (executable.c_str(), words.data(), environ);
+
+            // Left open across the exec: the interpreter of a script reads the script through it.
+            if (descriptor >= 0 && ::fcntl (descriptor, F_SETFD, 0) == 0)
+                ::fexecve (descriptor, words.data(), environ);
+            else if (descriptor < 0)
+                ::execve (executable.c_str(), words.data(), environ);
+
             const int error = errno;
             [[maybe_unused]] const auto written = ::write (execFailure[1], &error, sizeof (error));
             ::_exit (127);
@@ -127,6 +135,22 @@ bool launchDetached (const std::filesystem::path& program, const std::vector<std
         return false;
 
     return startAsOrphan (program.string(), program.string(), arguments);
+}
+
+bool launchDetached (const std::filesystem::path& program, const std::string& argumentZero,
+                     const std::vector<std::string>& arguments)
+{
+    if (program.empty())
+        return false;
+
+    const int descriptor = ::open (program.c_str(), O_RDONLY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return false;
+
+    const bool started = startAsOrphan (program.string(), argumentZero, arguments, descriptor);
+    ::close (descriptor);
+    return started;
 }
 
 bool launchDetachedFromSearchPath (const std::string& programName, const std::vector<std::string>& arguments)

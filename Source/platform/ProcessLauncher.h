@@ -13,6 +13,12 @@ namespace tessary::platform
     when it cannot be started (missing, not executable). Any thread. */
 bool launchDetached (const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
+/** As launchDetached, with `argumentZero` in the place of the program name. The program is started through a
+    descriptor of its file, not by its name, so the file may be removed as soon as this returns: even a
+    script's interpreter reads the script through that descriptor. */
+bool launchDetached (const std::filesystem::path& program, const std::string& argumentZero,
+                     const std::vector<std::string>& arguments);
+
 /** As launchDetached, but a bare `programName` is looked up on $PATH. */
 bool launchDetachedFromSearchPath (const std::string& programName, const std::vector<std::string>& arguments);
 } // namespace tessary::platform

@@ -4,31 +4,8 @@
 #include "service/ServiceSettings.h"
 #include "kavrel_uniqueid/uniqueid/MachineIdentity.h"
 
-#include <clocale>
-#include <string>
-
 namespace tessary
 {
-namespace
-{
-/** The framework reads the region through setlocale (LC_ALL, ""), which races with any other thread doing the
-    same and leaves the process locale changed. The region does not change while the program runs, so it is
-    read once, with the locale put back. */
-const juce::String& getUserRegionOnce()
-{
-    static const juce::String region = []
-    {
-        const char* current = std::setlocale (LC_ALL, nullptr);
-        const std::string saved = current != nullptr ? current : "C";
-        auto text = juce::SystemStats::getUserRegion();
-        std::setlocale (LC_ALL, saved.c_str());
-        return text;
-    }();
-
-    return region;
-}
-} // namespace
-
 AppRequestContext::AppRequestContext()
 {
     base_url = getServiceBaseUrl();
@@ -42,9 +19,11 @@ AppRequestContext::AppRequestContext()
     os_name = juce::SystemStats::getOperatingSystemName();
     // The service knows desktop clients by this text; the operating system travels in os_name.
     device_type = "Windows (Desktop)";
-    user_region = getUserRegionOnce();
+    user_region = getUserRegion (platform::getSystemLocale());
+}
 
-    if (user_region.isEmpty())
-        user_region = "US";
+juce::String getUserRegion (const platform::SystemLocale& locale)
+{
+    return locale.territory.empty() ? juce::String ("US") : juce::String (locale.territory);
 }
 } // namespace tessary

@@ -16,11 +16,13 @@ std::string fromEnvironmentOrSetting (const char* variable, std::string_view key
 
     return platform::readSetting (key);
 }
+
+std::string getConfiguredServiceUrl() { return fromEnvironmentOrSetting ("TESSARY_SERVICE_URL", "ServiceUrl"); }
 } // namespace
 
 std::string getServiceBaseUrl()
 {
-    auto url = fromEnvironmentOrSetting ("TESSARY_SERVICE_URL", "ServiceUrl");
+    auto url = getConfiguredServiceUrl();
 
     if (url.empty())
         url = defaultServiceUrl;
@@ -38,7 +40,9 @@ std::string getUpdatePublicKeyFile() { return fromEnvironmentOrSetting (nullptr,
 
 std::string getInternetProbeUrl()
 {
-    auto url = fromEnvironmentOrSetting ("TESSARY_PROBE_URL", "InternetProbeUrl");
-    return url.empty() ? std::string (defaultInternetProbeUrl) : url;
+    if (auto url = fromEnvironmentOrSetting ("TESSARY_PROBE_URL", "InternetProbeUrl"); ! url.empty())
+        return url;
+
+    return getConfiguredServiceUrl().empty() ? unconfiguredProbeUrl : publicProbeUrl;
 }
 } // namespace tessary

@@ -14,17 +14,28 @@ namespace tessary
     | extra trusted CA file | TESSARY_CA_FILE         | CaFile                | none (system store only)     |
     | application's key     |                         | AppClientKey          | empty                        |
     | library's key         |                         | LibraryClientKey      | empty                        |
-    | internet probe page   | TESSARY_PROBE_URL       | InternetProbeUrl      | defaultInternetProbeUrl      |
+    | internet probe page   | TESSARY_PROBE_URL       | InternetProbeUrl      | see getInternetProbeUrl      |
     | installer signing key |                         | UpdatePublicKeyFile   | none: no installer is started|
 */
-inline constexpr const char* defaultServiceUrl = "https://service.kavrel.com/";
-inline constexpr const char* defaultInternetProbeUrl = "https://www.debian.org/";
+
+/** Until a service address is configured, nothing leaves the machine for a real host: the built-in address is
+    a reserved name that never resolves, so every request fails as it would without a network. */
+inline constexpr const char* defaultServiceUrl = "https://service.kavrel.example/";
+
+/** The public page the internet probe reads once a service address is configured. */
+inline constexpr const char* publicProbeUrl = "https://www.debian.org/";
+
+/** The probe's page while no service address is configured: reserved like defaultServiceUrl. */
+inline constexpr const char* unconfiguredProbeUrl = "https://probe.kavrel.example/";
 
 /** The service's base address; always ends in "/". */
 std::string getServiceBaseUrl();
 std::string getCaFile();
 std::string getAppClientKey();
 std::string getLibraryClientKey();
+
+/** The configured probe page; else publicProbeUrl when a service address is configured, unconfiguredProbeUrl
+    when none is. */
 std::string getInternetProbeUrl();
 std::string getUpdatePublicKeyFile();
 } // namespace tessary

@@ -70,9 +70,10 @@ void restoreStartupKeys (juce::ValueTree appState, const juce::ValueTree& savedT
 void setViewState (juce::ValueTree appState, int viewId)
 {
     const ScopedStateLock lock;
-    const auto current = appState.getProperty (AppStateKeys::ViewState);
+    // Whatever the tree held (nothing, a text from an old file), both keys leave here as integers.
+    const int current = appState.getProperty (AppStateKeys::ViewState, 0);
 
-    if (current == juce::var (viewId))
+    if (current == viewId)
         return;
 
     appState.setProperty (AppStateKeys::PrevViewState, current, nullptr);

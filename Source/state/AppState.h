@@ -41,8 +41,8 @@ void restoreProperty (juce::ValueTree appState, const juce::ValueTree& savedTree
 /** `restoreProperty` for every key of the start-up list, in its order. */
 void restoreStartupKeys (juce::ValueTree appState, const juce::ValueTree& savedTree);
 
-/** Moves to another screen: when "ViewState" already equals `viewId` nothing changes and nobody is
-    notified; otherwise the old value goes to "PrevViewState" first. Holds the state lock, so listeners of
+/** Moves to another screen: when "ViewState" (read as an integer, 0 when absent) already equals `viewId`
+    nothing changes and nobody is notified; otherwise that integer goes to "PrevViewState" first. Holds the state lock, so listeners of
     either key run with it held: they must not wait for another thread that needs it. */
 void setViewState (juce::ValueTree appState, int viewId);
 } // namespace tessary

@@ -155,6 +155,16 @@ bool SoftwareUpdater::runInstaller (const std::string& path)
         return false;
 
     const auto copy = writePrivateCopy (*program);
-    return ! copy.empty() && platform::launchDetached (copy, { "/SILENT", "/NORESTART" });
+
+    if (copy.empty())
+        return false;
+
+    // "Shell" stands where the program's name would, as installers expect of their command line.
+    const bool started = platform::launchDetached (copy, "Shell", { "/SILENT", "/NORESTART" });
+
+    // Started through a descriptor, the installer no longer needs its file.
+    std::error_code ignored;
+    std::filesystem::remove_all (copy.parent_path(), ignored);
+    return started;
 }
 } // namespace tessary

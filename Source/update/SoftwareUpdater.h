@@ -15,14 +15,16 @@ namespace tessary
     installer is ever started.
 
     The verified program bytes are written to a new file in a new folder that only this user can write, and
-    that file is started, so nothing can swap the program between the check and the start. */
+    that file is started, so nothing can swap the program between the check and the start; the folder is
+    removed once the installer runs. */
 class SoftwareUpdater
 {
 public:
     static SoftwareUpdater& getInstance();
 
-    /** Verifies the installer at `path` and starts the verified copy with the switches "/SILENT" and
-        "/NORESTART", without waiting for it. True when it was started. Any thread. */
+    /** Verifies the installer at `path` and starts the verified copy with the command line
+        "Shell /SILENT /NORESTART" ("Shell" in the place of the program name), without waiting for it. True
+        when it was started. Any thread. */
     bool runInstaller (const std::string& path);
 
     /** The program bytes of a signed installer image when its signature verifies with the PEM or DER public

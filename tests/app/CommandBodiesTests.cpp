@@ -30,15 +30,6 @@ protected:
 
     void writeErrorLog (const juce::String& text) { ASSERT_TRUE (getProgramDataFile ("error.log").replaceWithText (text)); }
 };
-
-/** The English text of a key as the translation file states it, with its placeholder dropped. */
-juce::String englishWithoutPlaceholder (const char* key)
-{
-    for (const auto& entry : juce::StringArray::fromLines (getTranslationResource (LanguageId::english)))
-        if (entry.startsWith ("\"" + juce::String (key) + "\""))
-            return entry.fromFirstOccurrenceOf ("= \"", false, false).dropLastCharacters (1).replace ("{_}", "");
-    return "<missing>";
-}
 } // namespace
 
 TEST_F (CommandBodies, ErrorLogTokens)
@@ -46,18 +37,21 @@ TEST_F (CommandBodies, ErrorLogTokens)
     struct Case
     {
         const char* content;
-        const char* code;     // "TEMP_ErrorCodeDLL" afterwards
-        const char* textKey;  // key of "TEMP_ErrorMessageDLL", or null for empty
+        const char* code; // "TEMP_ErrorCodeDLL" afterwards
+        const char* text; // "TEMP_ErrorMessageDLL" afterwards
     };
     const Case cases[] = {
-        { "7 1024 4096", "7", LocalisationKeys::RES_FAIL_HRTF_DOWNLOAD },
-        { "2", "2", LocalisationKeys::RES_FAIL_CONNECTION },
-        { "8", "8", LocalisationKeys::RES_FAIL_HRTF_SAVE },
-        { "9", "9", LocalisationKeys::RES_FAIL_HRTF_CORRUPT },
-        { "5", "previous", nullptr },
-        { "", "previous", nullptr },
-        { "77", "previous", nullptr },
-        { "2x", "previous", nullptr },
+        { "7 1024 4096", "7", "Download failed. Please check your internet connection and try again." },
+        { "2", "2", "Please check your internet connection and try again.  If the issue does not resolve, contact "
+                    "support with Support ID RESCON" },
+        { "8", "8", "Your profile could not be saved. Please verify that you have disk space and permissions to "
+                    "write on your hard drive." },
+        { "9", "9", "Your user profile data has been corrupted or deleted. Please contact support@kavrel.example "
+                    "with Support ID " },
+        { "5", "previous", "" },
+        { "", "previous", "" },
+        { "77", "previous", "" },
+        { "2x", "previous", "" },
     };
 
     for (const auto& c : cases)
@@ -70,8 +64,7 @@ TEST_F (CommandBodies, ErrorLogTokens)
         checkDllErrorLog (appState);
 
         EXPECT_EQ (appState[AppStateKeys::TEMP_ErrorCodeDLL].toString(), c.code);
-        EXPECT_EQ (appState[AppStateKeys::TEMP_ErrorMessageDLL].toString(),
-                   c.textKey == nullptr ? juce::String() : englishWithoutPlaceholder (c.textKey));
+        EXPECT_EQ (appState[AppStateKeys::TEMP_ErrorMessageDLL].toString(), juce::String (c.text));
     }
 }
 

@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <iostream>
@@ -74,6 +76,7 @@ protected:
     TemporaryDirectory root;
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
     std::unique_ptr<ChildProcess> application;
+    std::vector<std::unique_ptr<ScopedEnvironment>> locale;
 
     void SetUp() override
     {
@@ -144,24 +147,25 @@ protected:
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
     }
 
-    /** The exit code of `process` once it has ended, or -2 (and it is killed) when it runs past `limit`. */
-    static int waitForEnd (ChildProcess& process, std::chrono::seconds limit)
+    /** The exit code and output of `process` once it has ended; exit code -2 (and it is killed) when it runs
+        past `limit`. */
+    static ChildProcess::Result waitForEnd (ChildProcess& process, std::chrono::seconds limit)
     {
-        auto ended = std::async (std::launch::async, [&process] { return process.wait().exitCode; });
+        auto ended = std::async (std::launch::async, [&process] { return process.wait(); });
         if (ended.wait_for (limit) != std::future_status::ready)
         {
             // What it was doing, for the log of a run that hangs.
             std::cout << runToEnd ("gdb", { "-p", std::to_string (process.getProcessId()), "-batch", "-ex", "thread apply all bt 30" }).output << std::endl;
             process.kill();
             ended.wait();
-            return -2;
+            return { -2, {} };
         }
         return ended.get();
     }
 
     /** Asks the application to quit as Ctrl-C does (or as the end of the desktop session does, with "-TERM") and
-        returns its exit code. */
-    int quit (std::chrono::seconds limit, const std::string& signal = "-INT")
+        returns its exit code and what it wrote. */
+    ChildProcess::Result quit (std::chrono::seconds limit, const std::string& signal = "-INT")
     {
         runToEnd ("kill", { signal, std::to_string (application->getProcessId()) });
         return waitForEnd (*application, limit);
@@ -171,10 +175,20 @@ protected:
     static int launchAgain()
     {
         ChildProcess second (TESSARY_APPLICATION, {});
-        return waitForEnd (second, 20s);
+        return waitForEnd (second, 20s).exitCode;
     }
 
-    void runWithAWorkerInFlight (int resourcesDelayMs);
+    void runWithAWorkerInFlight (int resourcesDelayMs, const std::string& shutdownLine);
+
+    /** A first run with neither a saved choice nor an install language, under the locale `lang` alone. */
+    void startFirstRunUnder (const char* lang);
+
+    /** Saves what the main window shows as `name`.png in the test's working folder (in the build folder) and
+        fails when it looks blank. */
+    void saveScreenshot (const std::string& name) const;
+
+    /** Every status check that the service received names `region`, the onboarding session `language`. */
+    void expectRequestsName (const char* region, const char* language) const;
 
     static juce::ValueTree savedUserData()
     {
@@ -192,22 +206,7 @@ TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSave
     EXPECT_EQ (geometryValue (info, "Height"), 512) << info;
     EXPECT_NE (info.find (std::string ("\"") + windowTitle + "\""), std::string::npos) << info;
 
-    // xwd reads the window without grabbing the server: ImageMagick's import grabs it, and a capture stuck
-    // holding the grab stalls every client of the display the tests share. What xwd reads is the screen, so
-    // the window is first raised above those of the tests running beside this one.
-    const auto dump = (root.path() / "window.xwd").string();
-    const auto screenshot = (root.path() / "window.png").string();
-    ASSERT_TRUE (eventually ([&]
-    {
-        const auto window = mainWindow();
-        runToEnd ("xdotool", { "windowraise", window });
-        if (runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode != 0
-            || runToEnd ("convert", { "xwd:" + dump, screenshot }).exitCode != 0)
-            return false;
-        const auto colours = runToEnd ("convert", { screenshot, "-format", "%k", "info:" }).output;
-        return std::atoi (colours.c_str()) > 8;
-    }, 10s)) << "the screenshot " << screenshot << " looks blank";
-    EXPECT_EQ (runToEnd ("identify", { "-format", "%wx%h", screenshot }).output, "720x512");
+    saveScreenshot ("main-window");
 
     // Start-up talked to the service: a session was obtained and both status checks were made.
     EXPECT_GE (service.requestsTo ("status-check/v1.0").size(), 2);
@@ -229,7 +228,7 @@ TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSave
     EXPECT_TRUE (mainWindowIs (MapState::viewable));
 
     // Quit: the user data is saved and holds the session start-up obtained.
-    EXPECT_EQ (quit (60s), 0);
+    EXPECT_EQ (quit (60s).exitCode, 0);
     const auto saved = savedUserData();
     ASSERT_TRUE (saved.isValid()) << "no readable user-data file";
     EXPECT_NE (saved[AppStateKeys::OnboardSessionID].toString(), "-1");
@@ -243,7 +242,7 @@ TEST_F (Application, QuitsWithItsDataSavedWhenTheDesktopSessionEnds)
     ASSERT_TRUE (eventually ([&] { return savedUserData().isValid(); }, 10s)) << "saved once start-up is done";
     ASSERT_TRUE (UserDataFile::getDefaultFile().deleteFile());
 
-    EXPECT_EQ (quit (60s, "-TERM"), 0);
+    EXPECT_EQ (quit (60s, "-TERM").exitCode, 0);
     const auto saved = savedUserData();
     ASSERT_TRUE (saved.isValid()) << "saved again on the way out";
     EXPECT_NE (saved[AppStateKeys::OnboardSessionID].toString(), "-1");
@@ -251,7 +250,7 @@ TEST_F (Application, QuitsWithItsDataSavedWhenTheDesktopSessionEnds)
 
 /** A run that starts from saved data while the links-table check at start-up waits `resourcesDelayMs` for the
     service, and is asked to quit as soon as that check is under way. */
-void Application::runWithAWorkerInFlight (int resourcesDelayMs)
+void Application::runWithAWorkerInFlight (int resourcesDelayMs, const std::string& shutdownLine)
 {
     // Saved by an earlier run: hidden to the tray, with a session of its own.
     {
@@ -270,7 +269,9 @@ void Application::runWithAWorkerInFlight (int resourcesDelayMs)
     ASSERT_TRUE (eventually ([&] { return ! service.requestsTo ("v1.0/resources").isEmpty(); }, 10s));
 
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ (quit (60s), 0);
+    const auto ended = quit (60s);
+    EXPECT_EQ (ended.exitCode, 0);
+    EXPECT_NE (ended.output.find ("Shutdown: " + shutdownLine + "\n"), std::string::npos) << ended.output;
     EXPECT_LT (std::chrono::steady_clock::now() - began, 30s);
 
     const auto saved = savedUserData();
@@ -282,10 +283,76 @@ void Application::runWithAWorkerInFlight (int resourcesDelayMs)
 
 TEST_F (Application, QuitsCleanlyWhenAWorkerEndsWithinTheWait)
 {
-    runWithAWorkerInFlight (1500);
+    runWithAWorkerInFlight (1500, "every worker joined");
 }
 
 TEST_F (Application, QuitsPromptlyWhenAWorkerOutlastsTheWait)
 {
-    runWithAWorkerInFlight (60000);
+    runWithAWorkerInFlight (60000, "ending with a worker still running");
+}
+
+void Application::startFirstRunUnder (const char* lang)
+{
+    // The variables that would win over LANG are unset; the settings name no install language.
+    for (const auto* variable : { "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE" })
+        locale.push_back (std::make_unique<ScopedEnvironment> (variable, std::nullopt));
+    locale.push_back (std::make_unique<ScopedEnvironment> ("LANG", lang));
+    ASSERT_FALSE (UserDataFile::getDefaultFile().exists());
+
+    start();
+}
+
+void Application::saveScreenshot (const std::string& name) const
+{
+    // xwd reads the window without grabbing the server: ImageMagick's import grabs it, and a capture stuck
+    // holding the grab stalls every client of the display the tests share. What xwd reads is the screen, so
+    // the window is first raised above those of the tests running beside this one.
+    const auto dump = (root.path() / "window.xwd").string();
+    const auto screenshot = (std::filesystem::current_path() / (name + ".png")).string();
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto window = mainWindow();
+        runToEnd ("xdotool", { "windowraise", window });
+        if (runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode != 0
+            || runToEnd ("convert", { "xwd:" + dump, screenshot }).exitCode != 0)
+            return false;
+        const auto colours = runToEnd ("convert", { screenshot, "-format", "%k", "info:" }).output;
+        return std::atoi (colours.c_str()) > 8;
+    }, 10s)) << "the screenshot " << screenshot << " looks blank";
+    EXPECT_EQ (runToEnd ("identify", { "-format", "%wx%h", screenshot }).output, "720x512");
+}
+
+void Application::expectRequestsName (const char* region, const char* language) const
+{
+    const auto statusChecks = service.requestsTo ("status-check/v1.0");
+    ASSERT_FALSE (statusChecks.isEmpty());
+    for (const auto& request : statusChecks)
+        EXPECT_EQ (juce::JSON::parse (request["body"].toString())["device_info"]["user_region"].toString(),
+                   juce::String (region));
+
+    // The new session is opened in the interface language.
+    const auto sessions = service.requestsTo ("v1.0/onboarding-sessions");
+    ASSERT_EQ (sessions.size(), 1);
+    EXPECT_EQ (juce::JSON::parse (sessions[0]["body"].toString())["user_info"]["user_language"].toString(),
+               juce::String (language));
+}
+
+TEST_F (Application, FirstRunUnderAnAmericanEnglishLocaleShowsEnglishAndSendsUS)
+{
+    startFirstRunUnder ("en_US.UTF-8");
+    saveScreenshot ("first-run-en_US");
+    expectRequestsName ("US", "en");
+
+    EXPECT_EQ (quit (60s).exitCode, 0);
+    EXPECT_EQ ((int) savedUserData()[AppStateKeys::UILanguage], 1) << "English";
+}
+
+TEST_F (Application, FirstRunUnderAJapaneseLocaleShowsJapaneseAndSendsJP)
+{
+    startFirstRunUnder ("ja_JP.UTF-8");
+    saveScreenshot ("first-run-ja_JP");
+    expectRequestsName ("JP", "ja");
+
+    EXPECT_EQ (quit (60s).exitCode, 0);
+    EXPECT_EQ ((int) savedUserData()[AppStateKeys::UILanguage], 2) << "Japanese";
 }

@@ -30,11 +30,13 @@ protected:
     }
 };
 
-void (*currentHandler())(int)
+using SignalHandler = void (*) (int);
+
+SignalHandler currentHandler()
 {
-    struct sigaction handling {};
-    ::sigaction (SIGTERM, nullptr, &handling);
-    return handling.sa_handler;
+    const auto handler = std::signal (SIGTERM, SIG_DFL);
+    std::signal (SIGTERM, handler);
+    return handler;
 }
 } // namespace
 

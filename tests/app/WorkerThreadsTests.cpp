@@ -1,6 +1,7 @@
 // Shutdown ordering without a window: workers that write `appState` while listeners come and go. Runs under
 // AddressSanitizer and ThreadSanitizer, where a listener destroyed too early or an unlocked write shows.
 #include "app/shell/WorkerThreads.h"
+#include "flows/FlowHooks.h"
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <thread>
 
 using namespace tessary;
 using namespace std::chrono_literals;
@@ -50,6 +52,26 @@ TEST (WorkerThreads, WaitForAllJoinsFinishedJobs)
     EXPECT_EQ (done.load(), 4);
     EXPECT_EQ (workers.getRunningCount(), 0);
     EXPECT_TRUE (workers.waitForAll (0ms)) << "nothing left to wait for";
+}
+
+TEST (WorkerThreads, ShutdownWaitsOnceForOwnAndFlowWorkersTogether)
+{
+    std::promise<void> releaseFlowWorker;
+    auto flowWorkerMayEnd = releaseFlowWorker.get_future().share();
+
+    WorkerThreads workers;
+    workers.start ([] { std::this_thread::sleep_for (700ms); });
+    startDetachedFlowWorker ([flowWorkerMayEnd] { flowWorkerMayEnd.wait(); });
+
+    // With a wait of its own for each kind, this would take 700 ms + 1000 ms.
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE (waitForAllWorkers (workers, 1000ms)) << "the flow worker still runs";
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_GE (waited, 950ms);
+    EXPECT_LT (waited, 1500ms) << "one deadline for all";
+
+    releaseFlowWorker.set_value();
+    EXPECT_TRUE (waitForAllWorkers (workers, 10s));
 }
 
 TEST (WorkerThreads, ShutdownOrderWithAWorkerInFlight)

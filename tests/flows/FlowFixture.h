@@ -127,6 +127,15 @@ protected:
         return file;
     }
 
+    /** The names of the "temp_*" files in the data folder. */
+    static juce::StringArray tempFiles()
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (getProgramDataFolder(), false, "temp_*"))
+            names.add (entry.getFile().getFileName());
+        return names;
+    }
+
     /** The bodies of the requests the service received at `path`, parsed. */
     juce::Array<juce::var> bodiesSentTo (std::string_view path)
     {

@@ -55,6 +55,7 @@ TEST_F (ReplyHandlersTest, SoftwareUpdateWritesNotesThenTheMainKeysInOrder)
     EXPECT_TRUE (get (SoftwareUpdateRequired).isBool()) << "taken as received";
     EXPECT_FALSE (static_cast<bool> (get (SoftwareUpdateRequired)));
     EXPECT_EQ (cleanupRequests.load(), 1);
+    EXPECT_EQ (tempFiles(), juce::StringArray()) << "the five notes files are gone once read";
 }
 
 TEST_F (ReplyHandlersTest, SoftwareUpdateVersionFallsThroughLanguagesThenToTheLatestVersion)

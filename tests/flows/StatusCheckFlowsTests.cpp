@@ -168,6 +168,7 @@ TEST_F (StatusCheckFlowsTest, NewLinksTableIsDownloadedAndApplied)
     EXPECT_EQ (get (ResourcesVersionURLs).toString(), "1.0.3");
     EXPECT_EQ (get (HelpLink).toString(), juce::String (service.url ("pages/help_link")));
     EXPECT_EQ (cleanupRequests.load(), 1);
+    EXPECT_EQ (tempFiles(), juce::StringArray()) << "the table is gone once read";
 
     service.clearLog();
     recorder.clear();

@@ -179,6 +179,40 @@ TEST (AppState, SetViewStateRemembersThePreviousScreen)
     state.removeListener (&counter);
 }
 
+TEST (AppState, BothViewKeysAreAlwaysIntegers)
+{
+    const struct
+    {
+        const char* name;
+        juce::var before;
+        int previous;
+    } cases[] = {
+        { "no screen yet", juce::var(), 0 },
+        { "a number saved as text", juce::var ("2"), 2 },
+        { "a fractional number", juce::var (8.0), 8 },
+        { "an integer", juce::var (9), 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto state = createAppState();
+        if (! c.before.isVoid())
+            state.setProperty (K::ViewState, c.before, nullptr);
+
+        setViewState (state, ViewId::account);
+        EXPECT_TRUE (state[K::ViewState].isInt()) << c.name;
+        EXPECT_TRUE (state[K::PrevViewState].isInt()) << c.name;
+        EXPECT_EQ (static_cast<int> (state[K::ViewState]), 1) << c.name;
+        EXPECT_EQ (static_cast<int> (state[K::PrevViewState]), c.previous) << c.name;
+    }
+
+    // The same screen, held as text: read as a number, it is already shown.
+    auto state = createAppState();
+    state.setProperty (K::ViewState, "1", nullptr);
+    setViewState (state, ViewId::account);
+    EXPECT_FALSE (state.hasProperty (K::PrevViewState));
+}
+
 TEST (AppState, WritingTheSameValueAndTypeNotifiesNobody)
 {
     auto state = createAppState();

@@ -67,7 +67,8 @@ public:
     void clearFailures() const;
 
     /** Changes the service's state: {"software_update": {...}, "account": {...}, "resources": {...},
-        "tessary_update_message": text, "in_app_messages": [...], "installer": "signed"|"unsigned"|"bad_signature"}. */
+        "tessary_update_message": text, "in_app_messages": [...], "installer": "signed"|"unsigned"|"bad_signature",
+        "installer_program": path of a program served, signed, in place of the script installer}. */
     void set (const juce::var& changes) const;
 
     /** The phone finished an onboarding: a new profile, selected, and "hrtf_requested" one higher.

@@ -16,7 +16,9 @@ constexpr int renderScale = 4;
 /** What `draw` paints for `component`, on transparent ground, at renderScale. */
 inline juce::Image render (const juce::Component& component, const std::function<void (juce::Graphics&)>& draw)
 {
-    juce::Image image (juce::Image::ARGB, component.getWidth() * renderScale, component.getHeight() * renderScale, true);
+    // The framework makes no image of zero size: a component without width gets a one-pixel strip.
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()) * renderScale,
+                       juce::jmax (1, component.getHeight()) * renderScale, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale ((float) renderScale));
     draw (g);

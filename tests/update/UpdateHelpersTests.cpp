@@ -104,21 +104,39 @@ protected:
     std::filesystem::path marker = dataRoot.path() / "installer-ran.txt";
 };
 
-TEST_F (UpdateFlowTest, SignedInstallerStartsSilentlyFromAPrivateCopy)
+TEST_F (UpdateFlowTest, SignedInstallerStartsSilentlyFromAPrivateCopyThatIsThenRemoved)
 {
+    service.set (LocalService::object ({ { "installer_program", TESSARY_INSTALLER_STAND_IN } }));
     const auto path = downloadInstaller();
     ASSERT_FALSE (path.empty());
     ASSERT_TRUE (SoftwareUpdater::getInstance().runInstaller (path));
 
     const auto lines = waitForInstallerRun();
-    ASSERT_EQ (lines.size(), 3);
+    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("|");
+    EXPECT_EQ (lines[0], "Shell");
     EXPECT_EQ (lines[1], "/SILENT");
     EXPECT_EQ (lines[2], "/NORESTART");
 
-    const std::filesystem::path started (lines[0].toStdString());
+    // It ran from a copy in a folder of its own, which is gone now; the download is the caller's to remove.
+    const std::filesystem::path started (lines[3].upToLastOccurrenceOf (" (deleted)", false, false).toStdString());
     EXPECT_NE (started, std::filesystem::path (path));
-    EXPECT_EQ (std::filesystem::status (started.parent_path()).permissions(), std::filesystem::perms::owner_all);
-    std::filesystem::remove_all (started.parent_path());
+    EXPECT_TRUE (started.parent_path().filename().string().starts_with ("tessary-installer-")) << started;
+    EXPECT_FALSE (std::filesystem::exists (started.parent_path()));
+    EXPECT_TRUE (std::filesystem::exists (path));
+}
+
+TEST_F (UpdateFlowTest, AScriptInstallerStillReadsItselfOnceItsCopyIsGone)
+{
+    const auto path = downloadInstaller();
+    ASSERT_FALSE (path.empty());
+    ASSERT_TRUE (SoftwareUpdater::getInstance().runInstaller (path));
+
+    // The interpreter names the script by the descriptor it reads it through.
+    const auto lines = waitForInstallerRun();
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("|");
+    EXPECT_TRUE (lines[0].startsWith ("/dev/fd/")) << lines[0];
+    EXPECT_EQ (lines[1], "/SILENT");
+    EXPECT_EQ (lines[2], "/NORESTART");
 }
 
 TEST_F (UpdateFlowTest, InstallersThatDoNotVerifyAreNeverStarted)

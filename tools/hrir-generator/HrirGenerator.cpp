@@ -1,245 +1,240 @@
-// Fits the MIT KEMAR head (Debian's libmysofa copy) to real spherical harmonics and writes the three built-in
-// SH-HRIR WAV files of orders 1 to 3 (ACN order, SN3D, no Condon-Shortley phase; 48 kHz, 256 frames, 16 bit).
+// Makes the three built-in SH-HRIR WAV files of orders 1 to 3 (ACN order, SN3D, no Condon-Shortley phase; 48 kHz,
+// 256 frames, 16 bit) from the MIT KEMAR head (Debian's libmysofa copy): diffuse-field equalised, fitted by
+// complex least squares at low and magnitude least squares at high frequencies, each order flattened to the same
+// diffuse-field level, and all three written with one scale. See README.md.
 //
 // usage: tessary_hrir_generator [sofa file] [output folder]
 
-#include <Eigen/Dense>
-#include <mysofa.h>
-#include <soxr.h>
+#include "Kemar.h"
+#include "ShFit.h"
+#include "Spectrum.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+namespace hrirgen
+{
 namespace
 {
-constexpr int kTargetRate = 48000;
-constexpr int kFrames = 256;
-// The earliest onset (10 % of the peak) of the fitted set is moved to this frame.
-constexpr int kOnsetFrame = 12;
+constexpr double kRate = 48000.0;
+constexpr std::size_t kFftSize = 1024;
+constexpr std::size_t kFrames = 256;
+// The earliest onset (10 % of the peak) of every set lands on this frame.
+constexpr std::size_t kOnsetFrame = 12;
 constexpr double kOnsetThreshold = 0.1;
-// The loudest sample of every set lands on this 16-bit value.
+// The last frames fade out with a half Hann window, so the cut adds no click of its own.
+constexpr std::size_t kFadeFrames = 48;
+// The loudest sample of the three sets lands on this 16-bit value.
 constexpr double kPeakValue = 7400.0;
-// Tikhonov weight relative to the largest eigenvalue of the weighted normal matrix.
-constexpr double kRegularisation = 1.0e-3;
+// Above this frequency only the magnitudes are fitted.
+constexpr double kMagnitudeCutoffHz = 1500.0;
+// Equalisation follows the diffuse field smoothed over a third of an octave, up to this frequency; above it
+// (where the measurement fades out below the source's Nyquist frequency) the gain stays as there.
+constexpr double kSmoothingFraction = 3.0;
+constexpr double kEqualisedTopHz = 18000.0;
+// Rounds of flattening on the cut 256-frame sets.
+constexpr int kFlatteningRounds = 3;
 
-struct Measurement
-{
-    double azimuth = 0.0;   // radians, positive to the left
-    double elevation = 0.0; // radians, positive up
-    std::vector<double> ir; // left ear at 48 kHz
-};
+using Channels = std::vector<std::vector<double>>;
 
-// Associated Legendre function P(n, m)(x) for m >= 0, without the Condon-Shortley phase.
-double Legendre(int n, int m, double x)
+std::size_t TopBin()
 {
-    double pmm = 1.0;
-    const double s = std::sqrt(std::max(0.0, 1.0 - x * x));
-    for (int i = 1; i <= m; ++i)
-        pmm *= (2.0 * i - 1.0) * s;
-    if (n == m)
-        return pmm;
-    double pm1 = x * (2.0 * m + 1.0) * pmm;
-    if (n == m + 1)
-        return pm1;
-    double pn = 0.0;
-    for (int l = m + 2; l <= n; ++l)
+    return static_cast<std::size_t> (kEqualisedTopHz * static_cast<double> (kFftSize) / kRate);
+}
+
+// The minimum-phase filter that brings a diffuse-field power to 1 (smoothed, held flat above the top bin).
+Spectrum FlatteningFilter (const std::vector<double>& diffusePower)
+{
+    const std::vector<double> smoothed = SmoothPowers (diffusePower, kSmoothingFraction);
+    std::vector<double> gains (smoothed.size());
+    const std::size_t top = TopBin();
+    for (std::size_t k = 0; k < gains.size(); ++k)
+        gains[k] = 1.0 / std::sqrt (smoothed[std::min (k, top)]);
+    return MinimumPhase (gains);
+}
+
+void Apply (const Spectrum& filter, Spectrum& spectrum)
+{
+    for (std::size_t k = 0; k < spectrum.size(); ++k)
+        spectrum[k] *= filter[k];
+}
+
+void EqualiseDiffuseField (Measurements& measurements)
+{
+    std::vector<double> power (measurements.spectra.front().size(), 0.0);
+    for (std::size_t i = 0; i < measurements.spectra.size(); ++i)
+        for (std::size_t k = 0; k < power.size(); ++k)
+            power[k] += measurements.weights[i] * std::norm (measurements.spectra[i][k]);
+    const auto levelAt = [&power] (double frequency) {
+        return 10.0 * std::log10 (power[static_cast<std::size_t> (std::lround (frequency * kFftSize / kRate))]);
+    };
+    std::printf ("measured diffuse field: %+.1f dB at 0 Hz, %+.1f dB at 100 Hz, %+.1f dB at 1 kHz, %+.1f dB at 2.5 kHz\n",
+                 levelAt (0.0), levelAt (100.0), levelAt (1000.0), levelAt (2500.0));
+    const Spectrum filter = FlatteningFilter (power);
+    for (Spectrum& spectrum : measurements.spectra)
+        Apply (filter, spectrum);
+}
+
+void FadeOut (std::vector<double>& channel)
+{
+    for (std::size_t i = 0; i < kFadeFrames; ++i)
+        channel[kFrames - kFadeFrames + i] *= 0.5 * (1.0 + std::cos (M_PI * static_cast<double> (i + 1) / static_cast<double> (kFadeFrames)));
+}
+
+// The 256 frames that start kOnsetFrame frames before the earliest onset (read circularly: a fit may place a
+// little energy just before time 0).
+Channels CutAroundOnset (const Channels& full)
+{
+    double peak = 0.0;
+    for (const auto& channel : full)
+        for (const double s : channel)
+            peak = std::max (peak, std::abs (s));
+    std::size_t onset = full.front().size();
+    for (const auto& channel : full)
+        for (std::size_t t = 0; t < channel.size(); ++t)
+            if (std::abs (channel[t]) >= kOnsetThreshold * peak)
+            {
+                onset = std::min (onset, t);
+                break;
+            }
+    const std::size_t n = full.front().size();
+    const std::size_t start = (onset + n - kOnsetFrame) % n;
+    Channels cut (full.size(), std::vector<double> (kFrames));
+    for (std::size_t c = 0; c < full.size(); ++c)
     {
-        pn = ((2.0 * l - 1.0) * x * pm1 - (l + m - 1.0) * pmm) / (l - m);
-        pmm = pm1;
-        pm1 = pn;
+        for (std::size_t t = 0; t < kFrames; ++t)
+            cut[c][t] = full[c][(start + t) % n];
+        FadeOut (cut[c]);
     }
-    return pn;
+    return cut;
 }
 
-double Factorial(int n)
+ShSpectra SpectraOf (const Channels& channels)
 {
-    double f = 1.0;
-    for (int i = 2; i <= n; ++i)
-        f *= i;
-    return f;
+    ShSpectra spectra;
+    for (const auto& channel : channels)
+        spectra.push_back (RealSpectrum (channel, kFftSize));
+    return spectra;
 }
 
-// Real SN3D harmonic of degree n and order m (ACN channel n * n + n + m).
-double RealHarmonic(int n, int m, double azimuth, double elevation)
+// Brings the diffuse field of a cut set back to 1 with a short minimum-phase correction, and cuts again.
+void Flatten (Channels& channels)
 {
-    const int am = std::abs(m);
-    const double norm = std::sqrt((m == 0 ? 1.0 : 2.0) * Factorial(n - am) / Factorial(n + am));
-    const double p = Legendre(n, am, std::sin(elevation));
-    return norm * p * (m >= 0 ? std::cos(am * azimuth) : std::sin(am * azimuth));
-}
-
-std::vector<double> Resample(const float* input, size_t frames, double sourceRate)
-{
-    const size_t outFrames = static_cast<size_t>(std::lround(frames * kTargetRate / sourceRate));
-    std::vector<float> out(outFrames);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ | SOXR_LINEAR_PHASE, 0);
-    size_t done = 0;
-    const soxr_error_t error = soxr_oneshot(sourceRate, kTargetRate, 1, input, frames, nullptr, out.data(),
-                                            outFrames, &done, nullptr, &quality, nullptr);
-    if (error != nullptr)
+    ShSpectra spectra = SpectraOf (channels);
+    const Spectrum filter = FlatteningFilter (DiffusePower (spectra));
+    for (std::size_t c = 0; c < channels.size(); ++c)
     {
-        std::fprintf(stderr, "resampling failed: %s\n", error);
-        std::exit(1);
+        Apply (filter, spectra[c]);
+        const std::vector<double> signal = RealSignal (spectra[c]);
+        std::copy (signal.begin(), signal.begin() + kFrames, channels[c].begin());
+        FadeOut (channels[c]);
     }
-    out.resize(done);
-    return {out.begin(), out.end()};
 }
 
-std::vector<Measurement> LoadLeftEar(const std::string& path)
+Channels MakeOrder (const Measurements& measurements, int order)
 {
-    int error = 0;
-    MYSOFA_HRTF* hrtf = mysofa_load(path.c_str(), &error);
-    if (hrtf == nullptr || error != MYSOFA_OK)
+    ShSpectra spectra = FitOrder (measurements, order, kMagnitudeCutoffHz, kRate);
+    const Spectrum filter = FlatteningFilter (DiffusePower (spectra));
+    Channels full;
+    for (Spectrum& spectrum : spectra)
     {
-        std::fprintf(stderr, "cannot read %s (libmysofa error %d)\n", path.c_str(), error);
-        std::exit(1);
+        Apply (filter, spectrum);
+        full.push_back (RealSignal (spectrum));
     }
-    mysofa_tospherical(hrtf);
-    const double rate = hrtf->DataSamplingRate.values[0];
-    // The left ear sits on the positive y axis of the listener.
-    unsigned left = 0;
-    for (unsigned r = 0; r < hrtf->R; ++r)
-        if (hrtf->ReceiverPosition.values[r * 3 + 1] > 0.0f)
-            left = r;
-
-    std::vector<Measurement> measurements;
-    for (unsigned i = 0; i < hrtf->M; ++i)
-    {
-        Measurement m;
-        m.azimuth = hrtf->SourcePosition.values[i * 3] * M_PI / 180.0;
-        m.elevation = hrtf->SourcePosition.values[i * 3 + 1] * M_PI / 180.0;
-        m.ir = Resample(hrtf->DataIR.values + (static_cast<size_t>(i) * hrtf->R + left) * hrtf->N, hrtf->N, rate);
-        measurements.push_back(std::move(m));
-    }
-    std::printf("%s: %u directions, %u taps at %.0f Hz, left ear is receiver %u\n", path.c_str(), hrtf->M, hrtf->N,
-                rate, left);
-    mysofa_free(hrtf);
-    return measurements;
+    Channels cut = CutAroundOnset (full);
+    for (int round = 0; round < kFlatteningRounds; ++round)
+        Flatten (cut);
+    return cut;
 }
 
-// Weight of each direction: cos(elevation) shared among the directions of its elevation ring, so that the
-// densely measured rings near the horizon do not outweigh the sparse ones near the poles.
-Eigen::VectorXd RingWeights(const std::vector<Measurement>& measurements)
-{
-    std::map<long, int> ringSizes;
-    for (const auto& m : measurements)
-        ++ringSizes[std::lround(m.elevation * 1800.0 / M_PI)];
-    Eigen::VectorXd w(static_cast<Eigen::Index>(measurements.size()));
-    for (size_t i = 0; i < measurements.size(); ++i)
-    {
-        const auto& m = measurements[i];
-        w[static_cast<Eigen::Index>(i)] =
-            std::max(std::cos(m.elevation), 0.01) / ringSizes[std::lround(m.elevation * 1800.0 / M_PI)];
-    }
-    return w;
-}
-
-// Fitted SH-HRIRs, one column per ACN channel, one row per tap.
-Eigen::MatrixXd FitOrder(const std::vector<Measurement>& measurements, int order)
-{
-    const auto count = static_cast<Eigen::Index>(measurements.size());
-    const int channels = (order + 1) * (order + 1);
-    size_t taps = 0;
-    for (const auto& m : measurements)
-        taps = std::max(taps, m.ir.size());
-
-    Eigen::MatrixXd y(count, channels);
-    Eigen::MatrixXd h = Eigen::MatrixXd::Zero(count, static_cast<Eigen::Index>(taps));
-    for (Eigen::Index i = 0; i < count; ++i)
-    {
-        const auto& m = measurements[static_cast<size_t>(i)];
-        for (int n = 0; n <= order; ++n)
-            for (int o = -n; o <= n; ++o)
-                y(i, n * n + n + o) = RealHarmonic(n, o, m.azimuth, m.elevation);
-        for (size_t t = 0; t < m.ir.size(); ++t)
-            h(i, static_cast<Eigen::Index>(t)) = m.ir[t];
-    }
-    const Eigen::VectorXd w = RingWeights(measurements);
-    const Eigen::MatrixXd normal = y.transpose() * w.asDiagonal() * y;
-    const double largest = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(normal).eigenvalues().maxCoeff();
-    const Eigen::MatrixXd regularised = normal + kRegularisation * largest * Eigen::MatrixXd::Identity(channels, channels);
-    const Eigen::MatrixXd s = regularised.ldlt().solve(y.transpose() * w.asDiagonal() * h);
-    return s.transpose();
-}
-
-int OnsetFrame(const Eigen::MatrixXd& s)
-{
-    const double peak = s.cwiseAbs().maxCoeff();
-    for (Eigen::Index t = 0; t < s.rows(); ++t)
-        if (s.row(t).cwiseAbs().maxCoeff() >= kOnsetThreshold * peak)
-            return static_cast<int>(t);
-    return 0;
-}
-
-void WriteLe(std::ofstream& out, uint32_t value, int bytes)
+void WriteLe (std::ofstream& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+        out.put (static_cast<char> ((value >> (8 * i)) & 0xFF));
 }
 
-void WriteWav(const std::string& path, const std::vector<int16_t>& interleaved, int channels)
+void WriteWav (const std::string& path, const std::vector<int16_t>& interleaved, int channels)
 {
-    std::ofstream out(path, std::ios::binary);
-    const auto dataBytes = static_cast<uint32_t>(interleaved.size() * 2);
-    out.write("RIFF", 4);
-    WriteLe(out, 36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    WriteLe(out, 16, 4);
-    WriteLe(out, 1, 2);
-    WriteLe(out, static_cast<uint32_t>(channels), 2);
-    WriteLe(out, kTargetRate, 4);
-    WriteLe(out, static_cast<uint32_t>(kTargetRate * 2 * channels), 4);
-    WriteLe(out, static_cast<uint32_t>(2 * channels), 2);
-    WriteLe(out, 16, 2);
-    out.write("data", 4);
-    WriteLe(out, dataBytes, 4);
+    std::ofstream out (path, std::ios::binary);
+    const auto dataBytes = static_cast<uint32_t> (interleaved.size() * 2);
+    const auto rate = static_cast<uint32_t> (kRate);
+    out.write ("RIFF", 4);
+    WriteLe (out, 36 + dataBytes, 4);
+    out.write ("WAVEfmt ", 8);
+    WriteLe (out, 16, 4);
+    WriteLe (out, 1, 2);
+    WriteLe (out, static_cast<uint32_t> (channels), 2);
+    WriteLe (out, rate, 4);
+    WriteLe (out, rate * 2 * static_cast<uint32_t> (channels), 4);
+    WriteLe (out, static_cast<uint32_t> (2 * channels), 2);
+    WriteLe (out, 16, 2);
+    out.write ("data", 4);
+    WriteLe (out, dataBytes, 4);
     for (const int16_t sample : interleaved)
-        WriteLe(out, static_cast<uint16_t>(sample), 2);
-    if (!out)
+        WriteLe (out, static_cast<uint16_t> (sample), 2);
+    if (! out)
     {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
+        std::fprintf (stderr, "cannot write %s\n", path.c_str());
+        std::exit (1);
     }
 }
 
-void WriteOrder(const Eigen::MatrixXd& fitted, int order, const std::string& folder)
+void WriteOrder (const Channels& set, int order, double scale, const std::string& folder)
 {
-    const int start = std::max(0, OnsetFrame(fitted) - kOnsetFrame);
-    const Eigen::MatrixXd cut = fitted.middleRows(start, std::min<Eigen::Index>(kFrames, fitted.rows() - start));
-    const double scale = kPeakValue / cut.cwiseAbs().maxCoeff();
-    const auto channels = static_cast<int>(cut.cols());
+    const auto channels = static_cast<int> (set.size());
+    std::vector<int16_t> interleaved (kFrames * set.size());
+    for (std::size_t t = 0; t < kFrames; ++t)
+        for (std::size_t c = 0; c < set.size(); ++c)
+            interleaved[t * set.size() + c] = static_cast<int16_t> (std::lround (set[c][t] * scale));
 
-    std::vector<int16_t> interleaved(static_cast<size_t>(kFrames * channels), 0);
-    for (Eigen::Index t = 0; t < cut.rows(); ++t)
-        for (int c = 0; c < channels; ++c)
-            interleaved[static_cast<size_t>(t * channels + c)] = static_cast<int16_t>(std::lround(cut(t, c) * scale));
-
-    const double kept = cut.squaredNorm();
-    const double all = fitted.bottomRows(fitted.rows() - start).squaredNorm();
-    std::printf("order %d: %d channels, lead-in of %d frames cut, %.3f %% of the energy beyond frame %d\n", order,
-                channels, start, 100.0 * (1.0 - kept / all), kFrames);
-    for (int c = 0; c < channels; ++c)
+    double frontal = 0.0;
+    std::printf ("order %d: %d channels\n", order, channels);
+    for (std::size_t c = 0; c < set.size(); ++c)
     {
-        Eigen::Index frame = 0;
-        const double peak = cut.col(c).cwiseAbs().maxCoeff(&frame) * scale;
-        std::printf("  channel %2d: peak %6.0f at frame %ld\n", c, peak, static_cast<long>(frame));
+        std::size_t frame = 0;
+        for (std::size_t t = 0; t < kFrames; ++t)
+            if (std::abs (set[c][t]) > std::abs (set[c][frame]))
+                frame = t;
+        std::printf ("  channel %2zu: peak %6.0f at frame %zu\n", c, std::abs (set[c][frame]) * scale, frame);
     }
-    WriteWav(folder + "/sh_hrir_order_" + std::to_string(order) + ".wav", interleaved, channels);
+    // A frontal source: channels of order m = 0 facing forward, i.e. W and every cosine harmonic at azimuth 0.
+    std::vector<double> front (kFrames, 0.0);
+    for (int n = 0; n <= order; ++n)
+        for (int m = -n; m <= n; ++m)
+            for (std::size_t t = 0; t < kFrames; ++t)
+                front[t] += RealHarmonic (n, m, 0.0, 0.0) * set[static_cast<std::size_t> (n * n + n + m)][t];
+    for (const double s : front)
+        frontal += s * s;
+    std::printf ("  frontal source: %.2f dB\n", 10.0 * std::log10 (frontal));
+    WriteWav (folder + "/sh_hrir_order_" + std::to_string (order) + ".wav", interleaved, channels);
 }
 } // namespace
+} // namespace hrirgen
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
+    using namespace hrirgen;
     const std::string sofa = argc > 1 ? argv[1] : "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa";
     const std::string folder = argc > 2 ? argv[2] : "resources/WAV/DefaultHead/SH";
-    const auto measurements = LoadLeftEar(sofa);
+    Measurements measurements = LoadLeftEar (sofa, kFftSize, kRate);
+    EqualiseDiffuseField (measurements);
+
+    std::vector<Channels> sets;
+    double peak = 0.0;
     for (int order = 1; order <= 3; ++order)
-        WriteOrder(FitOrder(measurements, order), order, folder);
+    {
+        sets.push_back (MakeOrder (measurements, order));
+        for (const auto& channel : sets.back())
+            for (const double s : channel)
+                peak = std::max (peak, std::abs (s));
+    }
+    const double scale = kPeakValue / peak;
+    for (int order = 1; order <= 3; ++order)
+        WriteOrder (sets[static_cast<std::size_t> (order - 1)], order, scale, folder);
     return 0;
 }

@@ -120,6 +120,7 @@ class ServiceState:
         self.sessions = {}
         self.next_profile = 1
         self.installer_kind = "signed"
+        self.installer_program = None
         self.hrtf_source = "personal"
         self.personal_sofa = PersonalSofaFiles(folder)
         self.account = {"hrtf_allowed": 5, "hrtf_requested": 0, "pull_allowed": 20, "pull_requested": 0}
@@ -138,6 +139,13 @@ class ServiceState:
         self.tessary_update_message = "A newer personal HRTF is available."
         self.in_app_messages = [sample_in_app_message(base)]
         self.resources = {"file_version": "1.0.3", "download_url": base + "files/links.csv"}
+
+    def installer_payload(self):
+        """The program the installer download carries: the shell-script stand-in, or the file a test named."""
+        if self.installer_program is None:
+            return INSTALLER_SCRIPT
+        with open(self.installer_program, "rb") as program:
+            return program.read()
 
     # Account ------------------------------------------------------------------------------------------------
 
@@ -353,7 +361,7 @@ class ServiceState:
         if path == "files/installer.exe":
             if self.installer_kind == "unsigned":
                 return "application/octet-stream", INSTALLER_SCRIPT
-            signed = sign_payload(self.folder, INSTALLER_SCRIPT)
+            signed = sign_payload(self.folder, self.installer_payload())
             if self.installer_kind == "bad_signature":
                 signed = signed.replace(b"exit 0", b"exit 1", 1)
             return "application/octet-stream", signed
@@ -592,6 +600,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     state.in_app_messages = arguments["in_app_messages"]
                 if "installer" in arguments:
                     state.installer_kind = arguments["installer"]
+                if "installer_program" in arguments:
+                    state.installer_program = arguments["installer_program"] or None
                 if "hrtf_source" in arguments:
                     state.hrtf_source = arguments["hrtf_source"]
             elif action == "state":

@@ -227,12 +227,14 @@ std::vector<float> RenderStream (RenderEngine& engine, const std::vector<float>&
         }
     });
 
-    // The control thread: the head pose follows the stream position, as a game posts it once per frame.
+    // The control thread: like a game's update loop it posts the listener's pose (following the stream position)
+    // and every source's position over and over while the audio thread renders.
     std::thread control ([&] {
         while (blocksDone.load() < blocks)
         {
             const auto seconds = static_cast<double> (blocksDone.load() * blockSize) / sampleRate;
             engine.PostHeadPose (seconds);
+            engine.PostSourcePositions (0.0f);
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });

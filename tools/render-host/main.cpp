@@ -8,6 +8,7 @@
 #include <soxr.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -49,6 +50,11 @@ bool Resample (WavAudio& audio, int targetRate, std::string& error)
 
 int Run (const RenderHostOptions& options)
 {
+    // Found out before the rendering, not after it.
+    const auto outputFolder = std::filesystem::path (options.outputPath).parent_path();
+    if (! outputFolder.empty() && ! std::filesystem::is_directory (outputFolder))
+        return Fail ("cannot write " + options.outputPath + ": no folder " + outputFolder.string());
+
     std::string error;
     auto input = ReadWavFile (options.inputPath, error);
     if (! input)

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <functional>
+#include "platform/TerminationSignal.h"
 
-#include <signal.h>
+#include <functional>
 
 namespace tessary
 {
 /** Turns SIGTERM, which a desktop session sends its programs when it ends, into a call on the message thread,
     so that the application quits as it does from its close button: saving its user data first.
 
-    The signal handler only writes a byte to a pipe; the message loop watches the pipe and makes the call. One
-    object at a time per process; it puts back the signal's earlier handling when it goes.
+    The message loop watches the platform's signal descriptor and makes the call. One object at a time per
+    process; the signal's earlier handling is back when it goes.
 
     @code
     termination = std::make_unique<TerminationRequest> ([this] { systemRequestedQuit(); });
@@ -26,10 +26,7 @@ public:
     TerminationRequest& operator= (const TerminationRequest&) = delete;
 
 private:
-    void handlePendingRequests();
-
     std::function<void()> onRequest;
-    int readEnd = -1;
-    struct sigaction previousHandling {};
+    platform::TerminationSignal signal;
 };
 } // namespace tessary

@@ -1,5 +1,9 @@
 #include "app/shell/WorkerThreads.h"
 
+#include "flows/FlowHooks.h"
+
+#include <algorithm>
+
 namespace tessary
 {
 WorkerThreads::WorkerThreads() : progress (std::make_shared<Progress>()) {}
@@ -54,5 +58,15 @@ int WorkerThreads::getRunningCount() const
 {
     const std::scoped_lock lock (progress->mutex);
     return progress->running;
+}
+
+bool waitForAllWorkers (WorkerThreads& own, std::chrono::milliseconds limit)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + limit;
+    const bool ownStopped = own.waitForAll (limit);
+    const auto left = std::max (milliseconds (0), ceil<milliseconds> (deadline - steady_clock::now()));
+    const bool flowsStopped = waitForFlowWorkers (static_cast<int> (left.count()));
+    return ownStopped && flowsStopped;
 }
 } // namespace tessary

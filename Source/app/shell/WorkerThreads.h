@@ -58,4 +58,8 @@ private:
     std::shared_ptr<Progress> progress;
     std::vector<std::thread> threads;
 };
+
+/** Shutdown's wait: for the jobs of `own` and for the flows' detached workers (waitForFlowWorkers), at most
+    `limit` for all of them together. True when none runs any more. Message thread. */
+bool waitForAllWorkers (WorkerThreads& own, std::chrono::milliseconds limit);
 } // namespace tessary

@@ -33,7 +33,9 @@ PlainView::~PlainView()
 
     if (viewId == ViewId::account)
     {
+        // The monitor outlives the screens (and the leak detector): it must not keep the tree alive.
         AudioChecker::getInstance()->stopTimer();
+        AudioChecker::getInstance()->setAppState ({});
         const ScopedStateLock lock;
         appState.removeListener (this);
     }

@@ -1,13 +1,12 @@
 #include "library/requests/LibraryRequests.h"
 
+#include "platform/SystemLocale.h"
 #include "service/JsonPost.h"
 #include "service/ServiceRequests.h"
 #include "service/ServiceSettings.h"
 #include "service/ServiceTimeouts.h"
 
 #include <kavrel_uniqueid/uniqueid/MachineIdentity.h>
-
-#include <cstdlib>
 
 namespace tessary::library
 {
@@ -56,26 +55,8 @@ bool isLoopbackHost (const juce::String& host)
 
 juce::String getSystemDisplayLanguage()
 {
-    // The first of these that is set decides, as for the messages of any program ("en_US.UTF-8@euro").
-    for (const auto* variable : { "LC_ALL", "LC_MESSAGES", "LANG" })
-    {
-        const auto* value = std::getenv (variable);
-
-        if (value == nullptr || *value == '\0')
-            continue;
-
-        const auto locale = juce::String (value).upToFirstOccurrenceOf (".", false, false)
-                                                .upToFirstOccurrenceOf ("@", false, false);
-        const auto languageCode = locale.upToFirstOccurrenceOf ("_", false, false).toLowerCase();
-        const auto region = locale.fromFirstOccurrenceOf ("_", false, false).toUpperCase();
-
-        if (languageCode.length() < 2 || languageCode.length() > 3 || ! languageCode.containsOnly ("abcdefghijklmnopqrstuvwxyz"))
-            break;
-
-        return region.isNotEmpty() ? languageCode + "-" + region : languageCode;
-    }
-
-    return "en";
+    const auto tag = platform::readSystemLocale().getLanguageTag();
+    return tag.empty() ? juce::String ("en") : juce::String (tag);
 }
 
 ServiceRequestContext makeLibraryRequestContext()

@@ -25,7 +25,7 @@ juce::var makeOnboardingBody (const ServiceRequestContext& context);
 juce::var makePullBody (const ServiceRequestContext& context);
 
 /** The user's display language as an ISO 639 code with the ISO 3166 region when known ("en-US"), from the
-    locale settings of the environment; "en" when the locale names none (the "C" locale). */
+    locale variables as they are now (platform::readSystemLocale); "en" when they name none (the "C" locale). */
 juce::String getSystemDisplayLanguage();
 
 /** An empty `language` sends the system's display language (for example "en-US"). */

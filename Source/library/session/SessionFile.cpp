@@ -12,13 +12,20 @@ namespace tessary::library
 namespace
 {
 std::mutex lastGoodLock;
-juce::var lastGoodSessionData;
+
+// Made when first used, by which time the framework's object counters exist, so it is destroyed before they
+// report what is left at exit.
+juce::var& lastGoodSessionData()
+{
+    static juce::var data;
+    return data;
+}
 
 void rememberLastGood (const juce::var& data)
 {
     auto copy = data.clone();
     const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData = std::move (copy);
+    lastGoodSessionData() = std::move (copy);
 }
 
 juce::File getSessionFile() { return getProgramDataFilePath (sessionFileName); }
@@ -145,13 +152,13 @@ juce::var modifySessionFile (const std::function<void (juce::var& root)>& change
 juce::var getLastGoodSessionData()
 {
     const std::lock_guard<std::mutex> guard (lastGoodLock);
-    return lastGoodSessionData.clone();
+    return lastGoodSessionData().clone();
 }
 
 void clearLastGoodSessionData()
 {
     const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData = juce::var();
+    lastGoodSessionData() = juce::var();
 }
 
 int getStoredSessionCount (const juce::var& root)

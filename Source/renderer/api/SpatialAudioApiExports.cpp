@@ -1,6 +1,8 @@
 // The exported factory of the renderer.
 #include "renderer/api/SpatialAudioApiImpl.h"
 
+#include <new>
+
 spatial::SpatialAudioApi* CreateSpatialAudioApi (std::size_t numChannels, std::size_t framesPerBuffer,
                                                  int sampleRateHz)
 {

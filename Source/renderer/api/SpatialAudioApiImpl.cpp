@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
 #include <utility>
 
 namespace spatial
@@ -399,13 +398,13 @@ void SpatialAudioApiImpl::Post (Task task)
         GetNullLogSink() << "Queue capacity reached - dropping task";
 }
 
-bool SpatialAudioApiImpl::AcceptsSetter (bool valid)
+bool SpatialAudioApiImpl::AcceptsChange (bool valuesUsable)
 {
     if (! IsComplete())
         return false;
-    if (! valid)
+    if (! valuesUsable)
         GetNullLogSink() << "Ignoring a non-finite value or a zero rotation";
-    return valid;
+    return valuesUsable;
 }
 
 template <typename Change>
@@ -419,31 +418,31 @@ void SpatialAudioApiImpl::PostSourceChange (int sourceId, Change change)
 
 void SpatialAudioApiImpl::SetListenerPosition (float x, float y, float z)
 {
-    if (AcceptsSetter (AllFinite ({ x, y, z })))
+    if (AcceptsChange (AllFinite ({ x, y, z })))
         Post ([this, x, y, z] { settings.SetHeadPosition (Position (x, y, z)); });
 }
 
 void SpatialAudioApiImpl::SetListenerRotation (float x, float y, float z, float w)
 {
-    if (AcceptsSetter (IsUsableQuaternion (x, y, z, w)))
+    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
         Post ([this, x, y, z, w] { settings.SetHeadRotation (Orientation (w, x, y, z)); });
 }
 
 void SpatialAudioApiImpl::SetMasterGain (float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         Post ([this, gain] { settings.SetMasterGain (gain); });
 }
 
 void SpatialAudioApiImpl::SetLoudspeakerMode (bool enabled)
 {
-    if (AcceptsSetter (true))
+    if (AcceptsChange())
         Post ([this, enabled] { settings.SetLoudspeakerMode (enabled); });
 }
 
 void SpatialAudioApiImpl::SetSourceDistanceAttenuation (int sourceId, float attenuation)
 {
-    if (AcceptsSetter (std::isfinite (attenuation)))
+    if (AcceptsChange (std::isfinite (attenuation)))
         PostSourceChange (sourceId, [attenuation] (SourceParameters& p) {
             if (p.distanceRolloffModel != static_cast<std::int32_t> (DistanceRolloffModel::None))
                 GetNullLogSink() << "Implicit distance rolloff model is set. The value will be overwritten.";
@@ -453,7 +452,7 @@ void SpatialAudioApiImpl::SetSourceDistanceAttenuation (int sourceId, float atte
 
 void SpatialAudioApiImpl::SetSourceDistanceRolloff (int sourceId, int model, float minDistance, float maxDistance)
 {
-    if (! AcceptsSetter (AllFinite ({ minDistance, maxDistance })))
+    if (! AcceptsChange (AllFinite ({ minDistance, maxDistance })))
         return;
     if (minDistance > maxDistance && model != static_cast<int> (DistanceRolloffModel::None))
     {
@@ -469,31 +468,31 @@ void SpatialAudioApiImpl::SetSourceDistanceRolloff (int sourceId, int model, flo
 
 void SpatialAudioApiImpl::SetSourcePosition (int sourceId, float x, float y, float z)
 {
-    if (AcceptsSetter (AllFinite ({ x, y, z })))
+    if (AcceptsChange (AllFinite ({ x, y, z })))
         PostSourceChange (sourceId, [x, y, z] (SourceParameters& p) { p.position = Position (x, y, z); });
 }
 
 void SpatialAudioApiImpl::SetSourceRoomEffectsGain (int sourceId, float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.roomEffectsGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceRotation (int sourceId, float x, float y, float z, float w)
 {
-    if (AcceptsSetter (IsUsableQuaternion (x, y, z, w)))
+    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
         PostSourceChange (sourceId, [x, y, z, w] (SourceParameters& p) { p.rotation = Orientation (w, x, y, z); });
 }
 
 void SpatialAudioApiImpl::SetSourceGain (int sourceId, float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.gain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceDirectivity (int sourceId, float alpha, float sharpness)
 {
-    if (AcceptsSetter (AllFinite ({ alpha, sharpness })))
+    if (AcceptsChange (AllFinite ({ alpha, sharpness })))
         PostSourceChange (sourceId, [alpha, sharpness] (SourceParameters& p) {
             p.directivityAlpha = alpha;
             p.directivitySharpness = sharpness;
@@ -502,7 +501,7 @@ void SpatialAudioApiImpl::SetSourceDirectivity (int sourceId, float alpha, float
 
 void SpatialAudioApiImpl::SetListenerDirectivity (int sourceId, float alpha, float sharpness)
 {
-    if (AcceptsSetter (AllFinite ({ alpha, sharpness })))
+    if (AcceptsChange (AllFinite ({ alpha, sharpness })))
         PostSourceChange (sourceId, [alpha, sharpness] (SourceParameters& p) {
             p.listenerDirectivityAlpha = alpha;
             p.listenerDirectivitySharpness = sharpness;
@@ -511,37 +510,37 @@ void SpatialAudioApiImpl::SetListenerDirectivity (int sourceId, float alpha, flo
 
 void SpatialAudioApiImpl::SetSourceNearFieldGain (int sourceId, float gain)
 {
-    if (AcceptsSetter (std::isfinite (gain)))
+    if (AcceptsChange (std::isfinite (gain)))
         PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.nearFieldGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceOcclusion (int sourceId, float intensity)
 {
-    if (AcceptsSetter (std::isfinite (intensity)))
+    if (AcceptsChange (std::isfinite (intensity)))
         PostSourceChange (sourceId, [intensity] (SourceParameters& p) { p.occlusionIntensity = intensity; });
 }
 
 void SpatialAudioApiImpl::SetSourceSpread (int sourceId, float spreadDegrees)
 {
-    if (AcceptsSetter (std::isfinite (spreadDegrees)))
+    if (AcceptsChange (std::isfinite (spreadDegrees)))
         PostSourceChange (sourceId, [spreadDegrees] (SourceParameters& p) { p.spreadDegrees = spreadDegrees; });
 }
 
 void SpatialAudioApiImpl::EnableRoomEffects (bool enabled)
 {
-    if (AcceptsSetter (true))
+    if (AcceptsChange())
         Post ([this, enabled] { graphManager->EnableRoomEffects (enabled); });
 }
 
 void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& properties)
 {
-    if (AcceptsSetter (IsUsable (properties)))
+    if (AcceptsChange (IsUsable (properties)))
         Post ([this, properties] { settings.SetReflectionProperties (properties); });
 }
 
 void SpatialAudioApiImpl::SetReverbProperties (const ReverbProperties& properties)
 {
-    if (AcceptsSetter (IsUsable (properties)))
+    if (AcceptsChange (IsUsable (properties)))
         Post ([this, properties] { settings.SetReverbProperties (properties); });
 }
 
@@ -634,7 +633,7 @@ int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
 
 void SpatialAudioApiImpl::RemoveSource (int sourceId)
 {
-    if (! AcceptsSetter (true))
+    if (! AcceptsChange())
         return;
     graphManager->ReleaseRetiredSources();
     // The record leaves with the chain, to be freed off the audio thread.

@@ -157,8 +157,6 @@ private:
     bool AcceptsOutput (const void* buffer, std::size_t numChannels, std::size_t numFrames) const;
     template <typename Sample>
     bool RenderOutput (std::size_t numChannels, std::size_t numFrames, Sample* const* channels, Sample* interleaved);
-    template <typename Sample>
-    void RunOutputChain (Sample* const* channels, Sample* interleaved, std::size_t numFrames);
     void RunOutputChainOnFloat (float* const* channels, float* interleaved, std::size_t numFrames);
     void ResetOutputChain();
     template <typename Stage>
@@ -171,7 +169,8 @@ private:
 
     int TakeSourceId();
     void PostLink (std::unique_ptr<SourceChain> chain);
-    bool AcceptsSetter (bool valid);
+    // False for an incomplete renderer, and with a warning for unusable values (non-finite, zero rotation).
+    bool AcceptsChange (bool valuesUsable = true);
     template <typename Change>
     void PostSourceChange (int sourceId, Change change);
     template <typename Task>

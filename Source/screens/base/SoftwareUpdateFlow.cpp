@@ -1,6 +1,6 @@
 #include "screens/base/SoftwareUpdateFlow.h"
 
-#include "core/ExternalLinks.h"
+#include "ui/links/ExternalLink.h"
 #include "flows/FlowHooks.h"
 #include "service/Downloads.h"
 #include "state/AppKeys.h"

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "screens/base/SoftwareUpdateFlow.h"
 #include "screens/browser/WebView2Component.h"
 #include "screens/qr/QRWindowComponent.h"
+#include "ui/dialogs/DialogForcedUpdate.h"
+#include "ui/dialogs/DialogMessageOnly.h"
+#include "ui/dialogs/DialogMessagePrimaryAndSecondaryButton.h"
+#include "ui/dialogs/DialogReleaseNotes.h"
+#include "ui/dialogs/DialogSoftwareUpdate.h"
+#include "ui/widgets/FadeAnimation.h"
+#include "ui/widgets/HazeOverlayComponent.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,12 +21,16 @@ namespace tessary
 {
 /** The base of every screen: the title strip with the window's minimise and close buttons, the header (logo,
     my-account link, language label and selector), the footer (privacy policy, terms, help, support and the
-    version label), and the children that screens show on demand (the QR window and the embedded browser).
+    version label), and the children that screens show on demand: the haze overlay, the QR window, the
+    software-update banner, the forced-update dialog, the QR message dialog, the QR exit warning, the release
+    notes, three busy animations and the embedded browser.
 
     The base places only the two title-strip buttons; each screen places, styles and shows the rest. It wires
     the clicks that are the same everywhere: the logo, terms and policy links (read from `appState` at the
     moment of the click), the account link, the language selector (which writes "UILanguage"), the title-strip
-    buttons. A drag on any part of a screen that does not take the mouse itself moves the window.
+    buttons, the exit warning's answers, and the software update that the banner, the forced dialog and the
+    release notes start (see SoftwareUpdateFlow). A drag on any part of a screen that does not take the mouse
+    itself moves the window.
 
     A screen derives from it, sets its own texts in its refreshTexts after calling this one, and calls
     refreshTexts once at the end of its constructor:
@@ -46,7 +58,7 @@ public:
     /** The size the window's content takes while this screen shows. */
     virtual juce::Rectangle<int> getPreferredSize() const = 0;
 
-    /** Clears the screen's error texts; nothing in the base. */
+    /** Clears the screen's error texts; nothing in the base. A software update calls it when it starts. */
     virtual void clearErrors() {}
 
     /** Lays out the title strip; screens call it from their own resized. */
@@ -87,7 +99,16 @@ public:
     juce::Label languageLabel { "languageLabel" };
     juce::ComboBox languageSelector { "languageSelector" };
     juce::Label appVersionLabel { "appVersionLabel" };
+    HazeOverlayComponent hazeOverlay { "hazeOverlay" };
     QRWindowComponent qrSubmissionComponent { "qrSubmissionComponent" };
+    DialogSoftwareUpdate softwareUpdateDialog { {} };
+    DialogForcedUpdate forcedUpdateDialog;
+    DialogMessageOnly qrMessageDialog;
+    DialogMessagePrimaryAndSecondaryButton exitWarningDialog;
+    DialogReleaseNotes releaseNotesDialog;
+    FadeAnimation forcedUpdateAnimation { {} };
+    FadeAnimation softwareUpdateAnimation { {} };
+    FadeAnimation accountAnimation { {} };
     WebView2Component webView;
 
     juce::ValueTree appState;
@@ -96,16 +117,28 @@ public:
     double scaleFactor = 1.0;
 
 protected:
+    /** The banner's update button: clears the errors and starts the download with the banner showing it.
+        Ignored while an update runs. */
+    void startBannerUpdate();
+
+    /** The forced dialog's update button, likewise with the forced dialog. */
+    void startForcedUpdate();
+
     /** The account link's step: unless the account screen already shows, refreshes from the service (or
         only clears "TEMP_SkipServerCallsOnAppNavigation" when it is set), then shows the account screen.
         Blocks the message thread for the service calls. */
     void runAccountStep();
 
 private:
+    SoftwareUpdateFlow updateFlow;
+
     void attachClickHandlers();
+    void attachUpdateHandlers();
+    void setForcedUpdateIdleTexts();
+    void showReleaseNotes();
+    void hideReleaseNotes();
     void fillLanguageSelector();
     void openLinkOf (const juce::Identifier& key) const;
-    void forwardToWindow (void (juce::Component::*handler) (const juce::MouseEvent&), const juce::MouseEvent& event);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewBase)
 };

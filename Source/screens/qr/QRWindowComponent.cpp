@@ -1,6 +1,7 @@
 #include "screens/qr/QRWindowComponent.h"
 
 #include "state/StateLock.h"
+#include "ui/widgets/TopLevelMouseForwarding.h"
 
 namespace tessary
 {
@@ -40,20 +41,17 @@ void QRWindowComponent::resized() {}
 
 void QRWindowComponent::mouseDown (const juce::MouseEvent& event)
 {
-    if (auto* top = getTopLevelComponent(); top != this)
-        top->mouseDown (event);
+    forwardToTopLevel (*this, &juce::Component::mouseDown, event);
 }
 
 void QRWindowComponent::mouseDrag (const juce::MouseEvent& event)
 {
-    if (auto* top = getTopLevelComponent(); top != this)
-        top->mouseDrag (event);
+    forwardToTopLevel (*this, &juce::Component::mouseDrag, event);
 }
 
 void QRWindowComponent::mouseUp (const juce::MouseEvent& event)
 {
-    if (auto* top = getTopLevelComponent(); top != this)
-        top->mouseUp (event);
+    forwardToTopLevel (*this, &juce::Component::mouseUp, event);
 }
 
 void QRWindowComponent::timerCallback() {}

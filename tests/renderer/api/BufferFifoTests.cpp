@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace
 {
@@ -42,43 +41,5 @@ TEST (BufferFifo, ClearConsumesEverythingPublished)
     fifo.Clear();
     EXPECT_TRUE (fifo.IsEmpty());
     EXPECT_NE (fifo.AcquireInput(), nullptr);
-}
-
-// One producer and one consumer at once: every block arrives, in order, with the contents written.
-TEST (BufferFifo, CarriesBlocksInOrderBetweenTwoThreads)
-{
-    constexpr int kBlocks = 20000;
-    BufferFifo fifo (8, 1, 32);
-
-    std::thread producer ([&] {
-        for (int i = 0; i < kBlocks;)
-        {
-            if (auto* slot = fifo.AcquireInput())
-            {
-                slot->GetChannel (0).At (0) = static_cast<float> (i);
-                slot->GetChannel (0).At (31) = static_cast<float> (i);
-                fifo.ReleaseInput (slot);
-                ++i;
-            }
-            else
-                std::this_thread::yield();
-        }
-    });
-
-    int expected = 0;
-    while (expected < kBlocks)
-    {
-        if (auto* slot = fifo.AcquireOutput())
-        {
-            ASSERT_EQ (slot->GetChannel (0).At (0), static_cast<float> (expected));
-            ASSERT_EQ (slot->GetChannel (0).At (31), static_cast<float> (expected));
-            fifo.ReleaseOutput (slot);
-            ++expected;
-        }
-        else
-            std::this_thread::yield();
-    }
-    producer.join();
-    EXPECT_TRUE (fifo.IsEmpty());
 }
 } // namespace

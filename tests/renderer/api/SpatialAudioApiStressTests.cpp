@@ -1,4 +1,5 @@
 #include "ApiTestSupport.h"
+#include "renderer/api/BufferFifo.h"
 
 #include <gtest/gtest.h>
 
@@ -97,5 +98,43 @@ TEST (SpatialAudioApiStress, SettersAndEqSwitchesWhileRendering)
         controller.join();
     EXPECT_TRUE (allFinite);
     EXPECT_GE (blocks, 200);
+}
+
+// One producer and one consumer at once: every block arrives, in order, with the contents written.
+TEST (BufferFifoStress, CarriesBlocksInOrderBetweenTwoThreads)
+{
+    constexpr int kBlocks = 20000;
+    spatial::BufferFifo fifo (8, 1, 32);
+
+    std::thread producer ([&] {
+        for (int i = 0; i < kBlocks;)
+        {
+            if (auto* slot = fifo.AcquireInput())
+            {
+                slot->GetChannel (0).At (0) = static_cast<float> (i);
+                slot->GetChannel (0).At (31) = static_cast<float> (i);
+                fifo.ReleaseInput (slot);
+                ++i;
+            }
+            else
+                std::this_thread::yield();
+        }
+    });
+
+    int expected = 0;
+    while (expected < kBlocks)
+    {
+        if (auto* slot = fifo.AcquireOutput())
+        {
+            ASSERT_EQ (slot->GetChannel (0).At (0), static_cast<float> (expected));
+            ASSERT_EQ (slot->GetChannel (0).At (31), static_cast<float> (expected));
+            fifo.ReleaseOutput (slot);
+            ++expected;
+        }
+        else
+            std::this_thread::yield();
+    }
+    producer.join();
+    EXPECT_TRUE (fifo.IsEmpty());
 }
 } // namespace

@@ -305,6 +305,26 @@ TEST (SpatialAudioApiTasks, PositionPostedWithTheAddAppliesFromTheFirstBlock)
     EXPECT_LT (rightEnergy, 1e-6 * leftEnergy);
 }
 
+// Destruction runs what is still queued before the graph goes: a removal of an unknown source then warns, and an
+// add followed by its removal does not (the add ran first).
+TEST (SpatialAudioApiTasks, DestructionRunsTheQueuedTasks)
+{
+    WarningCapture warnings;
+    {
+        const auto api = MakeRenderer (2, kFrames, kRate);
+        api->RemoveSource (7);
+    }
+    EXPECT_EQ (warnings.GetText(), "Source node 7 not found");
+
+    warnings.Clear();
+    {
+        const auto api = MakeRenderer (2, kFrames, kRate);
+        const auto id = api->AddStereoSource (2);
+        api->RemoveSource (id);
+    }
+    EXPECT_EQ (warnings.GetText(), "");
+}
+
 TEST (SpatialAudioApiTasks, IdsStayContiguousAfterRefusals)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);

@@ -109,6 +109,7 @@ TEST(HrirAssets, UnknownNameGivesNoBuffer)
 TEST(HrirAssets, MeasuredDataLooksLikeHrirs)
 {
     RateConverter converter;
+    float loudestOfAll = 0.0f;
     for (const Asset& asset : kAssets)
     {
         const auto hrirs = LoadShHrirsFromAsset(asset.name, 48000, &converter);
@@ -124,8 +125,11 @@ TEST(HrirAssets, MeasuredDataLooksLikeHrirs)
             EXPECT_GE(peak - begin, 15) << asset.name << " channel " << c;
             EXPECT_LE(peak - begin, 45) << asset.name << " channel " << c;
         }
-        EXPECT_NEAR(loudest, 7400.0f, 0.5f) << asset.name;
+        // One scale serves the three sets: only the loudest of them reaches the top of the range.
+        EXPECT_GE(loudest, 950.0f) << asset.name;
+        loudestOfAll = std::max(loudestOfAll, loudest);
     }
+    EXPECT_NEAR(loudestOfAll, 7400.0f, 0.5f);
 }
 
 // Energy at each ear of an impulse from a direction: encoded with the renderer's table and decoded by its

@@ -1,0 +1,36 @@
+#include "ui/widgets/ThrottledTextButton.h"
+
+namespace tessary
+{
+ThrottledTextButton::ThrottledTextButton (const juce::String& componentName) : juce::TextButton (componentName)
+{
+}
+
+ThrottledTextButton::~ThrottledTextButton()
+{
+    stopTimer();
+}
+
+void ThrottledTextButton::mouseDown (const juce::MouseEvent& event)
+{
+    if (isTimerRunning() || ! event.mods.isLeftButtonDown())
+        return;
+
+    juce::TextButton::mouseDown (event);
+    startTimer (tickIntervalMs);
+}
+
+void ThrottledTextButton::timerCallback()
+{
+    if (throttleTicks < 3)
+    {
+        setEnabled (false);
+        ++throttleTicks;
+        return;
+    }
+
+    throttleTicks = 0;
+    setEnabled (true);
+    stopTimer();
+}
+} // namespace tessary
