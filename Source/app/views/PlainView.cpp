@@ -53,7 +53,7 @@ void PlainView::paint (juce::Graphics& g)
     const auto& images = getSkinImages();
     const int language = getUiLanguage (appState);
 
-    if (auto* background = getBackground (images))
+    if (auto* background = images.settingsBackground.get())
         background->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
     else
         g.fillAll (juce::Colours::black);
@@ -69,16 +69,6 @@ void PlainView::paint (juce::Graphics& g)
         g.setFont (makeSkinRegularFont (warningHeight, 0.0f, language));
         g.drawFittedText (audioWarning, getLocalBounds().removeFromBottom (80).reduced (20, 10),
                           juce::Justification::centred, 3);
-    }
-}
-
-const juce::Drawable* PlainView::getBackground (const SkinImages& images) const
-{
-    switch (viewId)
-    {
-        case ViewId::webPage: return images.webViewBackground.get();
-        case ViewId::confirmation: return images.successBackground.get();
-        default: return images.settingsBackground.get();
     }
 }
 

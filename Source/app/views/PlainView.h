@@ -7,9 +7,9 @@
 
 namespace tessary
 {
-/** A plain screen that stands for one `ViewId` until the real screens exist, drawn with the skin: its
-    background picture, the logo, the minimise and close buttons in the title strip and the screen's localised
-    heading in the headline font. The account screen also runs the game-audio monitor while it is visible and
+/** A plain screen that stands for the account or the profile-management screen until they exist, drawn with
+    the skin: the settings background, the frame's logo, account link and title-strip buttons, and the
+    screen's localised heading in the headline font. The account screen also runs the game-audio monitor while it is visible and
     shows its warning. Message thread. */
 class PlainView : public ViewBase, private juce::ValueTree::Listener
 {
@@ -35,7 +35,6 @@ private:
     const juce::String headingKey;
     juce::String heading, audioWarning;
 
-    const juce::Drawable* getBackground (const SkinImages& images) const;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
     void updateAudioWarning();
 };
