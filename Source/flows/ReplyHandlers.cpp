@@ -1,5 +1,6 @@
 #include "flows/ReplyHandlers.h"
 
+#include "core/JsonInput.h"
 #include "flows/FlowHooks.h"
 #include "flows/ProfileListHelpers.h"
 #include "messages/InAppMessageQueue.h"
@@ -175,10 +176,10 @@ int applyUserHrtfInfo (juce::ValueTree appState, const juce::var& reply)
             return ServiceResultCode::Ok;
         }
 
-        const int hrtfAllowed = part["hrtf_allowed"];
-        const int hrtfRequested = part["hrtf_requested"];
-        const int pullAllowed = part["pull_allowed"];
-        const int pullRequested = part["pull_requested"];
+        const int hrtfAllowed = getReplyInt (part, "hrtf_allowed");
+        const int hrtfRequested = getReplyInt (part, "hrtf_requested");
+        const int pullAllowed = getReplyInt (part, "pull_allowed");
+        const int pullRequested = getReplyInt (part, "pull_requested");
         appState.setProperty (UserHRTFsAllowed, hrtfAllowed, nullptr);
         appState.setProperty (UserHRTFsRequested, hrtfRequested, nullptr);
         appState.setProperty (UserHRTFsLeft, difference (hrtfAllowed, hrtfRequested), nullptr);
@@ -190,7 +191,9 @@ int applyUserHrtfInfo (juce::ValueTree appState, const juce::var& reply)
 
         if (const auto& selection = part["hrtf_selection_info"]; selection.isObject())
         {
-            appState.setProperty (CurrentHRTFIndexProfiles, selection["image_info_index"], nullptr);
+            const auto index = toCheckedInt (selection["image_info_index"]);
+            appState.setProperty (CurrentHRTFIndexProfiles, index.has_value() ? juce::var (*index) : juce::var(),
+                                  nullptr);
             appState.setProperty (CurrentHRTFImageID, selection["img_id"], nullptr);
             appState.setProperty (CurrentHRTFTessaryID, selection["tessary_id"], nullptr);
             appState.setProperty (CurrentHRTFID, selection["hrtf_id"], nullptr);
@@ -199,7 +202,7 @@ int applyUserHrtfInfo (juce::ValueTree appState, const juce::var& reply)
         const auto& profileInfo = part["profile_info"];
         if (const auto* imageInfo = profileInfo.isObject() ? profileInfo["image_info"].getArray() : nullptr)
         {
-            const int index = appState[CurrentHRTFIndexProfiles];
+            const int index = toCheckedInt (appState[CurrentHRTFIndexProfiles]).value_or (-1);
             if (index >= 0 && index < imageInfo->size() && (*imageInfo)[index].isObject())
                 appState.setProperty (CurrentHRTFName, (*imageInfo)[index]["name"].toString(), nullptr);
 

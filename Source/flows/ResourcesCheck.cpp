@@ -1,5 +1,6 @@
 #include "flows/ResourcesCheck.h"
 
+#include "core/JsonInput.h"
 #include "flows/FlowHooks.h"
 #include "parsers/ResourceFileParser.h"
 #include "service/AppRequestContext.h"
@@ -28,7 +29,8 @@ bool resourcesVersionDiffers (const juce::String& serviceVersion, const juce::St
     const auto service = splitVersion (serviceVersion);
     const auto held = splitVersion (heldVersion);
     for (int i = 0; i < service.size(); ++i)
-        if (service[i].getIntValue() != held[i].getIntValue()) // a missing held part reads as "" and so as 0
+        // A missing held part reads as "" and so as 0; so does a part beyond the range of int.
+        if (toCheckedInt (service[i]).value_or (0) != toCheckedInt (held[i]).value_or (0))
             return true;
     return false;
 }

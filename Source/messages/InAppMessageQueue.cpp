@@ -1,5 +1,6 @@
 #include "messages/InAppMessageQueue.h"
 
+#include "core/JsonInput.h"
 #include "localisation/Localisation.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
@@ -32,7 +33,7 @@ juce::String getText (juce::DynamicObject* object, const juce::String& name)
 
 bool getFlag (juce::DynamicObject* object, const char* name)
 {
-    return static_cast<bool> (object->getProperty (name));
+    return toCheckedBool (object->getProperty (name));
 }
 
 void readCallToAction (InAppMessage& message, juce::DynamicObject* cta)
@@ -99,7 +100,7 @@ InAppMessage InAppMessageQueue::readMessage (juce::DynamicObject* object)
     message.messageId = getText (object, "message_id");
     message.segmentName = getText (object, "segment_name");
     message.segmentId = getText (object, "segment_id");
-    message.messageRank = static_cast<int> (object->getProperty ("message_rank"));
+    message.messageRank = toCheckedInt (object->getProperty ("message_rank")).value_or (0);
 
     if (auto* info = getObject (object, "message_info"))
     {

@@ -46,7 +46,8 @@ public:
         "TEMP_inAppMessageQueued" = size(). */
     void dismissTop (juce::ValueTree appState);
 
-    /** The message that `message` describes, whether or not the store would keep it. */
+    /** The message that `message` describes, whether or not the store would keep it. A rank that is no number
+        fitting an int reads 0, as a missing one does. */
     static InAppMessage readMessage (juce::DynamicObject* message);
 
 private:

@@ -1,10 +1,12 @@
 #include "parsers/ResourceFileParser.h"
 
 #include "core/AppInfo.h"
+#include "core/Utf8Text.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 
 #include <fstream>
+#include <sstream>
 #include <string_view>
 
 namespace tessary
@@ -80,10 +82,14 @@ const juce::Identifier* keyForLinkId (std::string_view linkId)
     return nullptr;
 }
 
+/** Release notes run to a few pages; a larger file is no release-notes file. */
+constexpr std::size_t maxReleaseNotesBytes = 16 * 1024 * 1024;
+
 juce::String readReleaseNotesFile (const juce::String& downloadedPath)
 {
     const int separator = juce::jmax (downloadedPath.lastIndexOfChar ('\\'), downloadedPath.lastIndexOfChar ('/'));
-    return getProgramDataFile (downloadedPath.substring (separator + 1)).loadFileAsString();
+    const auto file = getProgramDataFile (downloadedPath.substring (separator + 1));
+    return readUtf8TextFile (file, maxReleaseNotesBytes).value_or (juce::String());
 }
 
 /** The text between the first `startMarker` and the first `endMarker` after it (or the end), line feeds
@@ -110,8 +116,15 @@ ResourceFileParser& ResourceFileParser::getInstance()
 void ResourceFileParser::readTokens (const std::string& path)
 {
     tokens.clear();
-    std::ifstream in (path, std::ios::binary);
+    std::ifstream file (path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
 
+    // Tokens become the framework's strings, whose conversion must never see malformed UTF-8.
+    if (! isValidUtf8 (content.view()))
+        return;
+
+    std::istringstream in (std::move (content).str());
     for (std::string line; std::getline (in, line);)
     {
         // The table is written with CR LF line ends, which a text-mode read on the maker's platform removes.

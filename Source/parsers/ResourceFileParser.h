@@ -33,8 +33,8 @@ public:
     /** The one parser of the process. */
     static ResourceFileParser& getInstance();
 
-    /** Replaces the token list with the tokens of the file at `path`: empty when it cannot be read. An empty
-        `path` keeps the list as it is. */
+    /** Replaces the token list with the tokens of the file at `path`: empty when it cannot be read or is not
+        valid UTF-8. An empty `path` keeps the list as it is. */
     void loadCsvFile (std::string path);
 
     /** Sets "ResourcesVersionURLs" to the token after the first "ver", when there is one. */
@@ -48,7 +48,8 @@ public:
     void applyLinksTable (std::string path, juce::ValueTree appState);
 
     /** The text between "Version: " and "Issue Date:" of the release-notes file named by the last part of
-        `downloadedPath`, found in the data folder, without line feeds. */
+        `downloadedPath`, found in the data folder, without line feeds. A file that is not valid UTF-8 reads as
+        an empty one, here and in the two routines below. */
     juce::String parseReleaseVersion (juce::String downloadedPath) const;
 
     /** The text between "Issue Date: " and "Release Notes:", without line feeds. */

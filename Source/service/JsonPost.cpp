@@ -1,5 +1,6 @@
 #include "service/JsonPost.h"
 
+#include "core/JsonInput.h"
 #include "service/HttpStream.h"
 
 namespace tessary
@@ -40,13 +41,16 @@ juce::var postJsonRequest (const juce::String& baseUrl, const juce::String& path
     if (! stream.readAll (received))
         return {};
 
-    auto reply = juce::JSON::parse (received.toString());
+    return parseReplyBody (received, stream.getStatusCode());
+}
 
-    if (! reply.isObject() && ! reply.isArray())
-        return {};
+juce::var parseReplyBody (const juce::MemoryBlock& body, int httpStatus)
+{
+    auto reply = parseOutsideJson ({ static_cast<const char*> (body.getData()), body.getSize() },
+                                   JsonRoot::objectOrArray);
 
     if (auto* object = reply.getDynamicObject(); object != nullptr && ! object->hasProperty ("status_code"))
-        object->setProperty ("status_code", stream.getStatusCode());
+        object->setProperty ("status_code", httpStatus);
 
     return reply;
 }

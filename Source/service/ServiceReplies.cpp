@@ -1,5 +1,6 @@
 #include "service/ServiceReplies.h"
 
+#include "core/JsonInput.h"
 #include "localisation/Localisation.h"
 #include "service/HttpStream.h"
 #include "service/ServiceSettings.h"
@@ -61,7 +62,7 @@ int getReplyInt (const juce::var& reply, const juce::Identifier& key)
     if (! isReplyObject (reply))
         return 0;
 
-    return static_cast<int> (reply.getProperty (key, 0));
+    return toCheckedInt (reply.getProperty (key, {})).value_or (0);
 }
 
 bool isSuccessPart (const juce::var& part)

@@ -10,7 +10,7 @@ namespace tessary
 juce::String makeSupportId (const juce::String& execId);
 
 /** The integer under `key` of a reply object, leniently: a number, or the text of one ("200"), or 0 when
-    missing or `reply` is not an object. */
+    missing, not a number that fits an int, or `reply` is not an object. */
 int getReplyInt (const juce::var& reply, const juce::Identifier& key);
 
 /** True when `reply` is a JSON object (anything else counts as no reply). */

@@ -1,13 +1,16 @@
 #include "state/UserDataFile.h"
 
 #include "core/AppInfo.h"
+#include "core/JsonInput.h"
 #include "kavrel_uniqueid/uniqueid/EncryptedBlock.h"
 #include "kavrel_uniqueid/uniqueid/EncryptionKeys.h"
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "state/ValueTreeDataCheck.h"
 
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <system_error>
 
@@ -56,16 +59,17 @@ std::pair<juce::MemoryBlock, std::uint64_t> takeSnapshot (const juce::ValueTree&
 }
 
 /** Reads what the opened file holds. The framework's loadFileAsData compares with the size of the path
-    looked up again, which fails when a save renames a new file into place between the two. */
-bool readWholeFile (const juce::File& file, juce::MemoryBlock& block)
+    looked up again, which fails when a save renames a new file into place between the two. A file longer than
+    `maxBytes` counts as unreadable. */
+bool readWholeFile (const juce::File& file, juce::MemoryBlock& block, std::int64_t maxBytes)
 {
     juce::FileInputStream in (file);
-    if (! in.openedOk())
+    if (! in.openedOk() || in.getTotalLength() > maxBytes)
         return false;
 
     block.reset();
-    in.readIntoMemoryBlock (block);
-    return in.getStatus().wasOk();
+    in.readIntoMemoryBlock (block, maxBytes + 1);
+    return in.getStatus().wasOk() && (std::int64_t) block.getSize() <= maxBytes;
 }
 } // namespace
 
@@ -97,10 +101,18 @@ juce::ValueTree UserDataFile::load() const
         return {};
 
     juce::MemoryBlock block;
-    if (! readWholeFile (file, block) || ! decryptData (makeKey(), block))
+    if (! readWholeFile (file, block, maxFileBytes) || ! decryptData (makeKey(), block))
         return {};
 
-    auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+    return readPlaintext (block);
+}
+
+juce::ValueTree UserDataFile::readPlaintext (const juce::MemoryBlock& plaintext)
+{
+    if (! canReadValueTreeData (plaintext.getData(), plaintext.getSize()))
+        return {};
+
+    auto tree = juce::ValueTree::readFromData (plaintext.getData(), plaintext.getSize());
     if (! tree.isValid())
         return {};
 
@@ -108,7 +120,8 @@ juce::ValueTree UserDataFile::load() const
     {
         if (tree.hasProperty (*fileKey))
         {
-            tree.setProperty (*key, juce::JSON::fromString (tree.getProperty (*fileKey).toString()), nullptr);
+            const auto text = tree.getProperty (*fileKey).toString();
+            tree.setProperty (*key, parseOutsideJson (text.toRawUTF8(), JsonRoot::anyValue), nullptr);
             tree.removeProperty (*fileKey, nullptr);
         }
     }
@@ -141,7 +154,8 @@ UserDataFile::SaveResult UserDataFile::save (const juce::ValueTree& appState)
     if (file.exists())
     {
         juce::MemoryBlock previous;
-        if (! readWholeFile (file, previous) || ! writeFile (getBackupFile (file, "_bak"), previous, false))
+        const auto anySize = std::numeric_limits<std::int64_t>::max() - 1;
+        if (! readWholeFile (file, previous, anySize) || ! writeFile (getBackupFile (file, "_bak"), previous, false))
             return SaveResult::failed;
         reach (SaveStep::backupWritten);
     }

@@ -64,8 +64,16 @@ public:
     /** `makeKey` defaults to the key of this machine's identity. */
     UserDataFile (juce::File file, SessionFileEnsurer ensureSessionFile, KeyMaker makeKey = {});
 
-    /** The saved tree, or an invalid tree when the file is missing, does not decrypt or does not parse. */
+    /** Files larger than this are not read: no state the program writes comes near it. */
+    static constexpr std::int64_t maxFileBytes = 8 * 1024 * 1024;
+
+    /** The saved tree, or an invalid tree when the file is missing, too large, does not decrypt or does not
+        parse. */
     juce::ValueTree load() const;
+
+    /** The tree that a decrypted file holds, its JSON texts turned back into values; an invalid tree when the
+        bytes are not a tree the framework can read safely (see canReadValueTreeData). */
+    static juce::ValueTree readPlaintext (const juce::MemoryBlock& plaintext);
 
     /** Saves `appState`. Any thread, also several at once: the tree is copied under the state lock, and the
         file steps of two saves never overlap. Must not be called while holding the state lock from a

@@ -1,5 +1,7 @@
 #include "update/VersionText.h"
 
+#include "core/JsonInput.h"
+
 namespace tessary
 {
 int compareVersionTexts (const juce::String& a, const juce::String& b)
@@ -9,8 +11,9 @@ int compareVersionTexts (const juce::String& a, const juce::String& b)
 
     for (int i = 0; i < juce::jmax (partsA.size(), partsB.size()); ++i)
     {
-        const auto valueA = partsA[i].trim().getLargeIntValue();
-        const auto valueB = partsB[i].trim().getLargeIntValue();
+        // The texts come from the service; a part beyond 64 bits reads 0, as a missing one does.
+        const auto valueA = toCheckedInt64 (partsA[i].trim()).value_or (0);
+        const auto valueB = toCheckedInt64 (partsB[i].trim()).value_or (0);
 
         if (valueA != valueB)
             return valueA < valueB ? -1 : 1;

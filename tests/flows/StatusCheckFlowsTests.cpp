@@ -155,7 +155,8 @@ TEST (ResourcesVersionTest, PartsCompareAsNumbers)
         { "1.0.3", "-1", true },        { "1.0.3", "1.0.3.7", false }, { "1.0.0", "1.0", false },
         { "1.0.1", "1.0", true },       { "1.0.2", "1.0.3", true },    { "", "1.0", false },
         { "a.b", "0.0", false },        { "1.x", "1.0", false },       { "01.2", "1.2", false },
-        { "\"1.2\"", "1.2", true },
+        { "\"1.2\"", "1.2", true },   { "-2147483648", "0", true },  { "2147483648", "0", false },
+        { "1.99999999999", "1.0", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (resourcesVersionDiffers (c.service, c.held), c.differs) << c.service << " against " << c.held;

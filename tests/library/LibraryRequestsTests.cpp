@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tessary::library
 {
 namespace
@@ -147,6 +149,19 @@ TEST (ReplyParsers, NonObjectRepliesGiveEmptyRecords)
         EXPECT_EQ (parsePullReply (reply).status_code, 0);
         EXPECT_TRUE (parseStatusCheckReply (reply).user_hrtf_info.profile_info.empty());
     }
+}
+
+TEST (ReplyParsers, NumbersOutsideInt32CountAsMissing)
+{
+    const auto record = parseStatusCheckReply (juce::JSON::parse (R"({"status_code": 4294967496, "return_code": "1",
+        "user_hrtf_info": {"hrtf_allowed": 1e19, "hrtf_requested": -2147483648, "pull_allowed": "2147483648",
+                           "hrtf_selection_info": {"image_info_index": -1.0e300}}})"));
+    EXPECT_EQ (record.status_code, 0);
+    EXPECT_EQ (record.return_code, 1);
+    EXPECT_EQ (record.user_hrtf_info.hrtf_allowed, 0);
+    EXPECT_EQ (record.user_hrtf_info.hrtf_requested, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ (record.user_hrtf_info.pull_allowed, 0);
+    EXPECT_EQ (record.user_hrtf_info.hrtf_selection_info.image_info_index, 0);
 }
 
 TEST (ReplyParsers, OnboardingReplyReadsSessionInfo)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace tessary::library
 {
 namespace
@@ -95,6 +98,76 @@ TEST_F (SessionFileTest, SaveLeavesNoTemporaryFileBehind)
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     EXPECT_EQ (getStoredSessionCount (load()), 5);
+}
+
+TEST_F (SessionFileTest, TextThatIsNotUtf8OrHoldsUnreadableNumbersLoadsAsDamaged)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "overlong UTF-8 in a key", "{\"k\xC0\xAF\": {}}" },
+        { "truncated UTF-8 at the end", "{\"k\": {}}\xE2\x82" },
+        { "19-digit index", "{\"k\": {\"image_info_index\": 1234567890123456789}}" },
+        { "exponent beyond any double", "{\"k\": {\"image_info_index\": 1e99999999999}}" },
+        { "nesting deeper than the parser may recurse", "{\"k\": " + std::string (1000, '[') },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clearLastGoodSessionData();
+        juce::MemoryBlock bytes (sessionFileHeader.data(), 8);
+        bytes.append (c.text.data(), c.text.size());
+        data.writeSessionBytes (bytes);
+        EXPECT_TRUE (load().isVoid());
+    }
+
+    // With a last-good copy, such a file is rewritten from it, as any damaged file is.
+    data.writeSessionJson ("{\"first\": {}}");
+    ASSERT_EQ (getStoredSessionCount (load()), 1);
+    data.writeSessionJson ("{\"first\": {\"image_info_index\": 1234567890123456789}}");
+    EXPECT_EQ (getStoredSessionCount (load()), 1);
+    EXPECT_EQ (data.readSessionJson(), "{\"first\": {}}");
+}
+
+TEST_F (SessionFileTest, IndexesOutsideIntReadAsMissing)
+{
+    data.writeSessionJson (R"({"s": {"a": 1e300, "b": -3000000000, "c": "-2147483648", "d": "2147483648",
+                                     "e": 2147483647.5, "f": -1.5e300}})");
+    const auto root = load();
+    const auto* session = getSession (root, "s");
+    ASSERT_NE (session, nullptr);
+
+    EXPECT_EQ (getSessionInt (session, "a", -1), -1);
+    EXPECT_EQ (getSessionInt (session, "b", -1), -1);
+    EXPECT_EQ (getSessionInt (session, "c", -1), std::numeric_limits<int>::min());
+    EXPECT_EQ (getSessionInt (session, "d", 0), 0);
+    EXPECT_EQ (getSessionInt (session, "e", -1), 2147483647);
+    EXPECT_EQ (getSessionInt (session, "f", 0), 0);
+}
+
+TEST_F (SessionFileTest, SaveRemovesTemporaryFilesThatInterruptedSavesLeftOnceTheyAreOld)
+{
+    const auto target = data.file (sessionFileName);
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (temporaryFileGracePeriod.count() + 1);
+    const auto oldTemporary = data.file (".qtb_qalo.qlk.part1a2b3c4d");
+    const auto youngTemporary = data.file (".qtb_qalo.qlk.part5e6f7a8b");
+    const auto otherFilesTemporary = data.file (".tessary.dat.part0");
+    for (const auto& file : { oldTemporary, youngTemporary, otherFilesTemporary })
+        ASSERT_TRUE (file.replaceWithText ("{"));
+    ASSERT_TRUE (oldTemporary.setLastModificationTime (old));
+    ASSERT_TRUE (otherFilesTemporary.setLastModificationTime (old));
+
+    juce::var root;
+    setStoredSessionUrl (root, "s", "u");
+    saveSessionFile (target, root);
+
+    EXPECT_FALSE (oldTemporary.exists());
+    EXPECT_TRUE (youngTemporary.exists()) << "a younger one may be another save's";
+    EXPECT_TRUE (otherFilesTemporary.exists()) << "only the session file's own";
+    EXPECT_EQ (getStoredSessionCount (load()), 1);
 }
 
 TEST_F (SessionFileTest, SessionsKeepCreationOrder)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tessary
 {
 namespace
@@ -153,6 +155,29 @@ TEST (InAppMessageReaderTest, HeaderSplitsAroundThePlaceholder)
         EXPECT_EQ (message.getHeaderTopText (LanguageId::german), c.top) << c.text;
         EXPECT_EQ (message.getHeaderBottomText (LanguageId::german), c.bottom) << c.text;
     }
+}
+
+TEST (InAppMessageReaderTest, RanksOutsideIntReadZeroAndFlagTextsReadSafely)
+{
+    const struct
+    {
+        const char* rank;
+        int expected;
+    } ranks[] = { { "1e300", 0 }, { "-3000000000", 0 }, { "\"-2147483648\"", std::numeric_limits<int>::min() },
+                  { "\"99999999999999999999\"", 0 }, { "-7.9", -7 }, { "\"12\"", 12 } };
+
+    for (const auto& r : ranks)
+    {
+        const auto object = parse (R"({"message_rank": )" + juce::String (r.rank) + "}");
+        EXPECT_EQ (InAppMessageQueue::readMessage (object.getDynamicObject()).messageRank, r.expected) << r.rank;
+    }
+
+    const auto object = parse (R"({"message_info": {"message_1": {"show": "-2147483648",
+                                                                  "CTA_1": {"webview": "99999999999", "add_user_info": "yes"}}}})");
+    const auto message = InAppMessageQueue::readMessage (object.getDynamicObject());
+    EXPECT_TRUE (message.show);
+    EXPECT_FALSE (message.webview);
+    EXPECT_TRUE (message.addUserInfo);
 }
 
 TEST (InAppMessageReaderTest, ReadsEveryField)

@@ -138,6 +138,32 @@ TEST_F (ParserTest, EmptyPathKeepsTheTokensAndAMissingFileEmptiesThem)
     EXPECT_EQ (fresh[K::ResourcesVersionURLs].toString(), "-1");
 }
 
+TEST_F (ParserTest, TablesThatAreNotUtf8AreUnreadable)
+{
+    // Each table would set the version and the help link, were it readable; the tokens never reach the
+    // framework's string conversion.
+    const char* tables[] {
+        "ver,\xC0\xAF\nhelp.link_id,help_link,help.link,https://h.example",           // overlong "/"
+        "ver,7\nhelp.link_id,help_link,help.link,https://h.example/\xE2\x82",         // truncated at the end
+        "ver,7\xE2\x82\nhelp.link_id,help_link,help.link,https://h.example",          // truncated before a line end
+        "ver,7\nhelp.link_id,help_link,help.link,https://h.example/\xF4\x90\x80\x80", // above U+10FFFF
+    };
+
+    for (const auto* table : tables)
+    {
+        auto state = makeState();
+        parser.loadCsvFile (writeFile ("links.csv", "ver,5"));
+        parser.applyLinksTable (writeFile ("links.csv", table), state);
+        EXPECT_EQ (changes (makeState(), state), (std::map<juce::String, juce::String> {})) << table;
+    }
+
+    auto state = makeState();
+    parser.applyLinksTable (writeFile ("links.csv", "ver,\xC3\xA9\nhelp.link_id,help_link,help.link,https://h.example/\xC3\xA9"),
+                            state);
+    EXPECT_EQ (state[K::ResourcesVersionURLs].toString(), juce::String::fromUTF8 ("\xC3\xA9"));
+    EXPECT_EQ (state[K::HelpLink].toString(), juce::String::fromUTF8 ("https://h.example/\xC3\xA9"));
+}
+
 TEST_F (ParserTest, ConcurrentChecksReadWholeTables)
 {
     const auto first = writeFile ("first.csv", "ver,1\nhelp.link_id,help_link,help.link,https://one.example");
@@ -203,6 +229,22 @@ TEST_F (ReleaseNotesTest, CutsVersionDateAndNotes)
         EXPECT_EQ (parser.parseReleaseDate (path), juce::String::fromUTF8 (c.date));
         EXPECT_EQ (parser.parseReleaseNotes (path), juce::String::fromUTF8 (c.notes));
     }
+}
+
+TEST_F (ReleaseNotesTest, FilesThatAreNotUtf8ReadAsEmpty)
+{
+    for (const auto* file : { "Version: \xC0\xAF\nIssue Date: x\nRelease Notes:\n-a",
+                              "Version: 1\nIssue Date: x\nRelease Notes:\n-a\xE2\x82",
+                              "\xFF\xFEV\0e\0r\0" })
+    {
+        writeNotes (file);
+        EXPECT_EQ (parser.parseReleaseVersion ("temp_1234.txt"), "");
+        EXPECT_EQ (parser.parseReleaseDate ("temp_1234.txt"), "");
+        EXPECT_EQ (parser.parseReleaseNotes ("temp_1234.txt"), "");
+    }
+
+    writeNotes ("\xEF\xBB\xBFVersion: 2\nIssue Date: x");
+    EXPECT_EQ (parser.parseReleaseVersion ("temp_1234.txt"), "2");
 }
 
 TEST_F (ReleaseNotesTest, FindsTheFileInTheDataFolderByItsLastPathPart)

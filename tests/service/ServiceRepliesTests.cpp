@@ -1,5 +1,6 @@
 // Support ids, error-text choosers, the internet probe and the application's request context.
 #include "service/AppRequestContext.h"
+#include "service/JsonPost.h"
 #include "service/ServiceReplies.h"
 #include "service/ServiceTimeouts.h"
 
@@ -9,6 +10,9 @@
 #include "LocalService.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
 
 namespace tessary
 {
@@ -43,6 +47,46 @@ TEST (ReplyValues, LenientIntegersAndSuccessParts)
     EXPECT_FALSE (isSuccessPart (reply["bad"]));
     EXPECT_FALSE (isSuccessPart (reply["text"]));
     EXPECT_FALSE (isReplyObject (juce::JSON::parse ("[1]")));
+}
+
+TEST (ReplyBodies, BodiesTheParserCannotReadSafelyAreNoReply)
+{
+    const struct
+    {
+        const char* name;
+        std::string body;
+        bool isReply;
+    } cases[] = {
+        { "object", R"({"status_code": 201, "exec_id": "abcd"})", true },
+        { "array", "[1, 2]", true },
+        { "18-digit code", R"({"status_code": 999999999999999999})", true },
+        { "19-digit code", R"({"status_code": 1234567890123456789})", false },
+        { "20 digits before a fraction", R"({"status_code": 12345678901234567890.5})", false },
+        { "exponent beyond int", R"({"status_code": 1e99999999999})", false },
+        { "overlong UTF-8 in a text", "{\"message\": \"\xC0\xAF\"}", false },
+        { "truncated UTF-8 after the object", "{\"message\": \"ok\"}\xF0\x9F\x98", false },
+        { "nesting 100000 deep", std::string (100000, '['), false },
+        { "a number", "42", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (! parseReplyBody (juce::MemoryBlock (c.body.data(), c.body.size()), 200).isVoid(), c.isReply) << c.name;
+
+    const auto body = std::string (R"({"exec_id": "x"})");
+    EXPECT_EQ (getReplyInt (parseReplyBody (juce::MemoryBlock (body.data(), body.size()), 503), "status_code"), 503);
+}
+
+TEST (ReplyValues, CodesOutsideIntReadAsMissing)
+{
+    const auto reply = juce::JSON::parse (R"({"a": 3000000000, "b": -3000000000, "c": 1e300, "d": "-2147483648",
+                                             "e": "99999999999999999999", "f": 2147483647.9, "g": {"x": 1}})");
+    EXPECT_EQ (getReplyInt (reply, "a"), 0);
+    EXPECT_EQ (getReplyInt (reply, "b"), 0);
+    EXPECT_EQ (getReplyInt (reply, "c"), 0);
+    EXPECT_EQ (getReplyInt (reply, "d"), std::numeric_limits<int>::min());
+    EXPECT_EQ (getReplyInt (reply, "e"), 0);
+    EXPECT_EQ (getReplyInt (reply, "f"), 2147483647);
+    EXPECT_EQ (getReplyInt (reply, "g"), 0);
 }
 
 class ErrorTextTest : public ::testing::Test

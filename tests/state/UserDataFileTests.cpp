@@ -274,3 +274,36 @@ TEST_F (UserDataFileTest, AnUnreadableFileIsSavedOverOnlyByASuccessfulSave)
     EXPECT_EQ (userData.save (makeGrownState (3)), SaveResult::failed);
     EXPECT_EQ (bytesOf (file), unreadable);
 }
+
+TEST_F (UserDataFileTest, SealedPlaintextDeclaringHugeCountsLoadsAsDefaults)
+{
+    // 31 bytes: a root declaring 2^31 - 1 properties, the first an array of 2^31 - 1 elements, the second a
+    // binary of 2 GB. Any local process can seal such a file, since the key comes from the machine's identity.
+    const std::uint8_t plaintext[] { 'r', 'o', 'o', 't', 0, 4, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0, 4, 0xF0, 0xFF, 0xFF,
+                                     0x7F, 7, 4, 0xFF, 0xFF, 0xFF, 0x7F, 'b', 0, 4, 0xFF, 0xFF, 0xFF, 0x7F, 8 };
+    static_assert (sizeof (plaintext) == 31);
+    juce::MemoryBlock block (plaintext, sizeof (plaintext));
+    ASSERT_TRUE (encryptData (makeUserDataKey (identity), block));
+    ASSERT_TRUE (file.create());
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+
+    EXPECT_FALSE (userData.load().isValid());
+
+    // The next save replaces it, keeping the unusable file as the backup.
+    ASSERT_EQ (userData.save (makeGrownState (4)), SaveResult::written);
+    EXPECT_EQ (generationOf (userData.load()), 4);
+    EXPECT_EQ (bytesOf (backup), block);
+}
+
+TEST_F (UserDataFileTest, FileLargerThanAnyStateLoadsAsNothingUnread)
+{
+    ASSERT_TRUE (file.create());
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (UserDataFile::maxFileBytes));
+        ASSERT_TRUE (out.writeByte (1));
+    }
+    ASSERT_EQ (file.getSize(), UserDataFile::maxFileBytes + 1);
+    EXPECT_FALSE (userData.load().isValid());
+}

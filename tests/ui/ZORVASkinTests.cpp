@@ -102,3 +102,39 @@ TEST_F (Skin, OwnsTheTrayIconAndTheImagesForItsLifetime)
     EXPECT_EQ (tray, nullptr) << "the icon went with the skin";
     EXPECT_TRUE (allImagesEmpty());
 }
+
+TEST_F (Skin, TheStandInScreensAreDrawnWithTheSkinsPictures)
+{
+    ZORVASkin skin (appState);
+    ViewMap views;
+    skin.createViews (views, appState);
+
+    const auto drawn = [&] (int viewId)
+    {
+        auto& view = *views[viewId];
+        view.setSize (720, 512);
+        return view.createComponentSnapshot (view.getLocalBounds());
+    };
+
+    // Away from the logo, the heading and the title-bar buttons only the background shows.
+    const juce::Point<int> backgroundOnly (600, 480);
+    const auto expectedBackground = [&] (const juce::Drawable& picture)
+    {
+        juce::Image image (juce::Image::RGB, 720, 512, true);
+        juce::Graphics g (image);
+        picture.drawWithin (g, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+        return image.getPixelAt (backgroundOnly.x, backgroundOnly.y);
+    };
+
+    const auto& images = getSkinImages();
+    EXPECT_EQ (drawn (ViewId::account).getPixelAt (backgroundOnly.x, backgroundOnly.y), expectedBackground (*images.settingsBackground));
+    EXPECT_EQ (drawn (ViewId::manageProfiles).getPixelAt (backgroundOnly.x, backgroundOnly.y),
+               expectedBackground (*images.settingsBackground));
+    EXPECT_EQ (drawn (ViewId::webPage).getPixelAt (backgroundOnly.x, backgroundOnly.y), expectedBackground (*images.webViewBackground));
+    EXPECT_EQ (drawn (ViewId::confirmation).getPixelAt (backgroundOnly.x, backgroundOnly.y),
+               expectedBackground (*images.successBackground));
+
+    // The logo sits in the header's logo place: the middle of its mark's dot is white.
+    const auto logoArea = juce::Rectangle<int> (17, 17, 120, 40);
+    EXPECT_EQ (drawn (ViewId::account).getPixelAt (logoArea.getX() + 17, logoArea.getCentreY()), juce::Colours::white);
+}

@@ -33,6 +33,9 @@ TEST (VersionText, ComparesPartByPartAsNumbers)
         { "10.0", "9.99", 1 },
         { "", "0.0.1", -1 },
         { "2.3.0.7", "2.3.0.10", -1 },
+        { "-9223372036854775808", "0", -1 },
+        { "9223372036854775808", "0", 0 }, // beyond 64 bits: read as a missing part
+        { "2.99999999999999999999", "2.0", 0 },
     };
 
     for (const auto& c : cases)

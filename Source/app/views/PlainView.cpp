@@ -33,7 +33,8 @@ PlainView::~PlainView()
 
     if (viewId == ViewId::account)
     {
-        // The monitor outlives the screens (and the leak detector): it must not keep the tree alive.
+        // The monitor is a process-wide static that ends after the framework: it must not keep the tree, and
+        // what the tree holds, alive until then.
         AudioChecker::getInstance()->stopTimer();
         AudioChecker::getInstance()->setAppState ({});
         const ScopedStateLock lock;

@@ -14,6 +14,11 @@ std::filesystem::path toPath (const juce::File& file)
 {
     return std::filesystem::path (file.getFullPathName().toStdString());
 }
+
+juce::String temporaryNamePrefix (const juce::File& target)
+{
+    return "." + target.getFileName() + ".part";
+}
 } // namespace
 
 bool writeNewFile (const juce::File& file, const juce::MemoryBlock& block, bool ownerOnly)
@@ -30,7 +35,7 @@ bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& b
 
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".part"
+        const auto temporary = target.getSiblingFile (temporaryNamePrefix (target)
                                                       + juce::String::toHexString ((int) randomNameNumber()));
 
         if (temporary.exists())
@@ -50,6 +55,17 @@ bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& b
     }
 
     return false;
+}
+
+void deleteStaleTemporaryFilesOf (const juce::File& target, std::chrono::milliseconds gracePeriod)
+{
+    const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds ((juce::int64) gracePeriod.count());
+    const auto pattern = temporaryNamePrefix (target) + "*";
+
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, pattern,
+                                                            juce::File::findFiles))
+        if (entry.getModificationTime() <= cutoff)
+            entry.getFile().deleteFile();
 }
 
 std::int32_t randomNameNumber()

@@ -3,6 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace tessary::library
@@ -15,6 +16,14 @@ bool writeNewFile (const juce::File& file, const juce::MemoryBlock& block, bool 
 /** Writes `block` to a hidden temporary file beside `target`, flushes it and renames it over `target` in one
     step, so readers see either the old or the new content. Creates the parent folder when needed. */
 bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& block, bool ownerOnly);
+
+/** Temporary files younger than this are left alone by the clean-ups: another flow, save or process may be
+    using them. */
+inline constexpr std::chrono::minutes temporaryFileGracePeriod { 10 };
+
+/** Deletes the temporary files that interrupted replaceFileAtomically calls for `target` left beside it, once
+    they were last changed at least `gracePeriod` ago. */
+void deleteStaleTemporaryFilesOf (const juce::File& target, std::chrono::milliseconds gracePeriod);
 
 /** A random signed 32-bit number for temporary file names. Safe from any thread. */
 std::int32_t randomNameNumber();

@@ -1,5 +1,7 @@
 #include "library/requests/ReplyRecords.h"
 
+#include "core/JsonInput.h"
+
 namespace tessary::library
 {
 namespace
@@ -11,7 +13,7 @@ juce::String text (const juce::var& object, const char* name)
 
 std::int32_t number (const juce::var& object, const char* name)
 {
-    return (std::int32_t) (int) object.getProperty (name, {});
+    return toCheckedInt (object.getProperty (name, {})).value_or (0);
 }
 
 // The member `name` when it holds an object; void otherwise, which every reader above treats as empty.

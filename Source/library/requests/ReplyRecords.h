@@ -96,7 +96,8 @@ struct StatusCheckReply
     HrtfSubmissionSection hrtf_submission_info;
 };
 
-/** Each parser reads leniently: a missing text is empty, a missing number 0, a text holding digits its value.
+/** Each parser reads leniently: a missing text is empty, a missing number 0, a text holding digits its value, and
+    a number that does not fit 32 bits counts as missing.
     A reply that is not an object leaves the record as constructed. */
 OnboardingReply parseOnboardingReply (const juce::var& reply);
 PullReply parsePullReply (const juce::var& reply);

@@ -1,6 +1,7 @@
 #include "library/session/SessionFile.h"
 
 #include "core/AppInfo.h"
+#include "core/JsonInput.h"
 #include "library/files/FileWriting.h"
 
 #include <cstring>
@@ -99,9 +100,8 @@ juce::var loadSessionFile (const juce::File& path)
         {
             juce::MemoryBlock rest;
             stream->readIntoMemoryBlock (rest);
-            const auto* text = static_cast<const char*> (rest.getData());
-            const auto length = rest.getSize() == 0 ? size_t { 0 } : strnlen (text, rest.getSize());
-            result = juce::JSON::fromString (juce::String::fromUTF8 (text, (int) length));
+            result = parseOutsideJson ({ static_cast<const char*> (rest.getData()), rest.getSize() },
+                                       JsonRoot::anyValue);
         }
 
         if (! result.isVoid())
@@ -137,6 +137,9 @@ void saveSessionFile (const juce::File& path, juce::var& data)
 
     if (replaceFileAtomically (path, content.getMemoryBlock(), false))
         rememberLastGood (data);
+
+    // Saves cut short by a crash leave their temporary file behind; a younger one may be another save's.
+    deleteStaleTemporaryFilesOf (path, temporaryFileGracePeriod);
 }
 
 juce::var modifySessionFile (const std::function<void (juce::var& root)>& change)
@@ -243,7 +246,7 @@ int getSessionInt (const juce::DynamicObject* session, const juce::Identifier& n
     if (session == nullptr || ! session->hasProperty (name))
         return defaultValue;
 
-    return (int) session->getProperty (name);
+    return toCheckedInt (session->getProperty (name)).value_or (defaultValue);
 }
 
 juce::var getSessionArray (const juce::DynamicObject* session, const juce::Identifier& name)

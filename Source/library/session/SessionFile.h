@@ -42,12 +42,14 @@ bool readSignature (juce::InputStream& stream, const FileSignature& signature);
 /** Writes the session file's signature; true when all 8 bytes were written. */
 bool writeSessionFileHeader (juce::OutputStream& stream);
 
-/** Reads the session file. A missing, unsigned or unparsable file gives the process's last-good copy (which is
+/** Reads the session file. A missing, unsigned or unparsable file (text that is not valid UTF-8 or holds a number
+    the JSON parser cannot hold counts as unparsable) gives the process's last-good copy (which is
     written back at once) or, without one, a void value that holds no sessions. */
 juce::var loadSessionFile (const juce::File& path);
 
 /** Writes `data` (void becomes an empty object, in the caller's variable too) to a temporary file beside `path`,
     flushes it to disk and renames it over the old file, so a failed or interrupted save leaves the old file whole.
+    Then deletes the temporary files of interrupted saves older than temporaryFileGracePeriod.
     Failures are not reported; the last-good copy follows only a complete save. */
 void saveSessionFile (const juce::File& path, juce::var& data);
 
@@ -92,6 +94,7 @@ juce::String getSessionHrtfId (const juce::DynamicObject* session);
 juce::String getSessionUrl (const juce::DynamicObject* session);
 
 juce::String getSessionString (const juce::DynamicObject* session, const juce::Identifier& name);
+/** The property as an int; `defaultValue` when it is missing or is no number that fits an int. */
 int getSessionInt (const juce::DynamicObject* session, const juce::Identifier& name, int defaultValue);
 juce::var getSessionArray (const juce::DynamicObject* session, const juce::Identifier& name);
 void setSessionString (juce::DynamicObject* session, const juce::Identifier& name, const juce::String& value);

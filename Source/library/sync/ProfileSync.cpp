@@ -1,5 +1,6 @@
 #include "library/sync/ProfileSync.h"
 
+#include "core/JsonInput.h"
 #include "library/queries/ErrorLog.h"
 #include "library/requests/LibraryRequests.h"
 #include "library/session/SessionFile.h"
@@ -501,6 +502,6 @@ void clearStatusCheckTimes()
 
 size_t parseStoredEqId (const juce::String& text)
 {
-    return (size_t) (std::int64_t) text.getLargeIntValue();
+    return (size_t) toCheckedInt64 (text).value_or (0);
 }
 } // namespace tessary::library

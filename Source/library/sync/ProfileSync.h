@@ -1,6 +1,7 @@
 // The profile synchronisation behind getKavrelData: session, status check, pull, storage and hand-over.
 #pragma once
 
+#include "library/files/FileWriting.h"
 #include "library/include/KavrelSpatial.h"
 
 #include <juce_core/juce_core.h>
@@ -30,9 +31,6 @@ struct SyncArguments
 /** Runs one synchronisation on the calling thread (blocking, possibly for minutes). */
 SessionResult runProfileSync (const SyncArguments& arguments);
 
-/** "temp_*" files younger than this are left alone by the clean-up: another flow or process may be using them. */
-inline constexpr std::chrono::minutes temporaryFileGracePeriod { 10 };
-
 /** Deletes the "temp_*" files directly in the data folder, and the partial files of interrupted whole-file
     writes, that were last changed at least `gracePeriod` ago. */
 void deleteStaleTemporaryFiles (std::chrono::milliseconds gracePeriod = temporaryFileGracePeriod);
@@ -55,6 +53,7 @@ void setLastStatusCheckTime (const juce::String& sessionKey, std::int64_t second
 /** Forgets every status-check time, as if the module had just been loaded. */
 void clearStatusCheckTimes();
 
-/** The integer value of a stored EQ id text (leading sign and digits; 0 without), sign-extended. */
+/** The integer value of a stored EQ id text (leading sign and digits; 0 without, or beyond 64 bits),
+    sign-extended. */
 size_t parseStoredEqId (const juce::String& text);
 } // namespace tessary::library

@@ -1,0 +1,193 @@
+#include "core/JsonInput.h"
+#include "core/Utf8Text.h"
+
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+
+using namespace tessary;
+
+namespace
+{
+struct Utf8Case
+{
+    const char* name;
+    std::string bytes;
+    bool valid;
+};
+
+TEST (Utf8Check, AcceptsWellFormedTextAndRefusesWhatTheFrameworkWouldMiscopy)
+{
+    using namespace std::string_literals;
+    const Utf8Case cases[] {
+        { "empty", "", true },
+        { "ascii with a zero byte", "a\0b"s, true },
+        { "two, three and four bytes", "\xC3\xA9 \xE2\x97\x8F \xF0\x9F\x98\x80", true },
+        { "highest code point U+10FFFF", "\xF4\x8F\xBF\xBF", true },
+        { "encoded surrogate, as the JSON parser writes one", "\xED\xA0\x80", true },
+        { "overlong slash in two bytes", "\xC0\xAF", false },
+        { "overlong in three bytes", "\xE0\x80\xAF", false },
+        { "overlong in four bytes", "\xF0\x80\x80\xAF", false },
+        { "C1 lead", "\xC1\xBF", false },
+        { "truncated three-byte sequence at the end", "ab\xE2\x82", false },
+        { "truncated four-byte sequence before ASCII", "\xF0\x9F\x98" "a", false },
+        { "stray continuation byte", "a\x80", false },
+        { "above U+10FFFF", "\xF4\x90\x80\x80", false },
+        { "F5 lead", "\xF5\x80\x80\x80", false },
+        { "FF byte", "\xFF", false },
+        { "lead followed by a lead", "\xC3\xC3\xA9", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isValidUtf8 (c.bytes), c.valid) << c.name;
+}
+
+TEST (Utf8Check, EveryTwoByteSequenceAgreesWithTheCodePointRule)
+{
+    // Independent reference: a two-byte sequence is valid exactly when it encodes U+0080..U+07FF.
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+    {
+        for (int next = 0; next <= 0xFF; ++next)
+        {
+            const std::string bytes { static_cast<char> (lead), static_cast<char> (next) };
+            const bool twoByteForm = (lead & 0xE0) == 0xC0 && (next & 0xC0) == 0x80;
+            const int codePoint = ((lead & 0x1F) << 6) | (next & 0x3F);
+            EXPECT_EQ (isValidUtf8 (bytes), twoByteForm && codePoint >= 0x80) << std::hex << lead << " " << next;
+        }
+    }
+}
+
+TEST (Utf8Check, StringsAreMadeOnlyFromValidBytesAndEndAtTheFirstZero)
+{
+    EXPECT_EQ (makeStringFromUtf8 ("caf\xC3\xA9\0tail", 10), juce::String::fromUTF8 ("caf\xC3\xA9"));
+    EXPECT_EQ (makeStringFromUtf8 ("", 0), juce::String());
+    EXPECT_FALSE (makeStringFromUtf8 ("ab\xE2\x82", 4).has_value());
+    // Bytes after the first zero are never converted, so they do not count.
+    EXPECT_TRUE (makeStringFromUtf8 ("ab\0\xFF", 4).has_value());
+}
+
+TEST (Utf8Check, TextFilesDropTheirByteOrderMarkAndAreRefusedWhenMalformedOrTooLarge)
+{
+    test::TemporaryDirectory folder;
+    auto write = [&] (const std::string& name, const std::string& bytes)
+    {
+        std::ofstream (folder.path() / name, std::ios::binary) << bytes;
+        return juce::File (juce::String ((folder.path() / name).string()));
+    };
+
+    EXPECT_EQ (readUtf8TextFile (write ("bom", "\xEF\xBB\xBFVersion"), 100), juce::String ("Version"));
+    EXPECT_FALSE (readUtf8TextFile (write ("utf16", "\xFF\xFEV\0"), 100).has_value());
+    EXPECT_FALSE (readUtf8TextFile (write ("bad", "Version: \xC0\xAF"), 100).has_value());
+    EXPECT_FALSE (readUtf8TextFile (write ("large", std::string (101, 'a')), 100).has_value());
+    EXPECT_EQ (readUtf8TextFile (write ("limit", std::string (100, 'a')), 100)->length(), 100);
+    EXPECT_FALSE (readUtf8TextFile (juce::File (juce::String ((folder.path() / "missing").string())), 100).has_value());
+}
+
+struct JsonCase
+{
+    const char* name;
+    std::string text;
+    bool parsable;
+};
+
+TEST (JsonPreScan, RefusesNumbersTheParserCannotHoldAndNestingTooDeep)
+{
+    const JsonCase cases[] {
+        { "18 digits", "[999999999999999999]", true },
+        { "19 digits", "[1234567890123456789]", false },
+        { "negative 19 digits", "[-1234567890123456789]", false },
+        { "20 digits before a fraction", "[12345678901234567890.5]", false },
+        { "long fraction", "[0.12345678901234567890123456789]", true },
+        { "exponent 999", "[1e999]", true },
+        { "exponent -999 with sign and leading zeros", "[1.5E-000999]", true },
+        { "exponent 1000", "[1e1000]", false },
+        { "exponent beyond int", "[1e99999999999]", false },
+        { "minus before a space", "[- 1]", false },
+        { "minus before a letter", "[-x]", false },
+        { "minus at the end", "[-", false },
+        { "long digits inside a text", "[\"12345678901234567890\"]", true },
+        { "escaped quote keeps the text open", "[\"a\\\"12345678901234567890\"]", true },
+        { "single-quoted text, which the parser also reads", "['12345678901234567890']", true },
+        { "digits after the end of the text are not read", std::string ("[1]\0" "12345678901234567890", 24), true },
+        { "128 levels", std::string (128, '[') + std::string (128, ']'), true },
+        { "129 levels", std::string (129, '[') + std::string (129, ']'), false },
+        { "brackets in texts do not nest", "[\"" + std::string (500, '[') + "\"]", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (hasParsableNumbersAndDepth (c.text), c.parsable) << c.name;
+}
+
+TEST (JsonPreScan, OutsideJsonParsesOnlyWhatPassesEveryCheck)
+{
+    EXPECT_EQ (static_cast<int> (parseOutsideJson ("{\"a\": 7}", JsonRoot::objectOrArray)["a"]), 7);
+    EXPECT_EQ (static_cast<double> (parseOutsideJson ("-2.5e3", JsonRoot::anyValue)), -2500.0);
+    EXPECT_TRUE (parseOutsideJson ("-2.5e3", JsonRoot::objectOrArray).isVoid());
+    EXPECT_TRUE (parseOutsideJson ("{\"a\": 1234567890123456789}", JsonRoot::objectOrArray).isVoid());
+    EXPECT_TRUE (parseOutsideJson ("{\"a\": \"\xC0\xAF\"}", JsonRoot::objectOrArray).isVoid());
+    EXPECT_TRUE (parseOutsideJson ("{\"a\": ", JsonRoot::objectOrArray).isVoid());
+    EXPECT_EQ (parseOutsideJson ("[\"\\ud83d\\ude00\"]", JsonRoot::objectOrArray)[0].toString().length(), 2);
+}
+
+struct IntCase
+{
+    const char* name;
+    juce::var value;
+    std::optional<int> expected;
+};
+
+TEST (CheckedNumbers, IntsComeOnlyFromFiniteValuesInRange)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto infinity = std::numeric_limits<double>::infinity();
+    const IntCase cases[] {
+        { "int", 200, 200 },
+        { "int64 in range", juce::var ((juce::int64) -2147483648LL), std::numeric_limits<int>::min() },
+        { "int64 above", juce::var ((juce::int64) 3000000000LL), std::nullopt },
+        { "double cut toward zero", 2147483647.9, 2147483647 },
+        { "negative double cut toward zero", -7.9, -7 },
+        { "double at the lowest int", -2147483648.0, std::numeric_limits<int>::min() },
+        { "double just below", -2147483649.0, std::nullopt },
+        { "double 2^31", 2147483648.0, std::nullopt },
+        { "huge double", 1e300, std::nullopt },
+        { "not a number", nan, std::nullopt },
+        { "infinity", infinity, std::nullopt },
+        { "true", true, 1 },
+        { "text", "200", 200 },
+        { "text with white space and a tail", " 42abc", 42 },
+        { "text at the lowest int", "-2147483648", std::numeric_limits<int>::min() },
+        { "text one above the highest int", "2147483648", std::nullopt },
+        { "text of 20 digits", "99999999999999999999", std::nullopt },
+        { "text without digits", "abc", 0 },
+        { "empty text", "", 0 },
+        { "missing", juce::var(), std::nullopt },
+        { "object", juce::var (new juce::DynamicObject()), std::nullopt },
+        { "array", juce::Array<juce::var> { 1 }, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (toCheckedInt (c.value), c.expected) << c.name;
+}
+
+TEST (CheckedNumbers, Int64sAndFlags)
+{
+    EXPECT_EQ (toCheckedInt64 ("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (toCheckedInt64 ("9223372036854775807"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ (toCheckedInt64 ("9223372036854775808"), std::nullopt);
+    EXPECT_EQ (toCheckedInt64 (9.3e18), std::nullopt);
+    EXPECT_EQ (toCheckedInt64 (-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+
+    EXPECT_TRUE (toCheckedBool ("-2147483648"));
+    EXPECT_TRUE (toCheckedBool (" yes"));
+    EXPECT_TRUE (toCheckedBool ("TRUE"));
+    EXPECT_TRUE (toCheckedBool (0.5));
+    EXPECT_FALSE (toCheckedBool ("0"));
+    EXPECT_FALSE (toCheckedBool ("99999999999999999999"));
+    EXPECT_FALSE (toCheckedBool (juce::var()));
+}
+} // namespace
