@@ -157,6 +157,8 @@ void QRWindowComponent::resized()
     const float watchWidth = atLeastMinimum (1.4f * (float) measureButtonText (helpSubmitButton));
     const float nextWidth = atLeastMinimum (1.3f * (float) measureButtonText (nextButton));
     const float webWidth = atLeastMinimum (1.5f * (float) measureButtonText (webAppButton));
+    // The text is measured at the width it is given below, so one pass gives its final height.
+    infoTextEditor.setSize (placeholderSize, infoTextEditor.getHeight());
     const auto textHeight = (float) infoTextEditor.getTextHeight();
 
     {
@@ -164,6 +166,7 @@ void QRWindowComponent::resized()
         column.flexDirection = juce::FlexBox::Direction::column;
         column.items.add (juce::FlexItem (infoTextEditor)
                               .withWidth ((float) placeholderSize)
+                              .withHeight (textHeight)
                               .withMinHeight (textHeight)
                               .withAlignSelf (juce::FlexItem::AlignSelf::flexStart)
                               .withMargin ({ 30, 0, 4, 10 }));
