@@ -1,6 +1,7 @@
 #include "screens/success/SuccessView.h"
 
 #include "localisation/Localisation.h"
+#include "state/AppKeys.h"
 
 namespace tessary
 {

@@ -1,6 +1,7 @@
 #include "screens/webstore/WebStoreView.h"
 
 #include "localisation/Localisation.h"
+#include "state/AppKeys.h"
 
 namespace tessary
 {
