@@ -5,6 +5,7 @@
 #include "screens/webstore/ZORVAWebStoreView.h"
 
 #include "platform/ProcessLifetime.h"
+#include "ui/layout/LayoutRectangles.h"
 #include "ui/skin/SkinImages.h"
 
 #include "ChildProcess.h"
@@ -139,6 +140,8 @@ protected:
     /** The window as the X server shows it (the browser is a window of another process inside it). */
     juce::Image screenshot (const std::string& name) const
     {
+        // xwd reads the screen: other tests' windows on the same display must not cover this one.
+        window->toFront (false);
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
         folder.createDirectory();
         const auto xwdFile = folder.getChildFile (name + ".xwd").getFullPathName().toStdString();
@@ -164,11 +167,15 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_EQ (countChildProcessesWith (browserProcessArgument), 1);
     EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
 
-    // The page, not a blank: the gradient and the heading's yellow inside the browser's rectangle.
-    dispatchUntil ([] { return false; }, 1500);
-    const auto shot = screenshot ("web-page-loaded");
-    ASSERT_TRUE (shot.isValid());
-    const auto page = shot.getClippedImage (webViewBounds());
+    // The page, not a blank: the gradient and the heading's yellow inside the browser's rectangle. The
+    // engine draws it a moment after it reports the load.
+    juce::Image page;
+    dispatchUntil ([&]
+    {
+        page = screenshot ("web-page-loaded").getClippedImage (webViewBounds());
+        return countColours (page) > 8;
+    }, 20000);
+    ASSERT_TRUE (page.isValid());
     EXPECT_GT (countColours (page), 8);
     EXPECT_GT (page.getPixelAt (20, 200).getRed(), 150) << "left end of the gradient";
     EXPECT_GT (page.getPixelAt (660, 200).getBlue(), 150) << "right end of the gradient";
@@ -188,8 +195,13 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("RES_FAIL_CONNECTION"));
     EXPECT_FALSE (failed.isEmpty());
     EXPECT_FALSE (loaded.contains (pages.url())) << "a failed page is no loaded page";
-    dispatchUntil ([] { return false; }, 500);
-    screenshot ("web-page-offline");
+    juce::Image offline;
+    dispatchUntil ([&]
+    {
+        offline = screenshot ("web-page-offline").getClippedImage (webViewBounds().reduced (4).withTrimmedTop (10));
+        return countColours (offline) == 1;
+    }, 20000);
+    EXPECT_EQ (countColours (offline), 1) << "an empty page, not the engine's error page";
 
     window = nullptr;
     EXPECT_TRUE (eventually ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10s));

@@ -148,26 +148,39 @@ TEST_F (SuccessScreen, LayoutAt720By512)
     EXPECT_EQ (view->accountAnimation.getBounds(), juce::Rectangle<int> (600, 34, 10, 10));
     EXPECT_EQ (view->closeWindowButton.getBounds(), juce::Rectangle<int> (695, 0, 25, 25));
 
-    const auto& headline = view->headlineEditor;
-    const auto& info = view->infoEditor;
-    const auto& second = view->additionalInfoEditor2;
-    const auto& note = view->additionalInfoEditor;
+    // Laid out twice, as a window does: the result must not creep.
+    view->resized();
+
+    auto& headline = view->headlineEditor;
+    auto& info = view->infoEditor;
+    auto& second = view->additionalInfoEditor2;
+    auto& note = view->additionalInfoEditor;
+
+    // The height of an editor's text at its width, measured apart from the editor's own height.
+    const auto textHeight = [] (juce::TextEditor& editor)
+    {
+        const auto bounds = editor.getBounds();
+        editor.setSize (bounds.getWidth(), 0);
+        const int height = editor.getTextHeight();
+        editor.setBounds (bounds);
+        return height;
+    };
 
     EXPECT_EQ (headline.getBounds().getTopLeft(), juce::Point<int> (17, 166));
     EXPECT_EQ (headline.getWidth(), 348);
-    EXPECT_EQ (headline.getHeight(), headline.getTextHeight() + 3);
+    EXPECT_EQ (headline.getHeight(), textHeight (headline) + 3);
 
     EXPECT_EQ (info.getBounds().getTopLeft(), juce::Point<int> (17, headline.getBottom()));
     EXPECT_EQ (info.getWidth(), 366);
-    EXPECT_EQ (info.getHeight(), info.getTextHeight() + 5);
+    EXPECT_EQ (info.getHeight(), textHeight (info) + 5);
 
     EXPECT_EQ (second.getBounds().getTopLeft(), juce::Point<int> (17, info.getBottom()));
     EXPECT_EQ (second.getWidth(), 366);
-    EXPECT_EQ (second.getHeight(), second.getTextHeight() + 10);
+    EXPECT_EQ (second.getHeight(), textHeight (second) + 10);
 
     EXPECT_EQ (note.getBounds().getTopLeft(), juce::Point<int> (47, second.getBottom() + 10));
     EXPECT_EQ (note.getWidth(), 318);
-    EXPECT_EQ (note.getHeight(), note.getTextHeight() + 10);
+    EXPECT_EQ (note.getHeight(), textHeight (note) + 10);
 }
 
 TEST_F (SuccessScreen, PaintsTheDividerUnderTheSecondInstructionAndTheIconBesideTheNote)

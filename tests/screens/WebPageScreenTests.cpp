@@ -90,7 +90,8 @@ TEST_F (WebPageScreen, TheDialogShowsTheKeyOnlyWhileTheScreenIsVisible)
     EXPECT_FALSE (view->noInternetDialog.isVisible()) << "hidden screen";
 
     view->setVisible (true);
-    EXPECT_TRUE (noInternetText().isEmpty()) << "nothing shown, but not cleared until it is hidden";
+    EXPECT_FALSE (view->noInternetDialog.isVisible()) << "a text written while hidden is not shown later";
+    EXPECT_EQ (noInternetText(), "offline") << "nor cleared before the screen is left";
 
     writeState (appState, AppStateKeys::TEMP_NoInternetErrorMessage, "Check your connection");
     EXPECT_TRUE (view->noInternetDialog.isVisible());

@@ -16,6 +16,8 @@ namespace
 class ComboAndEditorStyles : public UiTest
 {
 protected:
+    // Each case starts in English, whichever test ran before it.
+    void SetUp() override { installTranslation (LanguageId::english); }
     void TearDown() override { installTranslation (LanguageId::english); }
 };
 

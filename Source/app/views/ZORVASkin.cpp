@@ -6,23 +6,14 @@
 #include "screens/webstore/ZORVAWebStoreView.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
+#include "ui/lookandfeel/ZORVAAlertWindowLNF.h"
+#include "ui/lookandfeel/ZORVATrayComponentLNF.h"
 #include "ui/skin/SkinImages.h"
-#include "ui/skin/StyleRegistry.h"
 
 namespace tessary
 {
-namespace
-{
-/** The framework's dark scheme, until the edition's own alert-window and tray-menu styles exist. */
-class EditionLookAndFeel : public juce::LookAndFeel_V4
-{
-public:
-    EditionLookAndFeel() : juce::LookAndFeel_V4 (getDarkColourScheme()) {}
-};
-} // namespace
-
 ZORVASkin::ZORVASkin (const juce::ValueTree& appState)
-    : AppSkin (std::make_unique<TrayComponent> (appState, &getEditionLookAndFeel()))
+    : AppSkin (std::make_unique<TrayComponent> (appState, &ZORVATrayComponentLNF::getInstance (appState)))
 {
     loadSkinImages();
 }
@@ -47,13 +38,8 @@ void ZORVASkin::refreshViews (ViewMap& views)
             view->refreshTexts();
 }
 
-juce::LookAndFeel* ZORVASkin::getAlertWindowLookAndFeel (const juce::ValueTree&)
+juce::LookAndFeel* ZORVASkin::getAlertWindowLookAndFeel (const juce::ValueTree& appState)
 {
-    return &getEditionLookAndFeel();
-}
-
-juce::LookAndFeel& ZORVASkin::getEditionLookAndFeel()
-{
-    return StyleRegistry::getInstance().getStyle<EditionLookAndFeel>();
+    return &ZORVAAlertWindowLNF::getInstance (appState);
 }
 } // namespace tessary

@@ -42,16 +42,23 @@ ShBinauralDecoder* AmbisonicBinauralDecoderNode::GetVariantDecoder (std::size_t 
     return slot < kVariantCount ? variantDecoders[slot].get() : nullptr;
 }
 
+void AmbisonicBinauralDecoderNode::Adopt (ShBinauralDecoder* decoder) noexcept
+{
+    if (decoder != nullptr && decoder != activeDecoder.load())
+        decoder->ClearState();
+    activeDecoder.store (decoder);
+}
+
 void AmbisonicBinauralDecoderNode::UseBuiltInDecoder() noexcept
 {
-    activeDecoder.store (builtInDecoder.get());
+    Adopt (builtInDecoder.get());
 }
 
 bool AmbisonicBinauralDecoderNode::UsePersonalDecoder() noexcept
 {
     if (personalDecoder == nullptr)
         return false;
-    activeDecoder.store (personalDecoder.get());
+    Adopt (personalDecoder.get());
     return true;
 }
 
@@ -60,7 +67,7 @@ bool AmbisonicBinauralDecoderNode::UseVariantDecoder (std::size_t slot) noexcept
     ShBinauralDecoder* const variant = GetVariantDecoder (slot);
     if (variant == nullptr)
         return false;
-    activeDecoder.store (variant);
+    Adopt (variant);
     return true;
 }
 

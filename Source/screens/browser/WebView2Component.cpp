@@ -1,6 +1,7 @@
 #include "screens/browser/WebView2Component.h"
 
 #include "platform/DataFolder.h"
+#include "platform/DynamicLibrary.h"
 #include "screens/browser/WebView2Host.h"
 
 namespace tessary
@@ -39,13 +40,11 @@ void WebView2Component::goToURL (const juce::String& address)
 
 bool WebView2Component::isBrowserAvailable()
 {
+    // The framework loads them into this process too, once a browser is made; the engine starts threads when
+    // it loads, so it is never unloaded again.
     for (const auto* name : engineLibraries)
-    {
-        juce::DynamicLibrary library;
-
-        if (! library.open (name))
+        if (! platform::loadLibraryForProcess (name))
             return false;
-    }
 
     return true;
 }

@@ -108,6 +108,9 @@ void WebView2Host::pageFailed (const juce::String& errorText)
     if (isCancellation (errorText))
         return;
 
+    // The engine puts its own error page in place of the page; the user sees an empty page instead.
+    engineView->goToURL (blankPage);
+
     post ([errorText] (WebView2Component& component)
     {
         if (component.onNavigationFailed)

@@ -10,7 +10,8 @@ class WebView2Component;
     translation of the engine's page events into the component's three callbacks.
 
     The engine reports more than a page's own results: the blank page it starts with, and, after a failed
-    navigation, a finished load of the address that failed. Those reach no callback. The callbacks are posted
+    navigation, a finished load of the address that failed. Those reach no callback. A failed page is
+    replaced by an empty one, so that the engine's own error page never shows. The callbacks are posted
     to the message thread, so that one may hide the component (and with it release this host) safely; a
     callback posted by a host that is gone by the time it runs is dropped.
 

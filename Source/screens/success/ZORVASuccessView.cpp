@@ -72,8 +72,11 @@ void ZORVASuccessView::resized()
     const float narrow = successIllustrationBounds().getX() - (float) column.getX() + 10.0f;
     const float wide = narrow + 18.0f;
 
+    // An editor's text height depends on the width its text wraps at, and never reads below the editor's own
+    // height: it is measured at its new width and no height, so that every layout gives the same result.
     const auto item = [] (juce::TextEditor& editor, float width, int extraHeight)
     {
+        editor.setSize ((int) width, 0);
         return juce::FlexItem (editor)
             .withWidth (width)
             .withMinHeight ((float) (editor.getTextHeight() + extraHeight))

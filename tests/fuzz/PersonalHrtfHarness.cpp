@@ -1,0 +1,20 @@
+// Any bytes as a downloaded personal HRTF file: the SOFA reader, then the filter builder of every order.
+#include "FuzzSupport.h"
+
+#include "renderer/personal/PersonalFilterBuilder.h"
+#include "sofa/PersonalHrtfFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto file = tessary::fuzz::getScratchFolder().getChildFile ("personal.sofa");
+    tessary::fuzz::writeInput (file, data, size);
+
+    spatial::PersonalHrtfFile hrtf (file.getFullPathName().toStdString());
+    if (! hrtf.Load())
+        return 0;
+    for (int order = 1; order <= 3; ++order)
+        if (const auto sets = spatial::BuildPersonalShHrirs (hrtf, order, 48000))
+            if (sets->left.GetChannelCount() != static_cast<std::size_t> ((order + 1) * (order + 1)))
+                __builtin_trap();
+    return 0;
+}
