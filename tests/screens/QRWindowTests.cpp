@@ -285,3 +285,20 @@ TEST_F (QRWindow, NextWithoutANewProfilePollsAndWarnsAndAFinishedOnboardingCompl
     EXPECT_EQ ((int) appState[ViewState], ViewId::account);
     EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), pulls);
 }
+
+TEST_F (QRWindow, ACompletionWithoutTheHrtfFileStaysOnTheScreen)
+{
+    startSession();
+    writeState (appState, ViewState, ViewId::manageProfiles);
+    writeState (appState, TEMP_QRViewVisible, true);
+    ASSERT_TRUE (showAndWaitForRequest());
+    service.fail ({ { "endpoint", "files/hrtf" }, { "mode", "codes" }, { "http_status", 404 } });
+
+    service.phoneFinishedOnboarding ("Ann");
+    window().pollForNewProfile();
+    ASSERT_TRUE (window().isNewProfileFound());
+    ASSERT_TRUE (dispatchUntil ([this] { return ! (bool) appState[TEMP_QRViewVisible]; }, 60000));
+    ASSERT_TRUE (waitForFlowWorkers (30000));
+
+    EXPECT_EQ ((int) appState[ViewState], ViewId::manageProfiles);
+}

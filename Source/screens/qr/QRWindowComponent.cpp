@@ -402,7 +402,7 @@ void QRWindowComponent::beginFinishing()
 
     startDetachedFlowWorker ([tree = appState]
     {
-        ensureCurrentHrtfFile (tree);
+        const bool stored = ensureCurrentHrtfFile (tree) == ServiceResultCode::Ok;
         loadLocalSessionIntoState (tree);
         {
             const ScopedStateLock lock;
@@ -411,7 +411,10 @@ void QRWindowComponent::beginFinishing()
             state.setProperty (TEMP_QRExitWarningVisible, false, nullptr);
             state.setProperty (TEMP_QRViewVisible, false, nullptr);
         }
-        setViewState (tree, ViewId::confirmation);
+        // The confirmation says the profile is active: only once its HRTF file is stored. Otherwise the
+        // screen stays, showing the error the fetch left.
+        if (stored)
+            setViewState (tree, ViewId::confirmation);
         postCommand (AppCommandId::SaveLocalUserData);
     });
 }
