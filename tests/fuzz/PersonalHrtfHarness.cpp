@@ -4,6 +4,13 @@
 #include "renderer/personal/PersonalFilterBuilder.h"
 #include "sofa/PersonalHrtfFile.h"
 
+// libmysofa leaks the attributes it had read when it gives up on a malformed file: its leak, which this code cannot
+// free, so the leak checker leaves that library alone.
+extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libmysofa.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto file = tessary::fuzz::getScratchFolder().getChildFile ("personal.sofa");

@@ -94,6 +94,8 @@ put("user_data", "regression-deep-children", (text("t") + cint(0) + cint(1)) * 5
 put("user_data", "regression-type-without-terminator", b"root")
 put("user_data", "regression-overlong-utf8-name", text("root") + cint(1) + b"\xC0\xAF\0" + v_int(1) + cint(0))
 put("user_data", "regression-truncated-utf8-string", tree("root", [("s", v_string(b"ab\xE2\x82"))]))
+put("user_data", "regression-repeated-name-with-empty-binaries",
+    tree("root", [("b", v_binary(b"")), ("b", v_binary(b""))]))
 put("user_data", "regression-json-19-digits", tree("root", [("JSON_ProfileArray", v_string("[1234567890123456789]"))]))
 put("user_data", "regression-json-deep", tree("root", [("JSON_messageIDarray", v_string("[" * 20000))]))
 

@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 
 
+// libmysofa leaks the attributes it had read when it gives up on a malformed file (short_ir.sofa): its leak, which
+// this code cannot free, so the leak checker leaves that library alone.
+extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libmysofa.so\n";
+}
+
 namespace
 {
 using namespace spatial;
@@ -86,7 +93,8 @@ TEST (SetKavrelHRTF, ARefusedFileInstallsNothingAndLeavesThePersonalHrtfOff)
     for (const auto& path : { kKemarSofa, TestSofa ("analytic_26.sofa"), TestSofa ("one_receiver.sofa"),
                                     TestSofa ("rate_zero.sofa"), TestSofa ("rate_nan.sofa"),
                                     TestSofa ("delay_nan.sofa"), TestSofa ("delay_huge.sofa"),
-                                    TestSofa ("too_long.sofa"), TestSofa ("not_sofa.sofa"), TestSofa ("missing.sofa") })
+                                    TestSofa ("too_long.sofa"), TestSofa ("short_ir.sofa"), TestSofa ("not_sofa.sofa"),
+                                    TestSofa ("missing.sofa") })
     {
         ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
         EXPECT_FALSE (impl.SetKavrelHRTF (path.c_str())) << path;
