@@ -191,8 +191,16 @@ void WebView2Host::pageStarting (const juce::String& address)
 
 void WebView2Host::pageFinished (const juce::String& address)
 {
-    if (navigationFailed || (address == blankPage && requestedAddress != blankPage))
+    if (address == blankPage && requestedAddress != blankPage)
         return;
+
+    // After a failure the engine shows its own error page under the failed address; it is replaced by an
+    // empty page (asked for again here, as the engine may drop a request made while it failed).
+    if (navigationFailed)
+    {
+        engineView->goToURL (blankPage);
+        return;
+    }
 
     if (address.isEmpty())
     {
