@@ -184,7 +184,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     // Leaving releases the browser, and its process ends.
     view->setVisible (false);
     EXPECT_FALSE (view->webView.hasBrowser());
-    EXPECT_TRUE (eventually ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10s));
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
 
     // Everything down: the page cannot load and the connectivity test fails.
     pages.stop();
@@ -204,7 +204,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_EQ (countColours (offline), 1) << "an empty page, not the engine's error page";
 
     window = nullptr;
-    EXPECT_TRUE (eventually ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10s));
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
 }
 
 TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
@@ -216,7 +216,7 @@ TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
     EXPECT_FALSE (view->webView.hasBrowser());
     dispatchUntil ([] { return false; }, 300);
     EXPECT_TRUE (loaded.isEmpty());
-    EXPECT_TRUE (eventually ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10s));
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
 }
 
 // This program is started again by the browser as its own process, as the application is.

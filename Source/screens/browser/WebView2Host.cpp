@@ -9,35 +9,138 @@ namespace
 constexpr const char* blankPage = "about:blank";
 } // namespace
 
-/** The framework's browser view with its page events handed to the host. */
+/** The framework's browser view with its page events handed to the host, while it has one. */
 class WebView2Host::EngineView : public juce::WebBrowserComponent
 {
 public:
     explicit EngineView (WebView2Host& hostToUse)
-        : juce::WebBrowserComponent (Options().withUserAgent (WebView2Component::userAgent)), host (hostToUse)
+        : juce::WebBrowserComponent (Options().withUserAgent (WebView2Component::userAgent)), host (&hostToUse)
     {
     }
+
+    /** From here on the events reach no host; the view only notes when the last one came. */
+    void retire()
+    {
+        host = nullptr;
+        noteEvent();
+        stop();
+    }
+
+    juce::uint32 getLastEventTime() const noexcept { return lastEventTime; }
 
     bool pageAboutToLoad (const juce::String& address) override
     {
-        host.pageStarting (address);
+        noteEvent();
+
+        if (host == nullptr)
+            return false;
+
+        host->pageStarting (address);
         return true;
     }
 
-    void pageFinishedLoading (const juce::String& address) override { host.pageFinished (address); }
+    void pageFinishedLoading (const juce::String& address) override
+    {
+        noteEvent();
+
+        if (host != nullptr)
+            host->pageFinished (address);
+    }
 
     // False: the engine shows no error page of its own; the screen decides what the user sees.
     bool pageLoadHadNetworkError (const juce::String& errorText) override
     {
-        host.pageFailed (errorText);
+        noteEvent();
+
+        if (host != nullptr)
+            host->pageFailed (errorText);
+
         return false;
     }
 
-    void newWindowAttemptingToLoad (const juce::String&) override {}
+    void newWindowAttemptingToLoad (const juce::String&) override { noteEvent(); }
+    void windowCloseRequest() override { noteEvent(); }
 
 private:
-    WebView2Host& host;
+    WebView2Host* host;
+    juce::uint32 lastEventTime = 0;
+
+    void noteEvent() { lastEventTime = juce::Time::getMillisecondCounter(); }
 };
+
+namespace
+{
+/** Keeps released browsers until their engine has been quiet for a while, then destroys them.
+
+    The framework's browser on this platform hands each event of its engine to the message thread and waits
+    there for it to be handled; destroying the browser waits for that hand-over to end. Destroyed while an
+    event is on its way, the two would wait for each other for ever. Events come only while the engine works
+    (it is stopped when released), so a browser is destroyed once it has had none for quietPeriodMs. When the
+    framework shuts down, a browser that is still busy is let go instead: the process is ending, and its
+    engine's process ends with it. Message thread. */
+class EngineReaper : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static constexpr juce::uint32 quietPeriodMs = 400;
+    static constexpr int checkIntervalMs = 100;
+
+    static void keepUntilQuiet (std::unique_ptr<juce::Component> engine, std::function<juce::uint32()> lastEventTime)
+    {
+        if (instance == nullptr)
+            instance = new EngineReaper();
+
+        instance->engines.push_back ({ std::move (engine), std::move (lastEventTime) });
+        instance->startTimer (checkIntervalMs);
+    }
+
+    ~EngineReaper() override
+    {
+        stopTimer();
+        instance = nullptr;
+        releaseQuietEngines();
+
+        for (auto& entry : engines)
+            entry.engine.release();
+    }
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<juce::Component> engine;
+        std::function<juce::uint32()> lastEventTime;
+    };
+
+    static inline EngineReaper* instance = nullptr;
+    std::vector<Entry> engines;
+
+    void timerCallback() override
+    {
+        releaseQuietEngines();
+
+        if (engines.empty())
+            stopTimer();
+    }
+
+    void releaseQuietEngines()
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        std::vector<Entry> quiet;
+
+        for (auto entry = engines.begin(); entry != engines.end();)
+        {
+            if (now - entry->lastEventTime() >= quietPeriodMs)
+            {
+                quiet.push_back (std::move (*entry));
+                entry = engines.erase (entry);
+            }
+            else
+            {
+                ++entry;
+            }
+        }
+    }
+};
+} // namespace
 
 WebView2Host::WebView2Host (WebView2Component& ownerToUse) : owner (ownerToUse)
 {
@@ -50,6 +153,10 @@ WebView2Host::~WebView2Host()
 {
     *alive = false;
     owner.removeChildComponent (engineView.get());
+    engineView->retire();
+
+    const auto* engine = engineView.get();
+    EngineReaper::keepUntilQuiet (std::move (engineView), [engine] { return engine->getLastEventTime(); });
 }
 
 void WebView2Host::navigate (const juce::String& address)
@@ -84,8 +191,16 @@ void WebView2Host::pageStarting (const juce::String& address)
 
 void WebView2Host::pageFinished (const juce::String& address)
 {
-    if (navigationFailed || (address == blankPage && requestedAddress != blankPage))
+    if (address == blankPage && requestedAddress != blankPage)
         return;
+
+    // After a failure the engine shows its own error page under the failed address; it is replaced by an
+    // empty page (asked for again here, as the engine may drop a request made while it failed).
+    if (navigationFailed)
+    {
+        engineView->goToURL (blankPage);
+        return;
+    }
 
     if (address.isEmpty())
     {

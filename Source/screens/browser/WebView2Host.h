@@ -15,7 +15,8 @@ class WebView2Component;
     to the message thread, so that one may hide the component (and with it release this host) safely; a
     callback posted by a host that is gone by the time it runs is dropped.
 
-    Destroying the host ends the engine's process. Message thread. */
+    Destroying the host releases the browser: the engine stops at once, and its process ends as soon as the
+    engine has gone quiet (a fraction of a second; see the reaper in the implementation). Message thread. */
 class WebView2Host
 {
 public:
