@@ -24,7 +24,6 @@ QRWindowComponent::QRWindowComponent (const juce::String& name) : juce::Componen
 
 QRWindowComponent::~QRWindowComponent()
 {
-    stopTimer();
     const ScopedStateLock lock;
     appState.removeListener (this);
 }
@@ -36,8 +35,6 @@ void QRWindowComponent::setAppState (juce::ValueTree tree)
     appState = std::move (tree);
     appState.addListener (this);
 }
-
-void QRWindowComponent::resized() {}
 
 void QRWindowComponent::mouseDown (const juce::MouseEvent& event)
 {
@@ -53,8 +50,4 @@ void QRWindowComponent::mouseUp (const juce::MouseEvent& event)
 {
     forwardToTopLevel (*this, &juce::Component::mouseUp, event);
 }
-
-void QRWindowComponent::timerCallback() {}
-
-void QRWindowComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}
 } // namespace tessary
