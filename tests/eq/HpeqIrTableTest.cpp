@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -244,7 +245,9 @@ TEST(HpeqTable, FirstTapIsPositiveLargestAndFollowedByAlternatingSigns)
     for (int id : DistinctIds())
         distinctFirst.push_back(Table().at(id)[0]);
     std::nth_element(distinctFirst.begin(), distinctFirst.begin() + 61, distinctFirst.end());
-    EXPECT_NEAR(distinctFirst[61], 1.30, 0.05);
+    // "About 1.30": the median of the 123 distinct responses.
+    EXPECT_NEAR(distinctFirst[61], 1.30, 0.02);
+    std::printf("median tap 0: %.4f\n", distinctFirst[61]);
 }
 
 TEST(HpeqTable, TapsAreNormalNumbersInTheStatedRange)

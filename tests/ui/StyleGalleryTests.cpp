@@ -1,9 +1,15 @@
-// The style gallery: every button, link, label and font style drawn in each of the five languages, written as
-// PNG files into the build folder (gallery/) for people to look at. The test checks that every cell draws
-// something and that the files are written.
+// The style gallery: every button, link, label and font style, every dialog class styled at its size on the
+// screens, and the open headphone-EQ selector, drawn in each of the five languages and written as PNG files into
+// the build folder (gallery/) for people to look at. The test checks that every cell draws something and that
+// the files are written.
 
+#include "TessaryHpeq/HeadsetList.h"
 #include "localisation/Localisation.h"
 #include "state/AppKeys.h"
+#include "ui/dialogs/DialogMessageAndButton.h"
+#include "ui/dialogs/DialogTitleMessageAndButton.h"
+#include "ui/layout/LayoutRectangles.h"
+#include "ui/lookandfeel/ZORVANestedComboBoxLNF.h"
 #include "ui/lookandfeel/ZORVAButtonLNFs.h"
 #include "ui/lookandfeel/ZORVACloseButtonLNFs.h"
 #include "ui/lookandfeel/ZORVALinkButtonLNFs.h"
@@ -12,6 +18,9 @@
 #include "ui/lookandfeel/ZORVATextLNFs.h"
 #include "ui/skin/SkinFontFactory.h"
 #include "ui/skin/SkinImages.h"
+#include "ui/styles/DialogStyles.h"
+#include "ui/styles/PaintRoutines.h"
+#include "ui/widgets/NestedComboBox.h"
 
 #include "StyleTestSupport.h"
 
@@ -260,5 +269,172 @@ TEST_F (StyleGallery, EveryTranslationTextInTheRegularFace)
             sheet.text (key + ":  " + texts[key], font, 2);
 
         write (sheet, juce::String ("texts-") + language.code + ".png");
+    }
+}
+
+namespace
+{
+/** A dialog of the gallery, styled and filled with the texts of the current language. */
+struct DialogCase
+{
+    const char* name;
+    std::function<std::unique_ptr<DialogComponent> (const juce::ValueTree&)> make;
+    juce::Rectangle<int> bounds;
+};
+
+juce::String upper (const char* key)
+{
+    return toUpperCaseWithAccents (getLocalisedText (key));
+}
+
+template <typename Dialog>
+std::unique_ptr<DialogComponent> withMessage (std::unique_ptr<Dialog> dialog, const char* messageKey,
+                                              const char* linkKey = nullptr)
+{
+    dialog->setMessageText (getLocalisedText (messageKey));
+    if (linkKey != nullptr)
+        dialog->setLinkButtonText (getLocalisedText (linkKey));
+    return dialog;
+}
+
+/** Every dialog class, at the bounds it takes on the screens (the account screen's own boxes at sizes it uses). */
+std::vector<DialogCase> makeDialogCases()
+{
+    return {
+        { "Message: small error", [] (auto& t) { auto d = std::make_unique<DialogMessageOnly>(); styleSmallErrorDialog (t, *d);
+              return withMessage (std::move (d), "next_warning"); }, messageDialogBounds() },
+        { "Message: error", [] (auto& t) { auto d = std::make_unique<DialogMessageOnly>(); styleErrorDialog (t, *d);
+              return withMessage (std::move (d), "HU_PU_403_2"); }, { 0, 0, 300, 55 } },
+        { "Message: success", [] (auto& t) { auto d = std::make_unique<DialogMessageOnly>(); styleSuccessDialog (t, *d);
+              return withMessage (std::move (d), "HU_RP_200_1"); }, { 0, 0, 300, 40 } },
+        { "Message: large error", [] (auto& t) { auto d = std::make_unique<DialogMessageOnly>(); styleLargeErrorDialog (t, *d);
+              return withMessage (std::move (d), "RES_FAIL_HRTF_SAVE"); }, { 0, 0, 300, 100 } },
+        { "Message and button (plain)", [] (auto& t) { auto d = std::make_unique<DialogMessageAndButton>();
+              d->linkButton.setLookAndFeel (&ZORVALinkButtonUnderlineLNF::getInstance (t));
+              d->setMessageFont (makeSkinRegularFont (12.0f, 0.0f, getUiLanguage (t)), juce::Colours::white);
+              return withMessage (std::move (d), "PC_401_7", "refresh_txt"); }, { 0, 0, 300, 60 } },
+        { "Vertical: warning link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleWarningLinkDialog (t, *d);
+              d->setLinkButtonText (getLocalisedText ("more_info_txt") + " >>");
+              return withMessage (std::move (d), "no_audio_error_txt"); }, { 0, 0, 300, 120 } },
+        { "Vertical: error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleErrorLinkDialog (t, *d);
+              return withMessage (std::move (d), "HU_SU_403_3", "refresh_txt"); }, { 0, 0, 300, 55 } },
+        { "Vertical: small error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleSmallErrorLinkDialog (t, *d);
+              return withMessage (std::move (d), "HU_RP_403_1", "refresh_txt"); }, { 0, 0, 300, 55 } },
+        { "Horizontal: compact error link", [] (auto& t) { auto d = std::make_unique<DialogWithButtonHorizontal>();
+              styleCompactErrorLinkDialog (t, *d);
+              d->setMessageText (getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
+              d->setLinkButtonText (getLocalisedText ("refresh_txt"));
+              return std::unique_ptr<DialogComponent> (std::move (d)); }, { 0, 0, 686, 75 } },
+        { "Title, message, button (plain)", [] (auto& t) { auto d = std::make_unique<DialogTitleMessageAndButton>();
+              d->backgroundColour = juce::Colour (0xff202020);
+              d->setTitleText (upper ("forced_update_header_txt"));
+              d->setTitleFont (makeSkinBoldFont (14.0f, 0.0f, getUiLanguage (t)), juce::Colours::white);
+              d->setMessageFont (makeSkinRegularFont (11.0f, 0.0f, getUiLanguage (t)), juce::Colours::white);
+              return withMessage (std::move (d), "forced_update_body_txt", "update_btn_txt"); }, { 0, 0, 400, 100 } },
+        { "Forced update", [] (auto& t) { auto d = std::make_unique<DialogForcedUpdate>();
+              d->setTitleText (upper ("forced_update_header_txt"));
+              d->setLinkButtonText (upper ("forced_update_btn_txt"));
+              styleForcedUpdateDialog (t, *d);
+              return withMessage (std::move (d), "forced_update_body_txt"); }, forcedUpdateDialogBounds() },
+        { "Forced update, downloading", [] (auto& t) { auto d = std::make_unique<DialogForcedUpdate>();
+              d->setTitleText (upper ("forced_update_header_txt"));
+              d->progressMessageEditor.setText (getLocalisedText ("forced_update_bar_progress_txt"), false);
+              d->progressStatusEditor.setText ("42%", false);
+              d->progressValue = 0.42;
+              for (auto* part : std::initializer_list<juce::Component*> { &d->progressBar, &d->progressMessageEditor, &d->progressStatusEditor })
+                  part->setVisible (true);
+              d->linkButton.setVisible (false);
+              styleForcedUpdateDialog (t, *d);
+              return withMessage (std::move (d), "forced_update_bar_txt"); }, forcedUpdateDialogBounds() },
+        { "Question with two buttons", [] (auto& t) { auto d = std::make_unique<DialogMessagePrimaryAndSecondaryButton>();
+              d->primaryButton.setButtonText (upper ("exit_warning_btn_yes"));
+              d->secondaryButton.setButtonText (upper ("exit_warning_btn_no"));
+              styleConfirmDialog (t, *d);
+              return withMessage (std::move (d), "exit_warning"); }, confirmDialogBounds() },
+        { "Update banner", [] (auto& t) { auto d = std::make_unique<DialogSoftwareUpdate> ("softwareUpdateDialog");
+              d->setTitleText (getLocalisedText ("update_headline_txt"));
+              d->versionLabel.setText ("v2.4.0.0", juce::dontSendNotification);
+              d->releaseNotesButton.setButtonText (getLocalisedText ("view_release_notes_txt") + " >>");
+              d->setLinkButtonText (upper ("update_btn_txt"));
+              styleSoftwareUpdateDialog (t, *d);
+              return std::unique_ptr<DialogComponent> (std::move (d)); }, updateBannerBounds (300) },
+        { "Release notes", [] (auto& t) { auto d = std::make_unique<DialogReleaseNotes>();
+              d->setTitleText ("v2.4.0.0 " + getLocalisedText ("release_notes_txt"));
+              d->subTitleTextEditor.setText ("2025-01-15", false);
+              d->secondaryButton.setButtonText (upper ("cancel_btn_txt"));
+              d->primaryButton.setButtonText (upper ("install_update_btn_txt"));
+              styleReleaseNotesDialog (t, *d);
+              d->setMessageText (juce::String (juce::CharPointer_UTF8 ("\xe2\x97\x8f ")) + getLocalisedText ("generic_release_notes"));
+              for (auto* button : { &d->primaryButton, &d->secondaryButton })
+              {
+                  const auto width = juce::jmax (80, button->getLookAndFeel().getTextButtonFont (*button, 20)
+                                                         .getStringWidth (button->getButtonText()));
+                  (button == &d->primaryButton ? d->primaryButtonWidth : d->secondaryButtonWidth) = width;
+              }
+              return std::unique_ptr<DialogComponent> (std::move (d)); }, releaseNotesDialogBounds() },
+    };
+}
+
+/** A screen-sized component with the headphone-EQ selector over the settings background. */
+class NestedComboScreen : public juce::Component
+{
+public:
+    explicit NestedComboScreen (const juce::ValueTree& appState)
+    {
+        box.setLookAndFeel (&ZORVANestedComboBoxLNF::getInstance (appState));
+        addAndMakeVisible (box);
+        setSize (720, 512);
+        box.setBounds (200, 140, 250, 25);
+    }
+
+    ~NestedComboScreen() override
+    {
+        box.hidePopup();
+        box.setLookAndFeel (nullptr);
+    }
+
+    void paint (juce::Graphics& g) override { paintSettingsBackground (g, getLocalBounds().toFloat()); }
+
+    NestedComboBox box { "currentHpeqSelector" };
+};
+} // namespace
+
+TEST_F (StyleGallery, DialogsAndTheOpenNestedComboBoxInEveryLanguage)
+{
+    const spatial::HeadsetEntry* rows = nullptr;
+    std::size_t rowCount = 0;
+    ASSERT_TRUE (spatial::GetHeadsetList (&rows, &rowCount));
+
+    for (const auto& language : languages)
+    {
+        setLanguage (language.id);
+        const auto cases = makeDialogCases();
+        auto height = 60 + 512 + 3 * 48;
+        for (const auto& c : cases)
+            height += c.bounds.getHeight() + rowGap;
+        Sheet sheet (height);
+
+        sheet.heading ("Dialogs (" + juce::String (language.code) + ") at their sizes on the screens");
+        for (const auto& c : cases)
+        {
+            auto dialog = c.make (appState);
+            dialog->setBounds (c.bounds.withZeroOrigin());
+            dialog->resized();
+            sheet.row (c.name, { c.bounds.getWidth(), c.bounds.getHeight() }, 1,
+                       [&] (int, juce::Graphics& g) { dialog->paintEntireComponent (g, false); });
+        }
+
+        // The list opens with the selected model's brand open and that model ticked.
+        NestedComboScreen screen (appState);
+        for (std::size_t i = 0; i < rowCount; ++i)
+            screen.box.addNestedItem (rows[i].brand, rows[i].model);
+        screen.box.setSelectedItemIndex (3);
+        screen.box.showPopup();
+        ASSERT_NE (screen.box.getPopup(), nullptr);
+
+        sheet.heading ("The headphone-EQ selector open, " + juce::String ((int) rowCount) + " headsets");
+        sheet.row ("Nested combo box", { 720, 512 }, 1, [&] (int, juce::Graphics& g) { screen.paintEntireComponent (g, false); });
+
+        write (sheet, juce::String ("dialogs-") + language.code + ".png");
     }
 }

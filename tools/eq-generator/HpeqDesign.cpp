@@ -3,7 +3,8 @@
 // resolve little), with the common top roll-off, a 0 Hz level on the right side of unity gain, and the quoted
 // levels and named extremes placed exactly.  The deviations are shifted so that the per-frequency means come out
 // as tabled; a response whose mean level would put tap 0 outside the table's range (tap 0 of a minimum-phase
-// response is the exponential of its mean log level) is moved back first.
+// response is the exponential of its mean log level) is moved back first, and so are those just below the stated
+// median of tap 0, which are lifted to it.
 //
 // Each target is made minimum phase through its complex cepstrum, bent beforehand so that the response cut to
 // 256 taps lands near every targeted level.  Where taps are quoted, the first cepstral coefficients are those of
@@ -48,6 +49,14 @@ constexpr double kBandHigh = 7.7;
 constexpr double kBandStart = 0.001;
 constexpr double kWeightScale = 1e9;
 constexpr double kApartDb = 3.4;  // RMS level difference of 150 from its nearest other response
+// Tap 0 of the responses from kSqueezeFrom up to kSqueezeTo is moved, in order, into [kSqueezeFloor,
+// kSqueezeTo): the median of the family's tap 0 comes out near the stated 1.30 (the later passes that shape the
+// telling responses pull a few of them back a little).
+constexpr double kSqueezeFrom = 1.22;
+constexpr double kSqueezeFloor = 1.30;
+constexpr double kSqueezeTo = 1.32;
+// Those lifts move the levels above fs/3 only, by this multiple of the wanted change of the mean log level.
+constexpr double kMedianLiftShare = 3.2;
 
 struct SplitMix
 {
@@ -99,6 +108,20 @@ struct Design
 };
 
 double Top40(const Design& d) { return d.node[10] + d.lift; }
+
+// Where a response's tap 0 should lie: inside the table's range, and, from just below the stated median up to
+// a little above it, squeezed (in order) into the top of that span, so that the median comes out as stated
+// while the mean level of the family, which the tabled means fix, stays where it is.
+double Tap0Goal(double tap0)
+{
+    if (tap0 > 1.46)
+        return 1.46;
+    if (tap0 < 0.72)
+        return 0.72;
+    if (tap0 >= kSqueezeFrom && tap0 < kSqueezeTo)
+        return kSqueezeFloor + (tap0 - kSqueezeFrom) * (kSqueezeTo - kSqueezeFloor) / (kSqueezeTo - kSqueezeFrom);
+    return tap0;
+}
 
 double DcLevel(const Design& d)
 {
@@ -804,6 +827,7 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
 
     // Mean correction: shift the free nodes so that the per-frequency means are the tabled ones.  A response
     // whose mean level would put its tap 0 (Jensen) outside the table's range is moved back and then held.
+    std::set<int> lifted;  // held only until the means are met: later passes shape them like any other
     for (int pass = 0; pass < 6; ++pass)
     {
     for (int round = 0; round < 200; ++round)
@@ -836,13 +860,26 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
         if (!d.adjustable)
             continue;
         const double tap0 = DetExp(NaturalCepstrum(d)[0]);
-        const double limit = tap0 > 1.46 ? 1.46 : tap0 < 0.72 ? 0.72 : tap0;
+        const double limit = Tap0Goal(tap0);
         if (limit == tap0)
             continue;
-        const double shiftDb = DetDb(limit / tap0) * 1.05;
-        for (int i = 0; i < kNodeCount; ++i)
-            if (!d.fixed[i])
-                d.node[i] += shiftDb;
+        if (tap0 >= 0.72 && tap0 <= 1.46)
+        {
+            lifted.insert(d.id);
+            // Lifted towards the median above fs/3 only, outside the span over which the family's shapes are
+            // compared; that span is a third of the band, so it moves three times as far.
+            const double shiftDb = DetDb(limit / tap0) * kMedianLiftShare;
+            for (int i = 10; i < kNodeCount; ++i)
+                if (!d.fixed[i])
+                    d.node[i] += shiftDb;
+        }
+        else
+        {
+            const double shiftDb = DetDb(limit / tap0) * 1.05;
+            for (int i = 0; i < kNodeCount; ++i)
+                if (!d.fixed[i])
+                    d.node[i] += shiftDb;
+        }
         ClampNodes(d);
         d.adjustable = false;
         moved = true;
@@ -858,6 +895,9 @@ std::vector<HpeqResponse> DesignHpeqTable(std::string& report)
         if (std::fabs(total / static_cast<double>(designs.size()) - kNodeMean[i]) > 1e-6)
             throw std::runtime_error("mean of the target levels cannot be met");
     }
+    for (Design& d : designs)
+        if (lifted.count(d.id) != 0)
+            d.adjustable = true;
 
     // 0 Hz on the right side of unity gain.
     for (Design& d : designs)

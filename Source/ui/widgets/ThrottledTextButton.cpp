@@ -4,6 +4,9 @@ namespace tessary
 {
 ThrottledTextButton::ThrottledTextButton (const juce::String& componentName) : juce::TextButton (componentName)
 {
+    // A press that takes the keyboard focus makes a button re-read the mouse and arm itself, which would let
+    // an ignored press click on release.
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 ThrottledTextButton::~ThrottledTextButton()
