@@ -16,7 +16,8 @@ const juce::String identity { "W0123456789" };
 
 juce::File makeFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tessary-bench-", "");
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto folder = temporary.getNonexistentChildFile ("tessary-bench-", "");
     folder.createDirectory();
     return folder;
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -23,7 +24,6 @@ struct BlockHeader
 
 constexpr std::size_t headerSize = 64;
 constexpr std::uint32_t publishedState = 0x54534231; // "TSB1"
-constexpr int openAttempts = 10;
 constexpr std::chrono::milliseconds pollInterval { 1 };
 
 static_assert (sizeof (BlockHeader) <= headerSize);
@@ -35,6 +35,11 @@ std::string objectName (std::string_view name)
     return "/" + std::string (name);
 }
 
+std::string lockName (std::string_view name)
+{
+    return objectName (name) + ".lock";
+}
+
 class FileDescriptor
 {
 public:
@@ -43,10 +48,33 @@ public:
     FileDescriptor (const FileDescriptor&) = delete;
     FileDescriptor& operator= (const FileDescriptor&) = delete;
     int get() const noexcept { return fd; }
+    int release() noexcept { const int kept = fd; fd = -1; return kept; }
 
 private:
     int fd;
 };
+
+// The names live in a folder every user can write to: only an object of ours that nobody else may open is
+// trusted, so that no other user can read, change or plant what the processes share.
+bool isPrivateObject (int fd)
+{
+    struct stat status {};
+    return ::fstat (fd, &status) == 0 && S_ISREG (status.st_mode) && status.st_uid == ::geteuid()
+           && (status.st_mode & 077) == 0;
+}
+
+int openPrivateObject (const std::string& path, int flags)
+{
+    const int fd = ::shm_open (path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+
+    if (fd >= 0 && ! isPrivateObject (fd))
+    {
+        ::close (fd);
+        return -1;
+    }
+
+    return fd;
+}
 
 void* mapShared (int fd, std::size_t length)
 {
@@ -54,22 +82,47 @@ void* mapShared (int fd, std::size_t length)
     return address == MAP_FAILED ? nullptr : address;
 }
 
-void publish (void* mapping, std::size_t payloadSize)
-{
-    auto* header = static_cast<BlockHeader*> (mapping);
-    header->payloadSize.store (payloadSize, std::memory_order_relaxed);
-    header->state.store (publishedState, std::memory_order_release);
-}
-
 off_t currentSize (int fd)
 {
     struct stat status {};
     return ::fstat (fd, &status) == 0 ? status.st_size : -1;
 }
+
+enum class LockTaken
+{
+    alone,
+    shared,
+    none
+};
+
+// Exclusive when nobody else holds the lock; otherwise shared, waiting while a holder initialises.
+LockTaken takeLock (int fd, std::chrono::milliseconds wait)
+{
+    if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+        return LockTaken::alone;
+
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+
+    while (::flock (fd, LOCK_SH | LOCK_NB) != 0)
+    {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return LockTaken::none;
+
+        // The holder may have gone meanwhile, leaving the block to us.
+        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            return LockTaken::alone;
+
+        std::this_thread::sleep_for (pollInterval);
+    }
+
+    return LockTaken::shared;
+}
 } // namespace
 
-SharedMemoryBlock::SharedMemoryBlock (void* mappingIn, std::size_t mappingSizeIn, std::size_t sizeIn, bool initialisedHereIn)
-    : mapping (mappingIn),
+SharedMemoryBlock::SharedMemoryBlock (int lockFdIn, void* mappingIn, std::size_t mappingSizeIn, std::size_t sizeIn,
+                                      bool initialisedHereIn)
+    : lockFd (lockFdIn),
+      mapping (mappingIn),
       mappingSize (mappingSizeIn),
       data (static_cast<char*> (mappingIn) + headerSize),
       size (sizeIn),
@@ -80,6 +133,7 @@ SharedMemoryBlock::SharedMemoryBlock (void* mappingIn, std::size_t mappingSizeIn
 SharedMemoryBlock::~SharedMemoryBlock()
 {
     ::munmap (mapping, mappingSize);
+    ::close (lockFd);
 }
 
 std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::openOrCreate (std::string_view name,
@@ -87,93 +141,59 @@ std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::openOrCreate (std::string_
                                                                     const Initialiser& initialise,
                                                                     std::chrono::milliseconds publicationWait)
 {
-    const auto path = objectName (name);
     const auto totalSize = headerSize + size;
+    FileDescriptor lock (openPrivateObject (lockName (name), O_CREAT));
 
-    for (int attempt = 0; attempt < openAttempts; ++attempt)
+    if (lock.get() < 0)
+        return nullptr;
+
+    const auto taken = takeLock (lock.get(), publicationWait);
+
+    if (taken == LockTaken::none)
+        return nullptr;
+
+    const bool alone = taken == LockTaken::alone;
+    const FileDescriptor object (openPrivateObject (objectName (name), alone ? O_CREAT : 0));
+
+    if (object.get() < 0)
+        return nullptr;
+
+    // Alone, whatever an earlier holder left is ours to reshape; shared, the block must be as the others made it.
+    if (alone ? ::ftruncate (object.get(), static_cast<off_t> (totalSize)) != 0
+              : currentSize (object.get()) != static_cast<off_t> (totalSize))
+        return nullptr;
+
+    void* mapping = mapShared (object.get(), totalSize);
+
+    if (mapping == nullptr)
+        return nullptr;
+
+    std::unique_ptr<SharedMemoryBlock> block (new SharedMemoryBlock (lock.release(), mapping, totalSize, size, alone));
+    auto* header = static_cast<BlockHeader*> (mapping);
+
+    if (alone)
     {
-        if (const FileDescriptor created (::shm_open (path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            created.get() >= 0)
-        {
-            void* mapping = nullptr;
+        header->state.store (0, std::memory_order_relaxed);
+        initialise (block->getData(), size);
+        header->payloadSize.store (size, std::memory_order_relaxed);
+        header->state.store (publishedState, std::memory_order_release);
 
-            if (::ftruncate (created.get(), static_cast<off_t> (totalSize)) == 0)
-                mapping = mapShared (created.get(), totalSize);
-
-            if (mapping == nullptr)
-            {
-                ::shm_unlink (path.c_str());
-                return nullptr;
-            }
-
-            std::unique_ptr<SharedMemoryBlock> block (new SharedMemoryBlock (mapping, totalSize, size, true));
-            initialise (block->getData(), size);
-            publish (mapping, size);
-            return block;
-        }
-
-        if (errno != EEXIST)
+        // Turning the lock into a shared one lets the next process in; until then it waits in takeLock.
+        if (::flock (block->lockFd, LOCK_SH) != 0)
             return nullptr;
-
-        const FileDescriptor opened (::shm_open (path.c_str(), O_RDWR | O_CLOEXEC, 0));
-
-        if (opened.get() < 0)
-        {
-            if (errno == ENOENT)
-                continue; // removed between the two calls: try to create it again
-
-            return nullptr;
-        }
-
-        const auto deadline = std::chrono::steady_clock::now() + publicationWait;
-
-        // The creator sizes the object right after creating it; until then it is empty.
-        auto existingSize = currentSize (opened.get());
-
-        while (existingSize == 0 && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for (pollInterval);
-            existingSize = currentSize (opened.get());
-        }
-
-        if (existingSize == 0 && ::ftruncate (opened.get(), static_cast<off_t> (totalSize)) == 0)
-            existingSize = static_cast<off_t> (totalSize);
-
-        if (existingSize != static_cast<off_t> (totalSize))
-            return nullptr;
-
-        void* mapping = mapShared (opened.get(), totalSize);
-
-        if (mapping == nullptr)
-            return nullptr;
-
-        auto* header = static_cast<BlockHeader*> (mapping);
-
-        while (header->state.load (std::memory_order_acquire) != publishedState
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for (pollInterval);
-
-        const bool takenOver = header->state.load (std::memory_order_acquire) != publishedState;
-        std::unique_ptr<SharedMemoryBlock> block (new SharedMemoryBlock (mapping, totalSize, size, takenOver));
-
-        if (takenOver)
-        {
-            initialise (block->getData(), size);
-            publish (mapping, size);
-        }
-        else if (header->payloadSize.load (std::memory_order_relaxed) != size)
-        {
-            return nullptr;
-        }
-
-        return block;
+    }
+    else if (header->state.load (std::memory_order_acquire) != publishedState
+             || header->payloadSize.load (std::memory_order_relaxed) != size)
+    {
+        return nullptr;
     }
 
-    return nullptr;
+    return block;
 }
 
 bool SharedMemoryBlock::remove (std::string_view name)
 {
+    ::shm_unlink (lockName (name).c_str());
     return ::shm_unlink (objectName (name).c_str()) == 0;
 }
 

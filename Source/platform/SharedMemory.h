@@ -11,13 +11,16 @@ namespace tessary::platform
 {
 /** A named block of memory that every process of the same user maps at once (POSIX shared memory).
 
-    The first process to ask creates it exclusively, fills it through the caller's initialiser and only
-    then publishes it; a process that maps it in the meantime waits for the publication, so nobody ever
-    sees the blank bytes of a half-made block. When the creator dies before publishing, a waiting process
-    takes over the initialisation once the wait has run out.
+    Every process that maps the block holds a shared lock on a companion object ("<name>.lock") for as long as
+    it keeps the mapping. A process that can take that lock exclusively knows that nobody else maps the block,
+    so it fills the block afresh through the caller's initialiser, publishes it and only then shares the lock.
+    The block therefore starts from its initial values whenever no process holds it, also after every holder
+    was killed, and nobody ever sees the blank bytes of a half-made block.
 
-    The block lives until it is removed or the machine restarts, not merely as long as a process maps it.
-    Anything placed in it must be address-free (plain data, lock-free atomics).
+    Both objects are used only when they belong to the calling user and allow nobody else any access; an
+    object that someone else made under the name is refused, never written.
+
+    Anything placed in the block must be address-free (plain data, lock-free atomics).
 
     @code
     auto block = SharedMemoryBlock::openOrCreate (name, sizeof (Status),
@@ -29,19 +32,20 @@ class SharedMemoryBlock
 public:
     using Initialiser = std::function<void (void* data, std::size_t size)>;
 
-    /** How long an opener waits for the creator's publication before it initialises the block itself. */
+    /** How long an opener waits while another process initialises the block. */
     static constexpr std::chrono::milliseconds defaultPublicationWait { 2000 };
 
-    /** Maps the block `name` (a single path component, e.g. "kavrel-status-1000"), creating and
-        initialising it when it does not exist yet. Returns nullptr when the block cannot be created or
-        mapped, or when it exists with another size. */
+    /** Maps the block `name` (a single path component, e.g. "kavrel-status-1000"), creating it when needed
+        and initialising it when no other process maps it. Returns nullptr when the block cannot be created
+        or mapped, when it or its lock belongs to someone else or is open to others, when it exists with
+        another size, or when its initialisation by another process takes longer than `publicationWait`. */
     static std::unique_ptr<SharedMemoryBlock> openOrCreate (std::string_view name,
                                                             std::size_t size,
                                                             const Initialiser& initialise,
                                                             std::chrono::milliseconds publicationWait
                                                                 = defaultPublicationWait);
 
-    /** Deletes the name; processes that still map the block keep their mapping. */
+    /** Deletes the name and its lock; processes that still map the block keep their mapping. */
     static bool remove (std::string_view name);
 
     /** `base` followed by "-" and the calling user's numeric id: one block per user, as the game and the
@@ -57,12 +61,14 @@ public:
     void* getData() const noexcept { return data; }
     std::size_t getSize() const noexcept { return size; }
 
-    /** True when this process ran the initialiser (it created the block or took it over). */
+    /** True when this process ran the initialiser (no other process mapped the block). */
     bool wasInitialisedHere() const noexcept { return initialisedHere; }
 
 private:
-    SharedMemoryBlock (void* mappingIn, std::size_t mappingSizeIn, std::size_t sizeIn, bool initialisedHereIn);
+    SharedMemoryBlock (int lockFdIn, void* mappingIn, std::size_t mappingSizeIn, std::size_t sizeIn,
+                       bool initialisedHereIn);
 
+    int lockFd;
     void* mapping;
     std::size_t mappingSize;
     void* data;

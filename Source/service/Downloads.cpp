@@ -78,10 +78,22 @@ Counts readCounts (const HttpStream& stream)
 
 bool isSuccessStatus (int status) { return status >= 200 && status <= 299; }
 
+/** Sleeps `pause`, in steps short enough to notice a cancel soon. */
+void pauseUnlessCancelled (std::chrono::milliseconds pause, const std::function<bool()>& cancelRequested)
+{
+    const auto end = Clock::now() + pause;
+
+    while (Clock::now() < end && ! (cancelRequested && cancelRequested()))
+        std::this_thread::sleep_for (std::min<Clock::duration> (watchdogInterval, end - Clock::now()));
+}
+
 /** Up to `attempts` GETs until one opens with a 2xx status and announces a length greater than 0.
-    Each attempt replaces the previous stream; the last one may be null or lack a length. */
+    Each attempt replaces the previous stream; the last one may be null or lack a length. A cancel or a
+    body refused as too large ends the attempts at once (`length` then tells an announced size). */
 std::unique_ptr<HttpStream> openWithRetries (const juce::String& address, int attempts, int timeoutMs,
-                                             std::int64_t& length)
+                                             std::int64_t& length,
+                                             const std::function<bool()>& cancelRequested = {},
+                                             std::int64_t maxBytes = -1)
 {
     std::unique_ptr<HttpStream> stream;
     length = -1;
@@ -91,18 +103,28 @@ std::unique_ptr<HttpStream> openWithRetries (const juce::String& address, int at
         HttpStream::Options options;
         options.connectTimeoutMs = timeoutMs;
         options.inactivityTimeoutMs = timeoutMs;
+        options.cancelRequested = cancelRequested;
+        options.maxBodyBytes = maxBytes;
         stream = std::make_unique<HttpStream> (address.toStdString(), options);
 
         // An error page is not the file; treat it as an attempt that did not open.
         if (stream->open() && isSuccessStatus (stream->getStatusCode()))
         {
             length = stream->getTotalLength();
+            continue;
         }
-        else
-        {
-            stream.reset();
-            std::this_thread::sleep_for (std::chrono::milliseconds (getRetryPauseMs()));
-        }
+
+        const bool hopeless = stream->isCancelled() || stream->isTooLarge();
+
+        if (stream->isTooLarge())
+            length = stream->getTotalLength();
+
+        stream.reset();
+
+        if (hopeless)
+            break;
+
+        pauseUnlessCancelled (std::chrono::milliseconds (getRetryPauseMs()), cancelRequested);
     }
 
     return stream;
@@ -122,11 +144,20 @@ juce::String toHttpsAddress (const juce::String& url)
 DownloadResult downloadToMemory (const juce::String& url, double* progress, std::int64_t* totalBytes,
                                  std::int64_t* remainingBytes, bool* cancel, int attempts, int timeoutMs)
 {
+    return downloadToMemory (url, progress, totalBytes, remainingBytes,
+                             [cancel] { return std::atomic_ref<bool> (*cancel).load(); }, attempts, timeoutMs, -1);
+}
+
+DownloadResult downloadToMemory (const juce::String& url, double* progress, std::int64_t* totalBytes,
+                                 std::int64_t* remainingBytes, const std::function<bool()>& cancelRequested,
+                                 int attempts, int timeoutMs, std::int64_t maxBytes)
+{
     DownloadResult result;
     std::atomic_ref<std::int64_t> (*totalBytes).store (0);
     std::atomic_ref<std::int64_t> (*remainingBytes).store (0);
 
-    auto stream = openWithRetries (toHttpsAddress (url), attempts, timeoutMs, result.totalLength);
+    auto stream = openWithRetries (toHttpsAddress (url), attempts, timeoutMs, result.totalLength, cancelRequested,
+                                   maxBytes);
 
     if (stream == nullptr)
         return result;
@@ -146,7 +177,7 @@ DownloadResult downloadToMemory (const juce::String& url, double* progress, std:
             std::atomic_ref<std::int64_t> (*totalBytes).store (std::max<std::int64_t> (0, counts.total));
             std::atomic_ref<std::int64_t> (*remainingBytes).store (std::max<std::int64_t> (0, counts.remaining));
 
-            if (std::atomic_ref<bool> (*cancel).load())
+            if (cancelRequested())
             {
                 stream->cancel();
                 break;

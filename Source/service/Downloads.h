@@ -30,6 +30,14 @@ juce::String toHttpsAddress (const juce::String& url);
 DownloadResult downloadToMemory (const juce::String& url, double* progress, std::int64_t* totalBytes,
                                  std::int64_t* remainingBytes, bool* cancel, int attempts, int timeoutMs);
 
+/** The same with a cancel check in place of the flag, asked while connecting and between attempts too, so that a
+    cancel ends the call within about 100 ms at any point. A body larger than `maxBytes` (-1: any), announced or
+    received, is refused: no further attempt is made, the data holds at most `maxBytes` and, when the length was
+    announced, `totalLength` tells it. */
+DownloadResult downloadToMemory (const juce::String& url, double* progress, std::int64_t* totalBytes,
+                                 std::int64_t* remainingBytes, const std::function<bool()>& cancelRequested,
+                                 int attempts, int timeoutMs, std::int64_t maxBytes);
+
 /** The same with private counters and a cancel flag that stays false. */
 DownloadResult downloadToMemory (const juce::String& url, double* progress, int attempts, int timeoutMs);
 DownloadResult downloadToMemory (const juce::String& url, int attempts, int timeoutMs);

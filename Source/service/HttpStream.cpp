@@ -19,12 +19,6 @@ using Clock = std::chrono::steady_clock;
 // The longest a blocked open() or readAll() sleeps before it looks at the cancel flag and the clock again.
 constexpr int pollIntervalMs = 100;
 
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
-}
-
 bool startsWithIgnoringCase (std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
@@ -49,6 +43,12 @@ std::string_view trimmed (std::string_view text)
 }
 } // namespace
 
+void initialiseTransfers()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+}
+
 struct HttpStream::Transfer
 {
     std::string url;
@@ -60,6 +60,7 @@ struct HttpStream::Transfer
     bool decodesBody = false;
 
     std::atomic<bool> cancelled { false };
+    bool tooLarge = false;
     bool started = false;
     bool done = false;
     bool timedOut = false;
@@ -118,6 +119,13 @@ struct HttpStream::Transfer
             {
                 statusCode = responseStatus;
                 totalLength = responseLength;
+
+                if (exceedsLimit (responseLength))
+                {
+                    tooLarge = true;
+                    return 0;
+                }
+
                 headersComplete = true;
             }
         }
@@ -132,9 +140,28 @@ struct HttpStream::Transfer
         if (cancelled)
             return 0;
 
+        if (exceedsLimit (position + static_cast<std::int64_t> (size)))
+        {
+            tooLarge = true;
+            return 0;
+        }
+
         body.append (data, size);
         position += static_cast<std::int64_t> (size);
         return size;
+    }
+
+    bool exceedsLimit (std::int64_t length) const noexcept
+    {
+        return options.maxBodyBytes >= 0 && length > options.maxBodyBytes;
+    }
+
+    bool shouldStop()
+    {
+        if (! cancelled && options.cancelRequested && options.cancelRequested())
+            cancelled = true;
+
+        return cancelled;
     }
 
     bool prepare()
@@ -147,7 +174,7 @@ struct HttpStream::Transfer
         curl_easy_setopt (easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, startsWithIgnoringCase (url, "https://") ? "https" : "http,https");
         curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt (easy, CURLOPT_MAXREDIRS, static_cast<long> (options.maxRedirects));
         curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (std::max (1, options.connectTimeoutMs)));
@@ -202,7 +229,7 @@ struct HttpStream::Transfer
     template <typename Predicate>
     void runUntil (Predicate&& reached)
     {
-        while (! cancelled && ! done && ! timedOut && ! reached())
+        while (! shouldStop() && ! done && ! timedOut && ! tooLarge && ! reached())
         {
             int running = 0;
             curl_multi_perform (multi, &running);
@@ -217,7 +244,7 @@ struct HttpStream::Transfer
                 }
             }
 
-            if (done || cancelled || reached())
+            if (done || shouldStop() || tooLarge || reached())
                 break;
 
             if (options.inactivityTimeoutMs > 0
@@ -253,7 +280,7 @@ HttpStream::HttpStream (std::string url, Options options)
     transfer->options = std::move (options);
 
     // Made here, before any other thread can see the object, because cancel() wakes it from elsewhere.
-    initialiseCurlOnce();
+    initialiseTransfers();
     transfer->multi = curl_multi_init();
 }
 
@@ -277,7 +304,7 @@ bool HttpStream::open()
     if (t.done && t.result != CURLE_OK && ! t.headersComplete)
         return false;
 
-    return t.headersComplete && ! t.cancelled && ! t.timedOut;
+    return t.headersComplete && ! t.cancelled && ! t.timedOut && ! t.tooLarge;
 }
 
 bool HttpStream::readAll (juce::MemoryBlock& destination)
@@ -292,13 +319,14 @@ bool HttpStream::readAll (juce::MemoryBlock& destination)
     t.body.reset();
 
     const bool lengthMatches = t.decodesBody || t.totalLength < 0 || t.position == t.totalLength;
-    return t.done && t.result == CURLE_OK && ! t.cancelled && lengthMatches;
+    return t.done && t.result == CURLE_OK && ! t.cancelled && ! t.tooLarge && lengthMatches;
 }
 
 int HttpStream::getStatusCode() const noexcept { return transfer->headersComplete ? transfer->statusCode : 0; }
 std::int64_t HttpStream::getTotalLength() const noexcept { return transfer->totalLength; }
 std::int64_t HttpStream::getPosition() const noexcept { return transfer->position; }
 bool HttpStream::isCancelled() const noexcept { return transfer->cancelled; }
+bool HttpStream::isTooLarge() const noexcept { return transfer->tooLarge; }
 void HttpStream::setInactivityTimeoutMs (int milliseconds) noexcept { transfer->options.inactivityTimeoutMs = milliseconds; }
 
 void HttpStream::cancel() noexcept

@@ -4,18 +4,24 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tessary
 {
+/** Sets up the transfer library for the whole process; the first stream does it otherwise. Whatever the library
+    registers to run at exit is registered now, so a caller's later exit handler runs before it. Any thread. */
+void initialiseTransfers();
+
 /** One HTTP(S) request over libcurl, opened and read in two steps like a stream.
 
     open() blocks until the final response's headers have arrived (after at most maxRedirects redirects),
     readAll() blocks until the body has been received, and cancel() may be called from any other thread at
     any time to end either of them within about 100 ms. Servers are trusted through the system store and,
-    when configured, the extra CA file of getCaFile().
+    when configured, the extra CA file of getCaFile(). A request that starts on https follows redirects to
+    https only, so that nothing meant to travel encrypted is ever fetched in the clear.
 
     @code
         HttpStream stream ("https://host/file", HttpStream::Options{});
@@ -46,6 +52,12 @@ public:
         int maxRedirects = 5;
         /** Empty: the configured CA file of getCaFile(). */
         std::string caFile;
+        /** Asked about every 100 ms while open() or readAll() waits; true ends the request as cancel() does.
+            May be empty. Called on the thread that calls open() or readAll(). */
+        std::function<bool()> cancelRequested;
+        /** The largest body accepted, in bytes; -1: any. A larger announced length fails open(), and a body
+            that grows past it fails readAll() (isTooLarge() tells). */
+        std::int64_t maxBodyBytes = -1;
     };
 
     HttpStream (std::string url, Options options);
@@ -78,6 +90,9 @@ public:
     void cancel() noexcept;
 
     bool isCancelled() const noexcept;
+
+    /** True when the response was refused for being larger than Options::maxBodyBytes. */
+    bool isTooLarge() const noexcept;
 
 private:
     struct Transfer;

@@ -19,7 +19,8 @@ juce::String makeRequestAddress (const juce::String& baseUrl, const juce::String
 }
 
 juce::var postJsonRequest (const juce::String& baseUrl, const juce::String& path, const juce::String& body,
-                           int timeoutMs, const juce::String& userAgent, bool usePost)
+                           int timeoutMs, const juce::String& userAgent, bool usePost,
+                           const std::function<bool()>& cancelRequested)
 {
     HttpStream::Options options;
     options.method = usePost ? "POST" : "GET";
@@ -29,6 +30,7 @@ juce::var postJsonRequest (const juce::String& baseUrl, const juce::String& path
     options.body = body.toStdString();
     options.connectTimeoutMs = timeoutMs;
     options.inactivityTimeoutMs = timeoutMs;
+    options.cancelRequested = cancelRequested;
 
     HttpStream stream (makeRequestAddress (baseUrl, path).toStdString(), std::move (options));
 
@@ -66,9 +68,9 @@ juce::String makeRequestPath (const ServiceRequestContext& context, const juce::
 }
 
 juce::var postServiceRequest (const ServiceRequestContext& context, const juce::String& endpointPath,
-                              const juce::var& body, int timeoutMs)
+                              const juce::var& body, int timeoutMs, const std::function<bool()>& cancelRequested)
 {
     return postJsonRequest (context.base_url, makeRequestPath (context, endpointPath), serialiseRequestBody (body),
-                            timeoutMs, serviceUserAgent, true);
+                            timeoutMs, serviceUserAgent, true, cancelRequested);
 }
 } // namespace tessary

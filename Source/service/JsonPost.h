@@ -2,6 +2,8 @@
 
 #include "service/ServiceRequestContext.h"
 
+#include <functional>
+
 namespace tessary
 {
 /** The user agent of every request the system sends. */
@@ -16,9 +18,11 @@ juce::String makeRequestAddress (const juce::String& baseUrl, const juce::String
     The reply is void when no response arrived (refused, time-out, certificate refused), when the body was
     cut short, or when the body is not a JSON object or array (see parseReplyBody). A reply object without
     "status_code" gets the HTTP status there; one that has it keeps its own; an array is returned as it is.
-    Blocks the calling thread; any thread; keeps no state. */
+    Blocks the calling thread; any thread; keeps no state. `cancelRequested` (may be empty) is asked about
+    every 100 ms while the request waits; true ends it with a void reply. */
 juce::var postJsonRequest (const juce::String& baseUrl, const juce::String& path, const juce::String& body,
-                           int timeoutMs, const juce::String& userAgent, bool usePost);
+                           int timeoutMs, const juce::String& userAgent, bool usePost,
+                           const std::function<bool()>& cancelRequested = {});
 
 /** The reply that a received `body` makes: its JSON object or array, the object given `httpStatus` under
     "status_code" when it has none of its own. Void when the body is not valid UTF-8, holds a number the JSON
@@ -29,7 +33,8 @@ juce::var parseReplyBody (const juce::MemoryBlock& body, int httpStatus);
     "?client_name=" and the context's client name (when not empty) to `endpointPath`, and posts it to the
     context's base address with serviceUserAgent. */
 juce::var postServiceRequest (const ServiceRequestContext& context, const juce::String& endpointPath,
-                              const juce::var& body, int timeoutMs);
+                              const juce::var& body, int timeoutMs,
+                              const std::function<bool()>& cancelRequested = {});
 
 /** The body text postServiceRequest sends for `body`. */
 juce::String serialiseRequestBody (const juce::var& body);

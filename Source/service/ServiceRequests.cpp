@@ -194,14 +194,15 @@ juce::var makeResourcesRequestBody (const ServiceRequestContext& context)
     return body;
 }
 
-juce::var postStatusCheck (ServiceRequestContext context, int timeoutMs)
+juce::var postStatusCheck (ServiceRequestContext context, int timeoutMs, const std::function<bool()>& cancelRequested)
 {
-    return postServiceRequest (context, statusCheckPath, makeStatusCheckBody (context), timeoutMs);
+    return postServiceRequest (context, statusCheckPath, makeStatusCheckBody (context), timeoutMs, cancelRequested);
 }
 
-juce::var postHrtfInfoUpdate (ServiceRequestContext context, int timeoutMs)
+juce::var postHrtfInfoUpdate (ServiceRequestContext context, int timeoutMs, const std::function<bool()>& cancelRequested)
 {
-    return postServiceRequest (context, hrtfInfoUpdatePath, makeHrtfInfoUpdateBody (context), timeoutMs);
+    return postServiceRequest (context, hrtfInfoUpdatePath, makeHrtfInfoUpdateBody (context), timeoutMs,
+                               cancelRequested);
 }
 
 juce::var postQrCodeRequest (ServiceRequestContext context, int timeoutMs)

@@ -2,6 +2,8 @@
 
 #include "service/ServiceRequestContext.h"
 
+#include <functional>
+
 namespace tessary
 {
 /** Endpoint paths of the application's requests (the query is added by the request frame). */
@@ -12,10 +14,10 @@ inline constexpr const char* resourcesPath = "v1.0/resources";
 
 /** The status check: every sub-request is present, switched on or off by the context's switches.
     Returns the reply, void when there was none. */
-juce::var postStatusCheck (ServiceRequestContext context, int timeoutMs);
+juce::var postStatusCheck (ServiceRequestContext context, int timeoutMs, const std::function<bool()>& cancelRequested = {});
 
 /** Profile operations and the report of the HRTF on file, as the context's switches select. */
-juce::var postHrtfInfoUpdate (ServiceRequestContext context, int timeoutMs);
+juce::var postHrtfInfoUpdate (ServiceRequestContext context, int timeoutMs, const std::function<bool()>& cancelRequested = {});
 
 /** The QR code of the context's onboarding session in the context's language. */
 juce::var postQrCodeRequest (ServiceRequestContext context, int timeoutMs);

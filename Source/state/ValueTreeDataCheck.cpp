@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 namespace tessary
 {
@@ -29,7 +30,10 @@ enum ValueKind : std::uint8_t
 class Walker
 {
 public:
-    Walker (const void* dataIn, std::size_t sizeIn) : data (static_cast<const unsigned char*> (dataIn)), size (sizeIn) {}
+    Walker (const void* dataIn, std::size_t sizeIn)
+        : data (static_cast<const unsigned char*> (dataIn)), size (sizeIn)
+    {
+    }
 
     bool tree (int depth)
     {
@@ -39,10 +43,14 @@ public:
         if (depth > maxValueTreeDepth || ! string (type) || type.empty() || ! count (properties, 3))
             return false;
 
+        // The framework compares a repeated name's old and new values, which for two empty binaries hands
+        // memcmp a null pointer; its writer never repeats a name.
+        std::unordered_set<std::string_view> names;
+
         for (int i = 0; i < properties; ++i)
         {
             std::string_view name;
-            if (! string (name) || name.empty() || ! value (depth + 1))
+            if (! string (name) || name.empty() || ! names.insert (name).second || ! value (depth + 1))
                 return false;
         }
 

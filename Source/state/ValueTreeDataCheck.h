@@ -18,7 +18,7 @@ inline constexpr int maxValueTreeCount = 100000;
     The framework trusts the counts and sizes it reads: a few bytes can make it reserve gigabytes, grow an array
     past its limit, or spin through billions of reads past the end, each returning zero. So every count and
     size is checked against the bytes that are left before anything is allocated, and forms the framework's
-    writer never produces (negative counts, empty names or types, sizes that disagree with their value, unknown
-    kinds) are refused too. */
+    writer never produces (negative counts, empty or repeated names, empty types, sizes that disagree with
+    their value, unknown kinds) are refused too. */
 bool canReadValueTreeData (const void* data, std::size_t size);
 } // namespace tessary

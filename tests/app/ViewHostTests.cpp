@@ -119,16 +119,16 @@ TEST_F (ViewHost, AWindowPartlyOffTheDisplayIsMovedBackAtTheNextScreenChange)
 
 TEST_F (ViewHost, LanguageChangeRelabelsAndSkinChangeRebuilds)
 {
-    auto* account = dynamic_cast<PlainView*> (content().getView (ViewId::account));
+    auto* account = dynamic_cast<PlainView*> (content().getView (ViewId::manageProfiles));
     ASSERT_NE (account, nullptr);
     juce::Component::SafePointer<TrayComponent> tray (content().getSkin()->getTrayComponent());
     const auto english = account->getHeading();
 
     installTranslation (LanguageId::spanish);
     window->refreshContentTexts();
-    EXPECT_EQ (content().getView (ViewId::account), account) << "not recreated";
+    EXPECT_EQ (content().getView (ViewId::manageProfiles), account) << "not recreated";
     EXPECT_NE (account->getHeading(), english);
-    EXPECT_EQ (account->getHeading(), getLocalisedText (LocalisationKeys::my_account_txt));
+    EXPECT_EQ (account->getHeading(), getLocalisedText (LocalisationKeys::manage_profiles_txt));
 
     setViewState (appState, ViewId::account);
     window->rebuildContent();

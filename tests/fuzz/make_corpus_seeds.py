@@ -94,6 +94,8 @@ put("user_data", "regression-deep-children", (text("t") + cint(0) + cint(1)) * 5
 put("user_data", "regression-type-without-terminator", b"root")
 put("user_data", "regression-overlong-utf8-name", text("root") + cint(1) + b"\xC0\xAF\0" + v_int(1) + cint(0))
 put("user_data", "regression-truncated-utf8-string", tree("root", [("s", v_string(b"ab\xE2\x82"))]))
+put("user_data", "regression-repeated-name-with-empty-binaries",
+    tree("root", [("b", v_binary(b"")), ("b", v_binary(b""))]))
 put("user_data", "regression-json-19-digits", tree("root", [("JSON_ProfileArray", v_string("[1234567890123456789]"))]))
 put("user_data", "regression-json-deep", tree("root", [("JSON_messageIDarray", v_string("[" * 20000))]))
 
@@ -205,3 +207,24 @@ put("wav_reader", "seed-extensible", wav(4, 44100, list(range(16)), extensible=T
 put("wav_reader", "regression-data-size-beyond-stream", wav(1, 48000, [1, 2], data_size=0xFFFFFFFE))
 put("wav_reader", "regression-fact-size-beyond-stream", wav(1, 48000, [1, 2], extensible=True, fact_size=0xFFFFFFFF))
 put("wav_reader", "regression-header-cut-short", wav(1, 48000, [1])[:30])
+
+
+# ---- personal HRTF files (SOFA on HDF5), written with the local service's writer ----
+def personal_sofa_seeds():
+    import sys
+    import numpy
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "local-service"))
+    import personal_sofa
+    directions = personal_sofa.DECODER_DIRECTIONS_ORDER_3
+    responses = numpy.random.default_rng(1).normal(0.0, 0.1, (len(directions), 2, 8))
+    folder = os.path.join(HERE, "personal_hrtf")
+    os.makedirs(folder, exist_ok=True)
+    positions = personal_sofa.table_positions(directions)
+    personal_sofa.write_sofa(os.path.join(folder, "seed-26-directions.sofa"), positions, responses, 48000.0,
+                             numpy.array([[2.0, 3.0]]), "seed")
+    personal_sofa.write_sofa(os.path.join(folder, "seed-one-receiver.sofa"), positions, responses[:, :1, :], 48000.0,
+                             numpy.zeros((1, 1)), "seed")
+
+
+personal_sofa_seeds()
+put("personal_hrtf", "seed-not-hdf5", b"\x89HDF\r\n\x1a\n" + bytes(100))

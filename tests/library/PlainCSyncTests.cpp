@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tessary::test
 {
 namespace
@@ -34,6 +40,20 @@ protected:
 TEST_F (PlainCSyncTest, WholeSynchronisation)
 {
     runClient ("sync");
+}
+
+TEST_F (PlainCSyncTest, StatusBlockNameTakenByAnObjectOthersMayOpen)
+{
+    // The synchronisation reads the status block at its hand-over; a planted object must not stop it.
+    const auto* name = std::getenv ("TESSARY_SHARED_STATUS_NAME");
+    const int planted = ::shm_open (name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE (planted, 0);
+    ASSERT_EQ (::fchmod (planted, 0666), 0);
+
+    runClient ("sync");
+
+    ::close (planted);
+    ::shm_unlink (name);
 }
 
 TEST_F (PlainCSyncTest, AsynchronousWithStagesAndProgress)

@@ -6,6 +6,11 @@
 #include "library/sync/ProfileSync.h"
 #include "service/HttpStream.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tessary::test
 {
 namespace
@@ -229,6 +234,7 @@ TEST_P (SyncFailureTest, GivesCodeAndErrorFileAndKeepsWhatIsStored)
     data.file ("hrtf-0001").loadFileAsData (storedAfter);
     // Compared as Base64 text: JUCE's comparison of two empty blocks passes null to memcmp.
     EXPECT_EQ (storedAfter.toBase64Encoding(), storedBefore.toBase64Encoding());
+    EXPECT_FALSE (data.file ("hrtf-0002").exists());
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFiles, "temp_*"), 0);
 }
 
@@ -278,7 +284,12 @@ INSTANTIATE_TEST_SUITE_P (
         FailureCase { "DownloadNotFound", "files/hrtf", [] { return members ({ { "mode", "codes" }, { "http_status", 404 } }); }, 7, "7 0 -1", true },
         FailureCase { "DownloadDropped", "files/hrtf", [] { return members ({ { "mode", "drop" } }); }, 7, "7 0 -1", true },
         FailureCase { "DownloadShort", "files/hrtf", [] { return members ({ { "mode", "short" }, { "after_bytes", 1000 } }); }, 7, "7 1000 *", true },
-        FailureCase { "DownloadStalled", "files/hrtf", [] { return members ({ { "mode", "stall" }, { "after_bytes", 1000 }, { "stall_ms", 4000 } }); }, 7, "7 1000 *", true }),
+        FailureCase { "DownloadStalled", "files/hrtf", [] { return members ({ { "mode", "stall" }, { "after_bytes", 1000 }, { "stall_ms", 4000 } }); }, 7, "7 1000 *", true },
+        FailureCase { "DownloadRedirectedToHttp", "files/hrtf", [] { return members ({ { "mode", "redirect" }, { "to_http", true } }); }, 7, "7 0 -1", true },
+        FailureCase { "DownloadAnnouncedOver64MiB", "files/hrtf", [] { return members ({ { "mode", "oversize" }, { "bytes", 65 << 20 } }); },
+                      7, "7 0 68157440", true },
+        FailureCase { "DownloadReceivedOver64MiB", "files/hrtf",
+                      [] { return members ({ { "mode", "oversize" }, { "bytes", 65 << 20 }, { "announce", false } }); }, 7, "7 * -1", true }),
     [] (const ::testing::TestParamInfo<FailureCase>& info) { return std::string (info.param.name); });
 
 TEST_F (ProfileSyncTest, ShortDownloadRecoveredByFallbackIsStored)
@@ -314,6 +325,93 @@ TEST_F (ProfileSyncTest, IdThatIsNoPlainNameIsNeverStored)
         EXPECT_EQ (getLocalSessionIDCount(), 1);
         EXPECT_FALSE (data.folder().getChildFile ("temp_1").exists());
     }
+}
+
+TEST_F (ProfileSyncTest, LongNonAsciiSessionKeyFindsItsStoredSession)
+{
+    // 120 bytes of UTF-8: the result record keeps only the first 63 of them.
+    const auto longKey = juce::String::repeatedString (juce::String::fromUTF8 ("ключ-"), 12);
+    ASSERT_GT (longKey.getNumBytesAsUTF8(), 63u);
+    ASSERT_EQ (sync (false, longKey.toRawUTF8()).code, SyncResultOnboardingStarted);
+
+    EXPECT_EQ (sync().code, SyncResultOk);
+    EXPECT_EQ (lastRequestBody (service, "status-check/v1.0")["onboard_session_info"]["onboard_session_id"].toString(), longKey);
+    EXPECT_EQ (getLocalSessionIDCount(), 1);
+}
+
+TEST_F (ProfileSyncTest, SessionAndErrorFilesAreOwnerOnly)
+{
+    storeFirstProfile();
+    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "codes" }, { "status_code", 500 }, { "times", 1 } });
+    ASSERT_EQ (sync().code, SyncResultServiceError);
+
+    for (const auto* name : { "qtb_qalo.qlk", "error.log", ".qtb_qalo.qlk.lock" })
+    {
+        SCOPED_TRACE (name);
+        struct stat status {};
+        ASSERT_EQ (::stat (data.file (name).getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ (status.st_mode & 0777, 0600u);
+    }
+}
+
+/** A session-file lock that the synchronisation cannot have, and how to make it so. */
+struct LockObstacle
+{
+    const char* name;
+    bool (*plant) (const juce::File& lockFile, int& heldDescriptor);
+};
+
+TEST_F (ProfileSyncTest, LockThatCannotBeHadFailsClearlyAndKeepsTheFile)
+{
+    const LockObstacle obstacles[] = {
+        { "held by another writer", [] (const juce::File& lockFile, int& held)
+          {
+              held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+              return held >= 0 && ::flock (held, LOCK_EX) == 0;
+          } },
+        { "a link planted in its place", [] (const juce::File& lockFile, int&)
+          {
+              return ::symlink ("/tmp/tessary-planted-lock", lockFile.getFullPathName().toRawUTF8()) == 0;
+          } },
+        { "a file of another user", [] (const juce::File& lockFile, int&)
+          {
+              return lockFile.replaceWithText ("")
+                     && ::chown (lockFile.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+          } },
+    };
+
+    storeFirstProfile();
+    const auto lockFile = data.file (".qtb_qalo.qlk.lock");
+
+    for (const auto& obstacle : obstacles)
+    {
+        SCOPED_TRACE (obstacle.name);
+        lockFile.deleteFile();
+        int held = -1;
+
+        if (! obstacle.plant (lockFile, held))
+        {
+            // Giving a file away needs the right to do so.
+            EXPECT_NE (::geteuid(), 0u);
+            continue;
+        }
+
+        library::clearStatusCheckTimes();
+        const auto before = data.readSessionJson();
+        service.phoneFinishedOnboarding();
+
+        EXPECT_EQ (sync().code, SyncResultStoreFailed);
+        EXPECT_EQ (errorLog(), "8");
+        EXPECT_EQ (data.readSessionJson(), before);
+        EXPECT_FALSE (data.file ("hrtf-0002").exists());
+
+        if (held >= 0)
+            ::close (held);
+    }
+
+    lockFile.deleteFile();
+    library::clearStatusCheckTimes();
+    EXPECT_EQ (sync().code, SyncResultOk) << "a usable lock file is made again";
 }
 } // namespace
 } // namespace tessary::test

@@ -2,7 +2,9 @@
    shared audio status and checks that a second process sees what it wrote, and the other way round.
 
      StatusClient                                  the whole check (picks a fresh block name, removes it after)
-     StatusClient peer <time> <ch> <frames> <rate>  expects these values, then writes its own */
+     StatusClient peer <time> <ch> <frames> <rate>  expects these values, then writes its own
+     StatusClient show                             prints what it reads from the block the environment names,
+                                                   then writes audio settings of its own (7, 128, 22050) */
 #include "PlainCChecks.h"
 
 #include <inttypes.h>
@@ -103,10 +105,25 @@ static int peer (char** argv)
     return failures == 0 ? 0 : 1;
 }
 
+static int show (void)
+{
+    void* library = load();
+    int channels = 0, frames = 0, rate = 0;
+    api.getAudioSettings (&channels, &frames, &rate);
+    printf ("enable %d channels %d frames %d rate %d signal %" PRId64 "\n", api.getTessaryEnable() ? 1 : 0, channels,
+            frames, rate, api.getLastNonZeroSignalTime());
+    api.logAudioSettings (7, 128, 22050);
+    dlclose (library);
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
     if (argc == 6 && strcmp (argv[1], "peer") == 0)
         return peer (argv);
+
+    if (argc == 2 && strcmp (argv[1], "show") == 0)
+        return show();
 
     char blockName[96];
     snprintf (blockName, sizeof blockName, "tessary-test-status-c-%ld-%ld", (long) getpid(), (long) nowMs());

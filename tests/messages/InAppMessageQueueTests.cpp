@@ -172,8 +172,8 @@ TEST (InAppMessageReaderTest, RanksOutsideIntReadZeroAndFlagTextsReadSafely)
         EXPECT_EQ (InAppMessageQueue::readMessage (object.getDynamicObject()).messageRank, r.expected) << r.rank;
     }
 
-    const auto object = parse (R"({"message_info": {"message_1": {"show": "-2147483648",
-                                                                  "CTA_1": {"webview": "99999999999", "add_user_info": "yes"}}}})");
+    const auto object = parse (R"({"message_info": {"message_1": {"show": "-2147483648", "CTA_1":
+                                       {"webview": "99999999999", "add_user_info": "yes"}}}})");
     const auto message = InAppMessageQueue::readMessage (object.getDynamicObject());
     EXPECT_TRUE (message.show);
     EXPECT_FALSE (message.webview);

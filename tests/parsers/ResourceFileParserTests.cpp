@@ -158,8 +158,8 @@ TEST_F (ParserTest, TablesThatAreNotUtf8AreUnreadable)
     }
 
     auto state = makeState();
-    parser.applyLinksTable (writeFile ("links.csv", "ver,\xC3\xA9\nhelp.link_id,help_link,help.link,https://h.example/\xC3\xA9"),
-                            state);
+    parser.applyLinksTable (
+        writeFile ("links.csv", "ver,\xC3\xA9\nhelp.link_id,help_link,help.link,https://h.example/\xC3\xA9"), state);
     EXPECT_EQ (state[K::ResourcesVersionURLs].toString(), juce::String::fromUTF8 ("\xC3\xA9"));
     EXPECT_EQ (state[K::HelpLink].toString(), juce::String::fromUTF8 ("https://h.example/\xC3\xA9"));
 }

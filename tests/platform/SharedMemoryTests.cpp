@@ -165,6 +165,42 @@ TEST (SharedMemory, RemovedNameStartsAfresh)
     EXPECT_EQ (static_cast<unsigned char*> (block->getData())[0], 0x11) << "the old mapping stays valid";
 }
 
+TEST (SharedMemory, StartsAfreshOnceNoMappingHoldsIt)
+{
+    BlockName name;
+    auto block = SharedMemoryBlock::openOrCreate (name.name, blockSize, fillWithPattern);
+    ASSERT_NE (block, nullptr);
+    static_cast<unsigned char*> (block->getData())[0] = 0x11;
+
+    EXPECT_EQ (runPeer ({ "read", name.name, std::to_string (blockSize) }).substr (0, 2), "11") << "shared while held";
+
+    block.reset();
+    auto again = SharedMemoryBlock::openOrCreate (name.name, blockSize, fillWithPattern);
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->wasInitialisedHere());
+    EXPECT_EQ (static_cast<unsigned char*> (again->getData())[0], 0xA0);
+}
+
+TEST (SharedMemory, ObjectOpenToOthersIsRefusedAndLeftAlone)
+{
+    for (const char* suffix : { "", ".lock" })
+    {
+        SCOPED_TRACE (*suffix == '\0' ? "block" : "lock");
+        BlockName name;
+        const int fd = ::shm_open (("/" + name.name + suffix).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::ftruncate (fd, static_cast<off_t> (headerSize + blockSize)), 0);
+        ASSERT_EQ (::fchmod (fd, 0644), 0);
+
+        EXPECT_EQ (SharedMemoryBlock::openOrCreate (name.name, blockSize, fillWithPattern, std::chrono::milliseconds (20)), nullptr);
+
+        unsigned char first = 0xFF;
+        ASSERT_EQ (::pread (fd, &first, 1, static_cast<off_t> (headerSize)), 1);
+        EXPECT_EQ (first, 0);
+        ::close (fd);
+    }
+}
+
 TEST (SharedMemory, PerUserNameEndsWithTheUserId)
 {
     EXPECT_EQ (SharedMemoryBlock::perUserName ("kavrel-status"), "kavrel-status-" + std::to_string (::getuid()));

@@ -35,6 +35,21 @@ TEST (RenderHostOptions, ReadsEveryOption)
     EXPECT_EQ (options->modulePath, "/opt/lib.so");
 }
 
+TEST (RenderHostOptions, ReadsThePersonalProfileOptions)
+{
+    std::string error;
+    bool help = false;
+    const auto options = ParseOptions ({ "--session", "abc", "--language", "de", "--hpeq", "152", "--preset-eq", "0",
+                                         "--compare", "builtin.wav", "in.wav", "out.wav" },
+                                       error, help);
+    ASSERT_TRUE (options) << error;
+    EXPECT_EQ (options->sessionKey, "abc");
+    EXPECT_EQ (options->language, "de");
+    EXPECT_EQ (options->hpeqId, 152);
+    EXPECT_EQ (options->presetEqId, 0);
+    EXPECT_EQ (options->comparePath, "builtin.wav");
+}
+
 TEST (RenderHostOptions, DefaultsRenderTheFileAsItIs)
 {
     std::string error;
@@ -45,6 +60,9 @@ TEST (RenderHostOptions, DefaultsRenderTheFileAsItIs)
     EXPECT_EQ (options->blockSize, 512u);
     EXPECT_EQ (options->sampleRate, 0);
     EXPECT_FALSE (options->int16Host);
+    EXPECT_TRUE (options->sessionKey.empty());
+    EXPECT_FALSE (options->hpeqId);
+    EXPECT_TRUE (options->comparePath.empty());
 }
 
 TEST (RenderHostOptions, RefusesBadInputWithTheOptionNamed)
@@ -69,6 +87,12 @@ TEST (RenderHostOptions, RefusesBadInputWithTheOptionNamed)
         { { "--layout", "quad", "a.wav", "b.wav" }, "--layout" },
         { { "--frobnicate", "a.wav", "b.wav" }, "unknown option --frobnicate" },
         { { "a.wav", "b.wav", "--block" }, "--block needs a value" },
+        { { "--session", "", "a.wav", "b.wav" }, "--session" },
+        { { "--session", "k", "--hpeq", "153", "a.wav", "b.wav" }, "--hpeq" },
+        { { "--session", "k", "--hpeq", "-1", "a.wav", "b.wav" }, "--hpeq" },
+        { { "--session", "k", "--preset-eq", "4", "a.wav", "b.wav" }, "--preset-eq" },
+        { { "--hpeq", "5", "a.wav", "b.wav" }, "need --session" },
+        { { "--compare", "c.wav", "a.wav", "b.wav" }, "need --session" },
     };
 
     for (const auto& c : cases)

@@ -187,6 +187,53 @@ TEST_F (DownloadTest, CancelFromAnotherThreadEndsTheTransferPromptly)
     EXPECT_EQ (std::atomic_ref<std::int64_t> (remaining).load(), sofaSize - 1000);
 }
 
+TEST_F (DownloadTest, CancelCheckEndsTheAttemptsAndTheirPauses)
+{
+    // Without the cancel this would take four pauses of 10 s after four refused attempts.
+    setRetryPauseMs (10000);
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "codes" }, { "http_status", 503 } });
+    double progress = 0.0;
+    std::int64_t total = 0, remaining = 0;
+    std::atomic<bool> cancel { false };
+
+    std::thread canceller ([&] {
+        while (service.requestsTo ("files/links.csv").isEmpty())
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        cancel = true;
+    });
+
+    const auto result = downloadToMemory (juce::String (service.url ("files/links.csv")), &progress, &total, &remaining,
+                                          [&cancel] { return cancel.load(); }, 5, 60000, -1);
+    canceller.join();
+
+    EXPECT_EQ (result.data.getSize(), 0u);
+    EXPECT_EQ (service.requestsTo ("files/links.csv").size(), 1);
+}
+
+TEST_F (DownloadTest, BodyOverTheLimitIsRefusedWithoutFurtherAttempts)
+{
+    constexpr std::int64_t limit = 64 << 20;
+    double progress = 0.0;
+    std::int64_t total = 0, remaining = 0;
+    const auto never = [] { return false; };
+
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "oversize" }, { "bytes", 65 << 20 } });
+    const auto announced = downloadToMemory (juce::String (service.url ("files/links.csv")), &progress, &total,
+                                             &remaining, never, 5, 60000, limit);
+    EXPECT_EQ (announced.data.getSize(), 0u);
+    EXPECT_EQ (announced.totalLength, 65 << 20);
+    EXPECT_EQ (service.requestsTo ("files/links.csv").size(), 1);
+
+    service.clearFailures();
+    service.clearLog();
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "oversize" }, { "bytes", 65 << 20 }, { "announce", false } });
+    const auto received = downloadToMemory (juce::String (service.url ("files/links.csv")), &progress, &total,
+                                            &remaining, never, 1, 60000, limit);
+    EXPECT_LE (static_cast<std::int64_t> (received.data.getSize()), limit);
+    EXPECT_NE (static_cast<std::int64_t> (received.data.getSize()), received.totalLength);
+}
+
 TEST_F (DownloadTest, TempFileGetsAUniqueNameAndTheWholeBody)
 {
     std::atomic<double> progress { 0.0 };

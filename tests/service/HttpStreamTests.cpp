@@ -1,4 +1,5 @@
-// The transport on its own: cancel from another thread while waiting for a reply, and the inactivity limit.
+// The transport on its own: cancel from another thread while waiting for a reply, the inactivity limit, redirects
+// that would leave https, and the body size limit.
 #include "service/HttpStream.h"
 
 #include "LocalService.h"
@@ -75,6 +76,68 @@ TEST_F (HttpStreamTest, ErrorStatusStillOpensWithItsBody)
     EXPECT_EQ (stream.getStatusCode(), 404);
     EXPECT_TRUE (stream.readAll (body));
     EXPECT_EQ (static_cast<std::int64_t> (body.getSize()), stream.getTotalLength());
+}
+TEST_F (HttpStreamTest, CancelCheckEndsAnOpenThatWaitsForTheReply)
+{
+    std::atomic<bool> cancelled { false };
+    auto options = postOptions (60000);
+    options.cancelRequested = [&cancelled] { return cancelled.load(); };
+    HttpStream stream (service.url ("v1.0/resources"), options);
+
+    std::thread canceller ([&] { std::this_thread::sleep_for (std::chrono::milliseconds (300)); cancelled = true; });
+    EXPECT_FALSE (stream.open());
+    canceller.join();
+    EXPECT_TRUE (stream.isCancelled());
+}
+
+TEST_F (HttpStreamTest, HttpsNeverFollowsARedirectToHttp)
+{
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "redirect" }, { "to_http", true } });
+
+    HttpStream secure (service.url ("files/links.csv"), {});
+    EXPECT_FALSE (secure.open());
+
+    // The same redirect, met by a request that was plain from the start, is followed: the file is there.
+    const auto plainAddress = service.state()["plain_base_url"].toString() + "files/links.csv";
+    HttpStream plain (plainAddress.toStdString(), {});
+    juce::MemoryBlock body;
+    ASSERT_TRUE (plain.open());
+    EXPECT_EQ (plain.getStatusCode(), 200);
+    EXPECT_TRUE (plain.readAll (body));
+    EXPECT_GT (body.getSize(), 0u);
+}
+
+TEST_F (HttpStreamTest, BodyOverTheLimitIsRefusedAnnouncedOrNot)
+{
+    constexpr std::int64_t limit = 1 << 20;
+
+    for (const bool announced : { true, false })
+    {
+        SCOPED_TRACE (announced ? "announced" : "not announced");
+        service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "oversize" }, { "bytes", (juce::int64) limit + 1 },
+                        { "announce", announced }, { "times", 1 } });
+        HttpStream::Options options;
+        options.maxBodyBytes = limit;
+        HttpStream stream (service.url ("files/links.csv"), options);
+        juce::MemoryBlock body;
+
+        // A body that is not announced may already pass the limit while open() waits for the headers.
+        EXPECT_FALSE (stream.open() && stream.readAll (body));
+        EXPECT_TRUE (stream.isTooLarge());
+        EXPECT_LE (static_cast<std::int64_t> (body.getSize()), limit);
+        EXPECT_EQ (stream.getTotalLength(), announced ? limit + 1 : -1);
+    }
+
+    // Exactly the limit is fine.
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "oversize" }, { "bytes", (juce::int64) limit }, { "times", 1 } });
+    HttpStream::Options options;
+    options.maxBodyBytes = limit;
+    HttpStream stream (service.url ("files/links.csv"), options);
+    juce::MemoryBlock body;
+    ASSERT_TRUE (stream.open());
+    EXPECT_TRUE (stream.readAll (body));
+    EXPECT_EQ (static_cast<std::int64_t> (body.getSize()), limit);
+    EXPECT_FALSE (stream.isTooLarge());
 }
 } // namespace
 } // namespace tessary

@@ -182,8 +182,11 @@ TEST_F (JsonPostTest, ReplyNormalisation)
         { "empty body with HTTP 500", LocalService::object ({ { "mode", "empty" }, { "http_status", 500 } }), -1 },
         { "malformed JSON", LocalService::object ({ { "mode", "malformed" } }), -1 },
         { "JSON that is not an object", LocalService::object ({ { "mode", "body" }, { "body", 42 } }), -1 },
-        { "code of 19 digits", LocalService::object ({ { "mode", "body" },
-                                                       { "body", LocalService::object ({ { "status_code", (juce::int64) 1234567890123456789LL } }) } }), -1 },
+        { "code of 19 digits",
+          LocalService::object ({ { "mode", "body" },
+                                  { "body", LocalService::object ({ { "status_code",
+                                                                      (juce::int64) 1234567890123456789LL } }) } }),
+          -1 },
         { "dropped connection", LocalService::object ({ { "mode", "drop" } }), -1 },
     };
 

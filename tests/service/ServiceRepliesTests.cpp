@@ -70,7 +70,10 @@ TEST (ReplyBodies, BodiesTheParserCannotReadSafelyAreNoReply)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (! parseReplyBody (juce::MemoryBlock (c.body.data(), c.body.size()), 200).isVoid(), c.isReply) << c.name;
+    {
+        const juce::MemoryBlock body (c.body.data(), c.body.size());
+        EXPECT_EQ (! parseReplyBody (body, 200).isVoid(), c.isReply) << c.name;
+    }
 
     const auto body = std::string (R"({"exec_id": "x"})");
     EXPECT_EQ (getReplyInt (parseReplyBody (juce::MemoryBlock (body.data(), body.size()), 503), "status_code"), 503);

@@ -109,6 +109,8 @@ TEST (ValueTreeDataCheck, RefusesCountsAndSizesTheDataCannotHold)
         { "type without terminator", Bytes { 'r', 'o', 'o', 't' } },
         { "empty type", Bytes { 0, 0, 0 } },
         { "empty property name", root + compressed (1) + text ("") + compressed (0) + noChildren },
+        { "repeated name with empty binaries", root + compressed (2) + text ("b") + compressed (1) + Bytes { 8 }
+                                                  + text ("b") + compressed (1) + Bytes { 8 } + noChildren },
         { "overlong UTF-8 in a name", root + compressed (1) + Bytes { 0xC0, 0xAF, 0 } + compressed (0) + noChildren },
         { "truncated UTF-8 in a text value", root + compressed (1) + text ("s") + compressed (5)
                                                  + Bytes { 5, 'a', 0xE2, 0x82, 0 } + noChildren },

@@ -29,7 +29,8 @@ namespace tessary::test
                       compressed), "slow" ("delay_ms");
       downloads:      "codes" ("http_status"), "drop", "short" ("after_bytes"), "stall" ("after_bytes",
                       "stall_ms"), "trickle" ("chunk_bytes", "interval_ms"), "no_length", "slow",
-                      "redirect" ("redirects");
+                      "redirect" ("redirects", "to_http": the last one to the plain-HTTP listener),
+                      "oversize" ("bytes", "announce");
     and "times" limits how many requests it hits (default: all). The service stops with the object.
     Throws std::runtime_error when the service cannot start. */
 class LocalService
@@ -75,7 +76,7 @@ public:
         Returns the profile ({"img_id", "name", "hrtf_ids", "tessary_id"}). */
     juce::var phoneFinishedOnboarding (const juce::String& name = {}) const;
 
-    /** {"account", "profiles", "selection", "on_file", "sessions", "software_update"} */
+    /** {"account", "profiles", "selection", "on_file", "sessions", "software_update", "plain_base_url"} */
     juce::var state() const;
 
     /** Requests received, oldest first: {"method", "path", "query", "headers": [[name, value]...], "body"}. */

@@ -2,6 +2,7 @@
 #include "ui/lookandfeel/ZORVATextEditorLNF.h"
 
 #include "GuiTestSupport.h"
+#include "PeerEvents.h"
 #include "StyleTestSupport.h"
 
 using namespace tessary;
@@ -13,18 +14,6 @@ namespace
 class AlertAndEditorStyles : public GuiTest
 {
 };
-
-juce::Image renderArea (int width, int height, const std::function<void (juce::Graphics&)>& draw)
-{
-    juce::Component area;
-    area.setSize (width, height);
-    return render (area, draw);
-}
-
-juce::Colour pixelAt (const juce::Image& image, float x, float y)
-{
-    return image.getPixelAt ((int) (x * renderScale), (int) (y * renderScale));
-}
 } // namespace
 
 TEST_F (AlertAndEditorStyles, TextEditorOutline)
@@ -76,4 +65,59 @@ TEST_F (AlertAndEditorStyles, AlertWindowTextAreaAndButtons)
     EXPECT_TRUE (coloursMatch (pixelAt (image, 150, 100), 0xff5c4301));
     EXPECT_TRUE (coloursMatch (pixelAt (image, 1.1f, 100), 0xff000000)) << "the frame, inside the clip";
     EXPECT_TRUE (coloursMatch (pixelAt (image, 0.5f, 100), 0xff5c4301)) << "the clip keeps the outermost pixel amber";
+}
+
+TEST_F (AlertAndEditorStyles, FocusedOutlineOnlyForEditableEditors)
+{
+    auto& style = ZORVATextEditorLNF::getInstance (makeAppState());
+    EventWindow window;
+
+    for (const auto readOnly : { false, true })
+    {
+        juce::TextEditor editor;
+        editor.setLookAndFeel (&style);
+        editor.setReadOnly (readOnly);
+        editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff8b7245));
+        editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff00ff00));
+        window.addAndMakeVisible (editor);
+        editor.setBounds (50, 50, 100, 30);
+        window.click ({ 100, 65 });
+        ASSERT_TRUE (editor.hasKeyboardFocus (true)) << readOnly;
+
+        const auto image = renderArea (100, 30, [&] (juce::Graphics& g) { style.drawTextEditorOutline (g, 100, 30, editor); });
+        EXPECT_TRUE (coloursMatch (pixelAt (image, 0.5f, 15), readOnly ? 0xff8b7245 : 0xff00ff00)) << readOnly;
+        editor.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (AlertAndEditorStyles, LongTooltipsWrapWithinFourHundredPixelsCentred)
+{
+    auto& style = ZORVAAlertWindowLNF::getInstance (makeAppState());
+    const juce::String text = "A tooltip long enough to need more than one line when no line may be wider than four "
+                              "hundred pixels, so that it is broken into lines of balanced length";
+    juce::Image image (juce::Image::ARGB, 700, 80, true);
+    {
+        juce::Graphics g (image);
+        style.drawTooltip (g, text, 700, 80);
+    }
+
+    // Text pixels (white) only in the middle 400 columns; the ground is the framework's tooltip colour.
+    int left = 700, right = 0, rowsWithText = 0;
+    for (int y = 0; y < 80; ++y)
+    {
+        bool any = false;
+        for (int x = 0; x < 700; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                any = true;
+            }
+        rowsWithText += any ? 1 : 0;
+    }
+    EXPECT_GE (left, 150);
+    EXPECT_LE (right, 550);
+    EXPECT_GT (rowsWithText, 20) << "more than one line";
+    EXPECT_NEAR ((left + right) / 2, 350, 15) << "centred";
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (5, 5), 0xff181f22));
 }

@@ -129,10 +129,12 @@ TEST_F (NestedCombo, AParentTogglesAndAnItemIsChosenOnce)
     EXPECT_TRUE (box->isPopupShown());
     EXPECT_EQ (shownRows(), (std::vector<RowView> { { "NONE", true, false }, { "P", false, true }, { "P1", true, false },
                                                     { "P2", true, false }, { "Q", false, false } }));
+    ASSERT_NE (box->getPopup(), nullptr);
     EXPECT_EQ (box->getPopup()->getHeight(), 160);
 
     clickRow (1); // and closes again
     EXPECT_EQ (shownRows().size(), 3u);
+    ASSERT_NE (box->getPopup(), nullptr);
     EXPECT_EQ (box->getPopup()->getHeight(), 96);
 
     clickRow (1);
@@ -215,6 +217,7 @@ TEST_F (NestedCombo, EscapeClosesOtherKeysDoNothing)
 {
     addFourItems();
     clickBox();
+    ASSERT_NE (box->getPopup(), nullptr);
     ASSERT_TRUE (box->getPopup()->hasKeyboardFocus (false));
 
     window->key (juce::KeyPress ('a'));

@@ -73,9 +73,16 @@ private:
     juce::Component& topLevel;
     juce::int64 time = juce::Time::currentTimeMillis();
 
-    // Events `gapMs` apart: 1000 keeps presses from counting as one double click, 50 makes them one.
+    // Events `gapMs` apart: 1000 keeps presses from counting as one double click, 50 makes them one. A press
+    // first takes the display's focus back, as a real click on the window would.
     void send (juce::Point<int> position, juce::ModifierKeys buttons, int gapMs)
     {
+        if (buttons.isAnyMouseButtonDown() && ! topLevel.getPeer()->isFocused())
+        {
+            topLevel.toFront (true);
+            dispatchUntil ([this] { return topLevel.getPeer()->isFocused(); }, 1000);
+        }
+
         juce::Desktop::setMousePosition (topLevel.localPointToGlobal (position));
         topLevel.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), buttons,
                                               juce::MouseInputSource::defaultPressure,

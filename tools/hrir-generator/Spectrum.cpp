@@ -1,5 +1,6 @@
 #include "Spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 

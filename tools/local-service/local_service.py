@@ -113,6 +113,7 @@ class ServiceState:
 
     def __init__(self, base, folder):
         self.base = base
+        self.plain_base = ""
         self.folder = folder
         self.lock = threading.Lock()
         self.log = []
@@ -522,9 +523,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with self.state.lock:
             failure = self.state.take_failure(path)
             served = self.state.file_for(path)
+        if failure and failure.get("to_http") and getattr(self.server, "plain", False):
+            failure = None  # the end of the redirect: the plain listener serves the file
         if failure and failure.get("mode") == "redirect" and failure.get("redirects", 1) > 0:
             count = failure.get("redirects", 1)
             location = f"/_redirect/{count - 1}/{path}" if count > 1 else "/" + path
+            if failure.get("to_http"):
+                location = self.state.plain_base.rstrip("/") + location
             return self.send_bytes(302, "text/plain", b"", extra_headers=[("Location", location)])
         if served is None:
             return self.send_bytes(404, "text/plain", b"not found\n")
@@ -545,6 +550,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_bytes(200, content_type, data)
         if mode == "no_length":
             return self.send_bytes(200, content_type, data, length=False)
+        if mode == "oversize":
+            return self.send_oversize(content_type, failure.get("bytes", 65 * 1024 * 1024),
+                                      failure.get("announce", True))
         if mode == "short":
             self.send_bytes(200, content_type, data[:after], length=len(data))
             return self.drop()
@@ -570,6 +578,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             return None
         return self.send_bytes(200, content_type, data)
+
+    def send_oversize(self, content_type, size, announce):
+        """`size` bytes of zeros, with or without their length announced, written a chunk at a time."""
+        self.send_response(200)
+        self.send_header("Content-Type", content_type)
+        if announce:
+            self.send_header("Content-Length", str(size))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        chunk = bytes(1024 * 1024)
+        try:
+            for start in range(0, size, len(chunk)):
+                self.wfile.write(chunk[:min(len(chunk), size - start)])
+            self.wfile.flush()
+        except OSError:
+            pass
 
     # Controls -----------------------------------------------------------------------------------------------
 
@@ -607,7 +632,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif action == "state":
                 return self.send_json(200, {"account": state.account, "profiles": state.profiles,
                                             "selection": state.selection_info(), "on_file": state.on_file,
-                                            "sessions": state.sessions, "software_update": state.software_update})
+                                            "sessions": state.sessions, "software_update": state.software_update,
+                                            "plain_base_url": state.plain_base})
             else:
                 return self.send_json(404, {"error": "unknown control " + action})
         self.send_json(200, {"ok": True})
@@ -684,6 +710,13 @@ def main():
     context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
     server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     server.state = ServiceState(base, folder)
+
+    # The same service without TLS, reached only through redirects that a test asks for.
+    plain = Server(("127.0.0.1", 0), Handler)
+    plain.state = server.state
+    plain.plain = True
+    server.state.plain_base = f"http://127.0.0.1:{plain.server_address[1]}/"
+    threading.Thread(target=plain.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
 
     print(json.dumps({"base_url": base, "port": port, "ca_file": os.path.join(folder, "ca.pem"),
                       "update_public_key_file": os.path.join(folder, "update-signing.pub.pem"),

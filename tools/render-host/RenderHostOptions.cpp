@@ -63,6 +63,14 @@ std::string GetUsage()
            "  --position X,Y,Z    position of a mono source in metres, ahead is -Z (default 0,0,-1)\n"
            "  --room              early reflections and reverb of a medium room\n"
            "  --int16             16-bit host buffers and 16-bit output (default: float)\n"
+           "  --session KEY       render with the personal profile of this session, loaded from the web\n"
+           "                      service through the profile library (settings as the library reads them)\n"
+           "  --language LANG     language of that load (default en)\n"
+           "  --hpeq ID           headphone EQ (headset id 0 to 152, 0 off) stored as the session's choice\n"
+           "                      before loading, as the desktop application stores it\n"
+           "  --preset-eq ID      preset EQ (0 to 3, 0 off), likewise\n"
+           "  --compare PATH      also render the input with the built-in filters into PATH and print the\n"
+           "                      levels of both renders\n"
            "  --module PATH       the renderer module to load (default: libKavrelSpatial.so)\n"
            "  --quiet             no progress\n"
            "  --help              this text\n";
@@ -148,6 +156,35 @@ std::optional<RenderHostOptions> ParseOptions (const std::vector<std::string>& a
             if (! ParsePosition (value, options.position))
                 return bad (value, "three numbers X,Y,Z");
         }
+        else if (argument == "--session")
+        {
+            if (! takeValue (options.sessionKey))
+                return std::nullopt;
+            if (options.sessionKey.empty())
+                return bad (options.sessionKey, "a session key");
+        }
+        else if (argument == "--language")
+        {
+            if (! takeValue (options.language))
+                return std::nullopt;
+            if (options.language.empty())
+                return bad (options.language, "a language code such as en");
+        }
+        else if (argument == "--hpeq" || argument == "--preset-eq")
+        {
+            if (! takeValue (value))
+                return std::nullopt;
+            const int last = argument == "--hpeq" ? 152 : 3;
+            int id = 0;
+            if (! ParseNumber (value, id) || id < 0 || id > last)
+                return bad (value, last == 152 ? "a headset id from 0 to 152" : "a preset id from 0 to 3");
+            (argument == "--hpeq" ? options.hpeqId : options.presetEqId) = id;
+        }
+        else if (argument == "--compare")
+        {
+            if (! takeValue (options.comparePath))
+                return std::nullopt;
+        }
         else if (argument == "--module")
         {
             if (! takeValue (options.modulePath))
@@ -165,6 +202,11 @@ std::optional<RenderHostOptions> ParseOptions (const std::vector<std::string>& a
     if (files.size() != 2)
     {
         error = "give one input and one output file";
+        return std::nullopt;
+    }
+    if (options.sessionKey.empty() && (options.hpeqId || options.presetEqId || ! options.comparePath.empty()))
+    {
+        error = "--hpeq, --preset-eq and --compare need --session";
         return std::nullopt;
     }
     options.inputPath = files[0];

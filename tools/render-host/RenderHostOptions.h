@@ -37,6 +37,11 @@ struct RenderHostOptions
     bool roomEffects = false;
     bool int16Host = false;          ///< drive the renderer with 16-bit buffers and write 16-bit PCM
     bool quiet = false;
+    std::string sessionKey;          ///< non-empty: render with this session's personal profile
+    std::string language = "en";     ///< of the profile load
+    std::optional<int> hpeqId;       ///< headphone-EQ id (0 to 152) stored as the session's choice before loading
+    std::optional<int> presetEqId;   ///< preset-EQ id (0 to 3), likewise
+    std::string comparePath;         ///< non-empty: the same input rendered with the built-in filters goes here
 };
 
 /** The usage text printed by --help and after a bad option. */

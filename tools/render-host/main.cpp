@@ -1,4 +1,5 @@
 // tessary-render-host: renders a WAV file to binaural stereo through libKavrelSpatial.so, as a game would.
+#include "PersonalProfile.h"
 #include "RenderEngine.h"
 #include "RenderHostOptions.h"
 #include "WavFile.h"
@@ -7,6 +8,7 @@
 
 #include <soxr.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -48,14 +50,42 @@ bool Resample (WavAudio& audio, int targetRate, std::string& error)
     return true;
 }
 
+/** RMS level of one channel of interleaved stereo, in dBFS. */
+double LevelDb (const std::vector<float>& stereo, std::size_t channel)
+{
+    double sum = 0.0;
+    for (std::size_t i = channel; i < stereo.size(); i += 2)
+        sum += static_cast<double> (stereo[i]) * stereo[i];
+    return 10.0 * std::log10 (std::max (sum / static_cast<double> (stereo.size() / 2), 1e-20));
+}
+
+void PrintComparison (const std::vector<float>& builtIn, const std::vector<float>& personal)
+{
+    std::vector<float> difference (personal.size());
+    for (std::size_t i = 0; i < personal.size(); ++i)
+        difference[i] = personal[i] - builtIn[i];
+    std::printf ("built-in: left %.1f dBFS, right %.1f dBFS\n", LevelDb (builtIn, 0), LevelDb (builtIn, 1));
+    std::printf ("personal: left %.1f dBFS, right %.1f dBFS\n", LevelDb (personal, 0), LevelDb (personal, 1));
+    std::printf ("difference: left %.1f dBFS, right %.1f dBFS\n", LevelDb (difference, 0), LevelDb (difference, 1));
+}
+
+bool CheckOutputFolder (const std::string& path, std::string& error)
+{
+    const auto folder = std::filesystem::path (path).parent_path();
+    if (folder.empty() || std::filesystem::is_directory (folder))
+        return true;
+    error = "cannot write " + path + ": no folder " + folder.string();
+    return false;
+}
+
 int Run (const RenderHostOptions& options)
 {
-    // Found out before the rendering, not after it.
-    const auto outputFolder = std::filesystem::path (options.outputPath).parent_path();
-    if (! outputFolder.empty() && ! std::filesystem::is_directory (outputFolder))
-        return Fail ("cannot write " + options.outputPath + ": no folder " + outputFolder.string());
-
     std::string error;
+    // Found out before the rendering, not after it.
+    if (! CheckOutputFolder (options.outputPath, error)
+        || (! options.comparePath.empty() && ! CheckOutputFolder (options.comparePath, error)))
+        return Fail (error);
+
     auto input = ReadWavFile (options.inputPath, error);
     if (! input)
         return Fail (error);
@@ -93,6 +123,10 @@ int Run (const RenderHostOptions& options)
     if (api == nullptr)
         return Fail ("the renderer could not be created (out of memory)");
 
+    if (! options.sessionKey.empty() && options.comparePath.empty()
+        && ! LoadPersonalProfile (module, *api, options, error))
+        return Fail (error);
+
     RenderEngine::Setup setup;
     setup.layout = layout;
     setup.numChannels = input->numChannels;
@@ -103,7 +137,6 @@ int Run (const RenderHostOptions& options)
     std::copy (std::begin (options.position), std::end (options.position), setup.position);
     setup.roomEffects = options.roomEffects;
     setup.int16Host = options.int16Host;
-    RenderEngine engine (*api, setup);
 
     const bool showProgress = ! options.quiet
                            && static_cast<double> (input->GetFrameCount()) / rate >= kProgressFromSeconds;
@@ -119,14 +152,34 @@ int Run (const RenderHostOptions& options)
         }
     };
 
-    WavAudio output;
-    output.sampleRate = rate;
-    output.numChannels = 2;
-    output.samples = RenderStream (engine, input->samples, input->numChannels, options.blockSize, rate, progress);
+    const auto render = [&] (const std::string& path, WavAudio& output) {
+        // Each render adds its own sources; those of an earlier render stay silent.
+        RenderEngine engine (*api, setup);
+        output.sampleRate = rate;
+        output.numChannels = 2;
+        output.samples = RenderStream (engine, input->samples, input->numChannels, options.blockSize, rate, progress);
+        lastPercent = -1;
+        return WriteWavFile (path, output, options.int16Host ? WavSampleFormat::Int16 : WavSampleFormat::Float32,
+                             error);
+    };
 
-    if (! WriteWavFile (options.outputPath, output,
-                        options.int16Host ? WavSampleFormat::Int16 : WavSampleFormat::Float32, error))
+    // The comparison renders the built-in filters first, while the loaded profile waits for the switch.
+    WavAudio builtIn;
+    if (! options.comparePath.empty())
+    {
+        if (! LoadPersonalProfile (module, *api, options, error))
+            return Fail (error);
+        api->EnablePersonalHrtf (false, 0);
+        if (! render (options.comparePath, builtIn))
+            return Fail (error);
+        api->EnablePersonalHrtf (true, 0);
+    }
+
+    WavAudio output;
+    if (! render (options.outputPath, output))
         return Fail (error);
+    if (! options.comparePath.empty())
+        PrintComparison (builtIn.samples, output.samples);
     return 0;
 }
 } // namespace

@@ -1,33 +1,21 @@
 #include "app/views/PlainView.h"
 
-#include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "app/shell/AudioChecker.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
 #include "ui/layout/LayoutRectangles.h"
+#include "ui/lookandfeel/ZORVALinkButtonLNFs.h"
+#include "ui/lookandfeel/ZORVALogoButtonLNF.h"
 #include "ui/skin/SkinFontFactory.h"
 
 namespace tessary
 {
-PlainView::PlainView (juce::ValueTree tree, int id, juce::String key)
-    : appState (std::move (tree)), viewId (id), headingKey (std::move (key))
+PlainView::PlainView (const juce::ValueTree& tree, int id, juce::String key)
+    : ViewBase (tree), viewId (id), headingKey (std::move (key))
 {
-    minimiseButton.setLookAndFeel (MinimizeWindowButtonLNF::getInstance());
-    closeButton.setLookAndFeel (CloseWindowButtonLNF::getInstance());
-    minimiseButton.onClick = [this]
-    {
-        if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-            window->minimiseButtonPressed();
-    };
-    closeButton.onClick = [this]
-    {
-        if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-            window->closeButtonPressed();
-    };
-    addAndMakeVisible (minimiseButton);
-    addAndMakeVisible (closeButton);
-
+    logoButton.setLookAndFeel (&ZORVALogoButtonLNF::getInstance());
+    myAccountButton.setLookAndFeel (&ZORVALinkButtonLNF::getInstance (appState));
     if (viewId == ViewId::account)
     {
         AudioChecker::getInstance()->setAppState (appState);
@@ -40,6 +28,9 @@ PlainView::PlainView (juce::ValueTree tree, int id, juce::String key)
 
 PlainView::~PlainView()
 {
+    logoButton.setLookAndFeel (nullptr);
+    myAccountButton.setLookAndFeel (nullptr);
+
     if (viewId == ViewId::account)
     {
         // The monitor is a process-wide static that ends after the framework: it must not keep the tree, and
@@ -49,13 +40,11 @@ PlainView::~PlainView()
         const ScopedStateLock lock;
         appState.removeListener (this);
     }
-
-    minimiseButton.setLookAndFeel (nullptr);
-    closeButton.setLookAndFeel (nullptr);
 }
 
 void PlainView::refreshTexts()
 {
+    ViewBase::refreshTexts();
     heading = getLocalisedText (headingKey);
     repaint();
 }
@@ -65,13 +54,10 @@ void PlainView::paint (juce::Graphics& g)
     const auto& images = getSkinImages();
     const int language = getUiLanguage (appState);
 
-    if (auto* background = getBackground (images))
+    if (auto* background = images.settingsBackground.get())
         background->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
     else
         g.fillAll (juce::Colours::black);
-
-    if (images.logo != nullptr)
-        images.logo->drawWithin (g, logoButtonBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
     g.setColour (juce::Colours::white);
     g.setFont (makeSkinBlackFont (headingHeight, headingKerning, language));
@@ -87,21 +73,11 @@ void PlainView::paint (juce::Graphics& g)
     }
 }
 
-const juce::Drawable* PlainView::getBackground (const SkinImages& images) const
-{
-    switch (viewId)
-    {
-        case ViewId::webPage: return images.webViewBackground.get();
-        case ViewId::confirmation: return images.successBackground.get();
-        default: return images.settingsBackground.get();
-    }
-}
-
 void PlainView::resized()
 {
-    auto strip = getLocalBounds().removeFromTop (titleStripHeight);
-    closeButton.setBounds (strip.removeFromRight (titleStripHeight));
-    minimiseButton.setBounds (strip.removeFromRight (titleStripHeight));
+    ViewBase::resized();
+    logoButton.setBounds (logoButtonBounds());
+    myAccountButton.setBounds (myAccountButtonBounds());
 }
 
 void PlainView::visibilityChanged()

@@ -1,25 +1,19 @@
 #include "app/views/ZORVASkin.h"
 
 #include "app/views/PlainView.h"
+#include "screens/account/ZORVASettingsAccountView.h"
+#include "screens/success/ZORVASuccessView.h"
+#include "screens/webstore/ZORVAWebStoreView.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
+#include "ui/lookandfeel/ZORVAAlertWindowLNF.h"
+#include "ui/lookandfeel/ZORVATrayComponentLNF.h"
 #include "ui/skin/SkinImages.h"
-#include "ui/skin/StyleRegistry.h"
 
 namespace tessary
 {
-namespace
-{
-/** The framework's dark scheme, until the edition's own alert-window and tray-menu styles exist. */
-class EditionLookAndFeel : public juce::LookAndFeel_V4
-{
-public:
-    EditionLookAndFeel() : juce::LookAndFeel_V4 (getDarkColourScheme()) {}
-};
-} // namespace
-
 ZORVASkin::ZORVASkin (const juce::ValueTree& appState)
-    : AppSkin (std::make_unique<TrayComponent> (appState, &getEditionLookAndFeel()))
+    : AppSkin (std::make_unique<TrayComponent> (appState, &ZORVATrayComponentLNF::getInstance (appState)))
 {
     loadSkinImages();
 }
@@ -31,10 +25,9 @@ ZORVASkin::~ZORVASkin()
 
 void ZORVASkin::createViews (ViewMap& views, const juce::ValueTree& appState)
 {
-    views[ViewId::webPage] = std::make_unique<PlainView> (appState, ViewId::webPage, LocalisationKeys::help_txt);
-    views[ViewId::confirmation] =
-        std::make_unique<PlainView> (appState, ViewId::confirmation, LocalisationKeys::success_title_txt);
-    views[ViewId::account] = std::make_unique<PlainView> (appState, ViewId::account, LocalisationKeys::my_account_txt);
+    views[ViewId::webPage] = std::make_unique<ZORVAWebStoreView> (appState);
+    views[ViewId::confirmation] = std::make_unique<ZORVASuccessView> (appState);
+    views[ViewId::account] = std::make_unique<ZORVASettingsAccountView> (appState);
     views[ViewId::manageProfiles] =
         std::make_unique<PlainView> (appState, ViewId::manageProfiles, LocalisationKeys::manage_profiles_txt);
 }
@@ -46,13 +39,8 @@ void ZORVASkin::refreshViews (ViewMap& views)
             view->refreshTexts();
 }
 
-juce::LookAndFeel* ZORVASkin::getAlertWindowLookAndFeel (const juce::ValueTree&)
+juce::LookAndFeel* ZORVASkin::getAlertWindowLookAndFeel (const juce::ValueTree& appState)
 {
-    return &getEditionLookAndFeel();
-}
-
-juce::LookAndFeel& ZORVASkin::getEditionLookAndFeel()
-{
-    return StyleRegistry::getInstance().getStyle<EditionLookAndFeel>();
+    return &ZORVAAlertWindowLNF::getInstance (appState);
 }
 } // namespace tessary

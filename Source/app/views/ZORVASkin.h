@@ -25,10 +25,8 @@ public:
     /** Re-texts every screen the map holds, in ascending `ViewId` order. */
     void refreshViews (ViewMap& views) override;
 
-    /** The edition's look-and-feel of alert windows; the style registry owns it. */
+    /** The edition's look-and-feel of alert windows, which the application makes its default look; the style
+        registry owns it. */
     juce::LookAndFeel* getAlertWindowLookAndFeel (const juce::ValueTree& appState) override;
-
-    /** The one look-and-feel of the edition's alert windows and tray menu, kept by the style registry. */
-    static juce::LookAndFeel& getEditionLookAndFeel();
 };
 } // namespace tessary

@@ -1,4 +1,5 @@
 // The exported profile synchronisation: getKavrelData, its asynchronous form and the idle wait before unloading.
+// Nothing thrown inside may reach the host, which is a game: each export reports a failure in its own way.
 #include "KavrelSpatial.h"
 
 #include "library/sync/AsyncSync.h"
@@ -31,29 +32,60 @@ SessionResult getKavrelData (const char* sessionKey, const char* language, bool 
     int64_t ownTotal = 0, ownRemaining = 0;
     bool noCancel = false;
 
-    auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
-    arguments.stage = stage != nullptr ? stage : &ownStage;
-    arguments.totalBytes = totalBytes != nullptr ? totalBytes : &ownTotal;
-    arguments.remainingBytes = remainingBytes != nullptr ? remainingBytes : &ownRemaining;
-    arguments.cancel = cancel != nullptr ? cancel : &noCancel;
-    return tessary::library::runProfileSync (arguments);
+    try
+    {
+        auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
+        arguments.stage = stage != nullptr ? stage : &ownStage;
+        arguments.totalBytes = totalBytes != nullptr ? totalBytes : &ownTotal;
+        arguments.remainingBytes = remainingBytes != nullptr ? remainingBytes : &ownRemaining;
+        arguments.cancel = cancel != nullptr ? cancel : &noCancel;
+        return tessary::library::runProfileSync (arguments);
+    }
+    catch (...)
+    {
+        // Only taking the arguments can fail here; the synchronisation never ran.
+        SessionResult result {};
+        result.code = SyncResultNoResponse;
+        return result;
+    }
 }
 
 void getKavrelDataAsync (const char* sessionKey, const char* language, bool force, HrtfLoadCallback hrtfCb,
                          EqIdCallback hpeqCb, EqIdCallback presetEqCb, void* user, SyncStatusCallback statusCb,
                          void* statusUser, bool* cancel)
 {
-    auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
-    arguments.cancel = cancel;
-    tessary::library::startProfileSync (arguments, statusCb, statusUser);
+    try
+    {
+        auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
+        arguments.cancel = cancel;
+        tessary::library::startProfileSync (arguments, statusCb, statusUser);
+    }
+    catch (...)
+    {
+        tessary::library::reportNotStarted (statusCb, statusUser, true);
+    }
 }
 
 int kavrelRunningSyncCount (void)
 {
-    return tessary::library::getRunningSyncCount();
+    try
+    {
+        return tessary::library::getRunningSyncCount();
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
 
 bool kavrelWaitUntilIdle (int timeoutMs)
 {
-    return tessary::library::waitUntilSyncsIdle (std::chrono::milliseconds (timeoutMs));
+    try
+    {
+        return tessary::library::waitUntilSyncsIdle (std::chrono::milliseconds (timeoutMs));
+    }
+    catch (...)
+    {
+        return false;
+    }
 }

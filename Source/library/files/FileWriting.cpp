@@ -59,7 +59,8 @@ bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& b
 
 void deleteStaleTemporaryFilesOf (const juce::File& target, std::chrono::milliseconds gracePeriod)
 {
-    const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds ((juce::int64) gracePeriod.count());
+    const auto cutoff = juce::Time::getCurrentTime()
+                        - juce::RelativeTime::milliseconds ((juce::int64) gracePeriod.count());
     const auto pattern = temporaryNamePrefix (target) + "*";
 
     for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, pattern,

@@ -9,7 +9,7 @@ void writeErrorLog (const juce::String& text)
 {
     const auto* utf8 = text.toRawUTF8();
     replaceFileAtomically (getProgramDataFilePath (errorLogFileName),
-                           juce::MemoryBlock (utf8, text.getNumBytesAsUTF8()), false);
+                           juce::MemoryBlock (utf8, text.getNumBytesAsUTF8()), true);
 }
 
 void deleteErrorLog()

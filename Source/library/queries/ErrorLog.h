@@ -7,7 +7,8 @@ namespace tessary::library
 {
 inline constexpr const char* errorLogFileName = "error.log";
 
-/** Replaces the error file with `text` (UTF-8, no byte-order mark, no line end) in one step. Failures are ignored. */
+/** Replaces the error file with `text` (UTF-8, no byte-order mark, no line end) in one step, owner-only.
+    Failures are ignored. */
 void writeErrorLog (const juce::String& text);
 
 /** Deletes the error file. Failures are ignored. */

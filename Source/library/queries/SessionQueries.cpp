@@ -119,8 +119,7 @@ void saveIdInFirstSession (const juce::Identifier& name, size_t id)
 {
     modifySessionFile ([&] (juce::var& root)
     {
-        const auto key = juce::String (getStoredSessionId (root, 0).sessionKey);
-        setSessionString (getSession (root, key), name, juce::String ((juce::uint64) id));
+        setSessionString (getSession (root, getFirstStoredSessionKey (root)), name, juce::String ((juce::uint64) id));
     });
 }
 } // namespace tessary::library

@@ -147,48 +147,52 @@ juce::var makePullBody (const ServiceRequestContext& context)
     return body;
 }
 
-juce::var postOnboardingRequest (ServiceRequestContext context, int timeoutMs)
+juce::var postOnboardingRequest (ServiceRequestContext context, int timeoutMs, const CancelCheck& cancelRequested)
 {
-    return postServiceRequest (context, "v1.0/onboarding-sessions", makeOnboardingBody (context), timeoutMs);
+    return postServiceRequest (context, "v1.0/onboarding-sessions", makeOnboardingBody (context), timeoutMs,
+                               cancelRequested);
 }
 
-juce::var postPullRequest (ServiceRequestContext context, int timeoutMs)
+juce::var postPullRequest (ServiceRequestContext context, int timeoutMs, const CancelCheck& cancelRequested)
 {
-    return postServiceRequest (context, "pull-client/v1.1", makePullBody (context), timeoutMs);
+    return postServiceRequest (context, "pull-client/v1.1", makePullBody (context), timeoutMs, cancelRequested);
 }
 
-OnboardingReply sendOnboardingRequest (const juce::String& sessionKey, const juce::String& language)
+OnboardingReply sendOnboardingRequest (const juce::String& sessionKey, const juce::String& language,
+                                       const CancelCheck& cancelRequested)
 {
     auto context = makeLibraryRequestContext();
     context.onboard_session_id = sessionKey;
     context.user_language = language.isNotEmpty() ? language : getSystemDisplayLanguage();
-    return parseOnboardingReply (postOnboardingRequest (context, getRequestTimeoutMs()));
+    return parseOnboardingReply (postOnboardingRequest (context, getRequestTimeoutMs(), cancelRequested));
 }
 
 StatusCheckReply sendStatusCheck (const juce::String& sessionKey, const juce::String& tessaryId,
-                                  const juce::String& hrtfId, const juce::String& imgId)
+                                  const juce::String& hrtfId, const juce::String& imgId,
+                                  const CancelCheck& cancelRequested)
 {
     auto context = makeProfileContext (sessionKey, tessaryId, hrtfId, imgId);
     context.user_hrtf_info_fetch = true;
     context.software_update_check = true;
     context.tessary_update_check = tessaryId.isNotEmpty() && hrtfId.isNotEmpty() && imgId.isNotEmpty();
-    return parseStatusCheckReply (postStatusCheck (context, getRequestTimeoutMs()));
+    return parseStatusCheckReply (postStatusCheck (context, getRequestTimeoutMs(), cancelRequested));
 }
 
-PullReply sendPullRequest (const juce::String& sessionKey, const juce::String& pullReason)
+PullReply sendPullRequest (const juce::String& sessionKey, const juce::String& pullReason,
+                           const CancelCheck& cancelRequested)
 {
     auto context = makeLibraryRequestContext();
     context.onboard_session_id = sessionKey;
     context.pull_reason = pullReason;
-    return parsePullReply (postPullRequest (context, getRequestTimeoutMs()));
+    return parsePullReply (postPullRequest (context, getRequestTimeoutMs(), cancelRequested));
 }
 
 void sendHrtfOnFileReport (const juce::String& sessionKey, const juce::String& hrtfId, const juce::String& imgId,
-                           const juce::String& tessaryId)
+                           const juce::String& tessaryId, const CancelCheck& cancelRequested)
 {
     auto context = makeProfileContext (sessionKey, tessaryId, hrtfId, imgId);
     context.update_hrtf_on_file_info = true;
-    postHrtfInfoUpdate (context, getRequestTimeoutMs());
+    postHrtfInfoUpdate (context, getRequestTimeoutMs(), cancelRequested);
 }
 
 bool isAllowedServiceAddress (const juce::String& address)

@@ -7,42 +7,34 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tessary::library
 {
 namespace
 {
-std::mutex lastGoodLock;
-
-// Made when first used, by which time the framework's object counters exist, so it is destroyed before they
-// report what is left at exit.
-juce::var& lastGoodSessionData()
+// Never destroyed: a synchronisation may still run on a worker while the process ends. Kept as JSON text, which
+// is a deep copy by nature and holds none of the framework's tracked objects past the end of the process.
+struct LastGood
 {
-    static juce::var data;
-    return data;
+    std::mutex lock;
+    std::string json; // empty: no content
+};
+
+LastGood& lastGood()
+{
+    static auto* const kept = new LastGood();
+    return *kept;
 }
 
 void rememberLastGood (const juce::var& data)
 {
-    auto copy = data.clone();
-    const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData() = std::move (copy);
+    auto json = data.isVoid() ? std::string() : juce::JSON::toString (data, true, 15).toStdString();
+    const std::lock_guard<std::mutex> guard (lastGood().lock);
+    lastGood().json = std::move (json);
 }
 
 juce::File getSessionFile() { return getProgramDataFilePath (sessionFileName); }
-
-// Threads of this process take the mutex; other processes are kept out by a lock file named after the data
-// folder. The file lock is taken once per thread: record locks belong to the process, so a nested release would
-// drop the outer hold.
-std::recursive_mutex sessionMutex;
-thread_local int sessionLockDepth = 0;
-thread_local std::unique_ptr<juce::InterProcessLock> sessionFileLock;
-
-juce::String sessionLockName()
-{
-    const auto folder = getProgramDataFilePath ({}).getFullPathName();
-    return "tessary-session-" + juce::String::toHexString (folder.hashCode64()) + ".lock";
-}
 } // namespace
 
 juce::File getProgramDataFilePath (const juce::String& name)
@@ -65,29 +57,6 @@ bool readSignature (juce::InputStream& stream, const FileSignature& signature)
 bool writeSessionFileHeader (juce::OutputStream& stream)
 {
     return stream.write (sessionFileHeader.data(), sessionFileHeader.size());
-}
-
-SessionFileLock::SessionFileLock()
-{
-    sessionMutex.lock();
-
-    if (sessionLockDepth++ == 0)
-    {
-        sessionFileLock = std::make_unique<juce::InterProcessLock> (sessionLockName());
-        // Without a lock file (an unwritable temporary folder) the process-wide lock still holds.
-        sessionFileLock->enter (-1);
-    }
-}
-
-SessionFileLock::~SessionFileLock()
-{
-    if (--sessionLockDepth == 0)
-    {
-        sessionFileLock->exit();
-        sessionFileLock.reset();
-    }
-
-    sessionMutex.unlock();
 }
 
 juce::var loadSessionFile (const juce::File& path)
@@ -115,8 +84,10 @@ juce::var loadSessionFile (const juce::File& path)
         if (! copy.isVoid())
         {
             result = copy;
-            const SessionFileLock lock;
-            saveSessionFile (getSessionFile(), copy);
+
+            // Without the lock another writer may be saving: its file wins over this old copy.
+            if (const SessionFileLock lock; lock.isHeld())
+                saveSessionFile (getSessionFile(), copy);
         }
     }
 
@@ -135,16 +106,20 @@ void saveSessionFile (const juce::File& path, juce::var& data)
 
     content << juce::JSON::toString (data, true, 15);
 
-    if (replaceFileAtomically (path, content.getMemoryBlock(), false))
+    if (replaceFileAtomically (path, content.getMemoryBlock(), true))
         rememberLastGood (data);
 
     // Saves cut short by a crash leave their temporary file behind; a younger one may be another save's.
     deleteStaleTemporaryFilesOf (path, temporaryFileGracePeriod);
 }
 
-juce::var modifySessionFile (const std::function<void (juce::var& root)>& change)
+std::optional<juce::var> modifySessionFile (const std::function<void (juce::var& root)>& change)
 {
     const SessionFileLock lock;
+
+    if (! lock.isHeld())
+        return std::nullopt;
+
     const auto path = getSessionFile();
     auto root = loadSessionFile (path);
     change (root);
@@ -154,14 +129,20 @@ juce::var modifySessionFile (const std::function<void (juce::var& root)>& change
 
 juce::var getLastGoodSessionData()
 {
-    const std::lock_guard<std::mutex> guard (lastGoodLock);
-    return lastGoodSessionData().clone();
+    std::string json;
+
+    {
+        const std::lock_guard<std::mutex> guard (lastGood().lock);
+        json = lastGood().json;
+    }
+
+    return json.empty() ? juce::var() : juce::JSON::fromString (juce::String::fromUTF8 (json.data(), (int) json.size()));
 }
 
 void clearLastGoodSessionData()
 {
-    const std::lock_guard<std::mutex> guard (lastGoodLock);
-    lastGoodSessionData() = juce::var();
+    const std::lock_guard<std::mutex> guard (lastGood().lock);
+    lastGood().json.clear();
 }
 
 int getStoredSessionCount (const juce::var& root)
@@ -170,6 +151,14 @@ int getStoredSessionCount (const juce::var& root)
         return object->getProperties().size();
 
     return 0;
+}
+
+juce::String getFirstStoredSessionKey (const juce::var& root)
+{
+    if (getStoredSessionCount (root) == 0)
+        return {};
+
+    return root.getDynamicObject()->getProperties().getName (0).toString();
 }
 
 SessionResult getStoredSessionId (const juce::var& root, int index)

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "library/include/KavrelSpatial.h"
+#include "library/session/SessionFileLock.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tessary::library
 {
@@ -49,13 +51,15 @@ juce::var loadSessionFile (const juce::File& path);
 
 /** Writes `data` (void becomes an empty object, in the caller's variable too) to a temporary file beside `path`,
     flushes it to disk and renames it over the old file, so a failed or interrupted save leaves the old file whole.
-    Then deletes the temporary files of interrupted saves older than temporaryFileGracePeriod.
-    Failures are not reported; the last-good copy follows only a complete save. */
+    The file is readable by its owner alone: its session keys are the service's credentials. Then deletes the
+    temporary files of interrupted saves older than temporaryFileGracePeriod. Failures are not reported; the
+    last-good copy follows only a complete save. */
 void saveSessionFile (const juce::File& path, juce::var& data);
 
 /** Loads the session file, lets `change` edit the root and saves it, all under the session-file lock, so that
-    concurrent writers in this and other processes each see the others' saved changes. Returns the saved root. */
-juce::var modifySessionFile (const std::function<void (juce::var& root)>& change);
+    concurrent writers in this and other processes each see the others' saved changes. Returns the saved root, or
+    nothing (and `change` is not called) when the lock could not be had in time: the file stays as it was. */
+std::optional<juce::var> modifySessionFile (const std::function<void (juce::var& root)>& change);
 
 /** A deep copy of the last content this process read or wrote; void before the first. */
 juce::var getLastGoodSessionData();
@@ -63,20 +67,11 @@ juce::var getLastGoodSessionData();
 /** Forgets the last-good copy, as if the module had just been loaded. */
 void clearLastGoodSessionData();
 
-/** Holds the advisory session-file lock: one holder across the threads of this process and every other
-    process that uses the same data folder. The same thread may take it again while it holds it. */
-class SessionFileLock
-{
-public:
-    SessionFileLock();
-    ~SessionFileLock();
-
-    SessionFileLock (const SessionFileLock&) = delete;
-    SessionFileLock& operator= (const SessionFileLock&) = delete;
-};
-
 /** Code 0 and the name of the index-th stored session, or code -1 and an empty key. */
 SessionResult getStoredSessionId (const juce::var& root, int index);
+
+/** The key of the first stored session, whole (the result record of getStoredSessionId cuts it); empty when none. */
+juce::String getFirstStoredSessionKey (const juce::var& root);
 
 /** The number of stored sessions; 0 when the root is not an object. */
 int getStoredSessionCount (const juce::var& root);

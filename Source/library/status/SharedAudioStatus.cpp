@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -18,19 +19,35 @@ static_assert (sizeof (SharedAudioStatus) == 24 && alignof (SharedAudioStatus) =
 
 constexpr const char* sharedStatusBaseName = "kavrel-tessary-brevanko-status-v1";
 
+// Never unmapped: the renderer, the synchronisation's workers and a process that is ending may still read the
+// block, and holding the mapping keeps this process counted as one of its users until it ends.
+platform::SharedMemoryBlock* sharedMapping = nullptr;
+
+SharedAudioStatus& processLocalStatus()
+{
+    static SharedAudioStatus processLocal;
+    return processLocal;
+}
+
 SharedAudioStatus& mapSharedStatus()
 {
-    static const auto block = platform::SharedMemoryBlock::openOrCreate (
-        getSharedAudioStatusName(), sizeof (SharedAudioStatus),
-        [] (void* bytes, std::size_t) { new (bytes) SharedAudioStatus(); });
-
-    if (block == nullptr)
+    try
     {
-        static SharedAudioStatus processLocal;
-        return processLocal;
+        auto block = platform::SharedMemoryBlock::openOrCreate (
+            getSharedAudioStatusName(), sizeof (SharedAudioStatus),
+            [] (void* bytes, std::size_t) { new (bytes) SharedAudioStatus(); });
+
+        if (block != nullptr)
+        {
+            sharedMapping = block.release();
+            return *std::launder (static_cast<SharedAudioStatus*> (sharedMapping->getData()));
+        }
+    }
+    catch (const std::exception&)
+    {
     }
 
-    return *std::launder (static_cast<SharedAudioStatus*> (block->getData()));
+    return processLocalStatus();
 }
 } // namespace
 

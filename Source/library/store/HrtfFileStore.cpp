@@ -12,8 +12,10 @@ namespace
 {
 constexpr int maximumHrtfIdLength = 128;
 
-// Files of the system that share the data folder with the HRTF files.
-const char* const reservedNames[] = { "qtb_qalo.qlk", "error.log", "tessary.dat", "tessary_bak.dat", "EBWebView" };
+// Files and folders of the system that share the data folder with the HRTF files. Hidden names (the session
+// lock, partial writes) are refused as a whole.
+const char* const reservedNames[] = { "qtb_qalo.qlk", "error.log", "tessary.dat", "tessary_bak.dat", "EBWebView",
+                                      "tessary.dat.partial", "instance.channel" };
 
 juce::MemoryBlock withHrtfHeader (const juce::MemoryBlock& body)
 {
@@ -25,7 +27,7 @@ juce::MemoryBlock withHrtfHeader (const juce::MemoryBlock& body)
 
 bool isPlainHrtfId (const juce::String& hrtfId)
 {
-    if (hrtfId.isEmpty() || hrtfId.length() > maximumHrtfIdLength || hrtfId == "." || hrtfId == "..")
+    if (hrtfId.isEmpty() || hrtfId.length() > maximumHrtfIdLength || hrtfId.startsWithChar ('.'))
         return false;
 
     if (! hrtfId.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-"))

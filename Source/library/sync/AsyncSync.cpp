@@ -1,35 +1,104 @@
 #include "library/sync/AsyncSync.h"
 
+#include "service/HttpStream.h"
+
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace tessary::library
 {
 namespace
 {
-std::mutex runningLock;
-std::condition_variable runningChanged;
-int runningSyncs = 0;
+// How long an ending process waits for its workers, which it has told to stop, before its statics go.
+constexpr std::chrono::seconds exitWaitLimit { 2 };
 
-// Keeps the module's code mapped while workers still run in it when the library is unloaded or the process
-// ends; bounded, so a worker stuck in a long request cannot hold the unload for minutes.
-constexpr std::chrono::seconds unloadWaitLimit { 5 };
-
-struct UnloadGuard
+// The workers and their count. Never destroyed: a worker counts itself out as its very last step, also while the
+// process ends. Workers are joined, not detached, so that an ending process can wait until their threads are
+// wholly gone: a thread's exit still frees what libraries keep per thread, which must not overlap their clean-up.
+struct RunningSyncs
 {
-    ~UnloadGuard() { waitUntilSyncsIdle (unloadWaitLimit); }
-} unloadGuard;
+    std::mutex lock;
+    std::condition_variable changed;
+    int count = 0;
+    std::uint64_t nextId = 0;
+    std::map<std::uint64_t, std::thread> threads;
+    std::vector<std::uint64_t> finished;
+};
 
-void changeRunningCount (int delta)
+RunningSyncs& running()
 {
-    // Notified under the lock: a waiter that sees the count reach zero may let the process end and destroy
-    // this condition variable, so the worker must be done with it before the waiter can look.
-    const std::lock_guard<std::mutex> guard (runningLock);
-    runningSyncs += delta;
-    runningChanged.notify_all();
+    static auto* const kept = new RunningSyncs();
+    return *kept;
+}
+
+void countOut (std::uint64_t id) noexcept
+{
+    auto& syncs = running();
+
+    // Notified under the lock: a waiter that sees the count reach zero may let the process end, so the worker
+    // must be done with the condition variable before the waiter can look.
+    const std::lock_guard<std::mutex> guard (syncs.lock);
+    --syncs.count;
+    syncs.finished.push_back (id);
+    syncs.changed.notify_all();
+}
+
+// Joins the threads of workers that have counted themselves out; they have nothing left to do but end.
+void joinFinishedWorkers()
+{
+    std::vector<std::thread> ended;
+
+    {
+        auto& syncs = running();
+        const std::lock_guard<std::mutex> guard (syncs.lock);
+
+        for (const auto id : syncs.finished)
+        {
+            if (const auto found = syncs.threads.find (id); found != syncs.threads.end())
+            {
+                ended.push_back (std::move (found->second));
+                syncs.threads.erase (found);
+            }
+        }
+
+        syncs.finished.clear();
+    }
+
+    for (auto& thread : ended)
+        thread.join();
+}
+
+void stopSyncsAtExit()
+{
+    try
+    {
+        stopAllSyncs();
+        waitUntilSyncsIdle (exitWaitLimit);
+        joinFinishedWorkers();
+    }
+    catch (...)
+    {
+    }
+}
+
+// Exit handlers run in the reverse order of their registration: registered after the transfer library has set
+// up its own, this one stops the workers before anything they use is torn down.
+void prepareForProcessExit()
+{
+    static std::once_flag once;
+    std::call_once (once, []
+    {
+        initialiseTransfers();
+        std::atexit (stopSyncsAtExit);
+    });
 }
 
 SessionResult makeProgressResult()
@@ -87,32 +156,106 @@ void syncWatcher (const SyncJob& job, Progress& progress)
     }
 }
 
-void syncWorker (SyncJob job)
+/** The watcher of one worker, ended and joined on every way out. Without a thread for it the synchronisation
+    still runs, with no progress reports. */
+class Watcher
 {
-    Progress progress;
-    bool noCancel = false;
+public:
+    Watcher (const SyncJob& job, Progress& progressIn) : progress (progressIn)
+    {
+        try
+        {
+            thread = std::thread (syncWatcher, std::cref (job), std::ref (progress));
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
 
-    auto arguments = job.arguments;
-    arguments.stage = &progress.stage;
-    arguments.totalBytes = &progress.totalBytes;
-    arguments.remainingBytes = &progress.remainingBytes;
+    ~Watcher()
+    {
+        progress.done.store (true);
 
-    if (arguments.cancel == nullptr)
-        arguments.cancel = &noCancel;
+        if (thread.joinable())
+            thread.join();
+    }
 
-    std::thread watcher (syncWatcher, std::cref (job), std::ref (progress));
-    const auto result = runProfileSync (arguments);
-    progress.done.store (true);
-    watcher.join();
+    Watcher (const Watcher&) = delete;
+    Watcher& operator= (const Watcher&) = delete;
 
-    if (job.statusCb != nullptr)
-        job.statusCb (SyncStageFinished, &result, 0, 0, job.statusUser);
+private:
+    Progress& progress;
+    std::thread thread;
+};
 
-    changeRunningCount (-1);
+SessionResult runJob (const SyncJob& job) noexcept
+{
+    auto result = makeProgressResult();
+    result.code = SyncResultNoResponse;
+
+    try
+    {
+        Progress progress;
+        bool noCancel = false;
+
+        auto arguments = job.arguments;
+        arguments.stage = &progress.stage;
+        arguments.totalBytes = &progress.totalBytes;
+        arguments.remainingBytes = &progress.remainingBytes;
+
+        if (arguments.cancel == nullptr)
+            arguments.cancel = &noCancel;
+
+        const Watcher watcher (job, progress);
+        result = runProfileSync (arguments);
+    }
+    catch (...)
+    {
+        // Only the copy of the arguments can fail here; the synchronisation then never ran.
+    }
+
+    return result;
+}
+
+void syncWorker (SyncJob* rawJob, std::uint64_t id) noexcept
+{
+    {
+        const std::unique_ptr<SyncJob> job (rawJob);
+        const auto result = runJob (*job);
+
+        if (job->statusCb != nullptr)
+            job->statusCb (SyncStageFinished, &result, 0, 0, job->statusUser);
+    }
+
+    countOut (id);
+}
+
+/** Starts the worker for `job`; false when no thread could be had. */
+bool startWorker (std::unique_ptr<SyncJob>& job)
+{
+    auto& syncs = running();
+    const std::lock_guard<std::mutex> guard (syncs.lock);
+    const auto id = syncs.nextId++;
+    auto& slot = syncs.threads[id];
+
+    try
+    {
+        // Under the lock, so the worker cannot count itself out before its thread is recorded.
+        slot = std::thread (syncWorker, job.get(), id);
+    }
+    catch (...)
+    {
+        syncs.threads.erase (id);
+        return false;
+    }
+
+    job.release();
+    ++syncs.count;
+    return true;
 }
 } // namespace
 
-void startProfileSync (const SyncArguments& arguments, SyncStatusCallback statusCb, void* statusUser)
+void startProfileSync (const SyncArguments& arguments, SyncStatusCallback statusCb, void* statusUser) noexcept
 {
     if (statusCb != nullptr)
     {
@@ -120,43 +263,57 @@ void startProfileSync (const SyncArguments& arguments, SyncStatusCallback status
         statusCb (SyncStageStarted, &report, 0, 0, statusUser);
     }
 
-    SyncJob job { arguments, statusCb, statusUser };
-    changeRunningCount (+1);
+    bool started = false;
 
     try
     {
-        std::thread (syncWorker, std::move (job)).detach();
+        prepareForProcessExit();
+        joinFinishedWorkers();
+        auto job = std::make_unique<SyncJob> (SyncJob { arguments, statusCb, statusUser });
+        started = startWorker (job);
     }
-    catch (const std::system_error&)
+    catch (...)
     {
-        // No thread could be started: nothing ran, and the caller still gets its one final report.
-        changeRunningCount (-1);
-
-        if (statusCb != nullptr)
-        {
-            const auto report = makeProgressResult();
-            statusCb (SyncStageFinished, &report, 0, 0, statusUser);
-        }
     }
+
+    if (! started)
+        reportNotStarted (statusCb, statusUser, false);
+}
+
+void reportNotStarted (SyncStatusCallback statusCb, void* statusUser, bool withFirstReport) noexcept
+{
+    if (statusCb == nullptr)
+        return;
+
+    auto report = makeProgressResult();
+
+    if (withFirstReport)
+        statusCb (SyncStageStarted, &report, 0, 0, statusUser);
+
+    // Nothing ran and the service was never reached; the caller still gets its one final report.
+    report.code = SyncResultNoResponse;
+    statusCb (SyncStageFinished, &report, 0, 0, statusUser);
 }
 
 int getRunningSyncCount()
 {
-    const std::lock_guard<std::mutex> guard (runningLock);
-    return runningSyncs;
+    auto& syncs = running();
+    const std::lock_guard<std::mutex> guard (syncs.lock);
+    return syncs.count;
 }
 
 bool waitUntilSyncsIdle (std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> guard (runningLock);
-    const auto idle = [] { return runningSyncs == 0; };
+    auto& syncs = running();
+    std::unique_lock<std::mutex> guard (syncs.lock);
+    const auto idle = [&syncs] { return syncs.count == 0; };
 
     if (timeout.count() < 0)
     {
-        runningChanged.wait (guard, idle);
+        syncs.changed.wait (guard, idle);
         return true;
     }
 
-    return runningChanged.wait_for (guard, timeout, idle);
+    return syncs.changed.wait_for (guard, timeout, idle);
 }
 } // namespace tessary::library

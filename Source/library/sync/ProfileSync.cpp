@@ -23,13 +23,34 @@ constexpr int fallbackAttempts = 5;
 constexpr std::chrono::milliseconds cancelPollInterval { 100 };
 
 std::atomic<bool> pullInProgress { false };
+std::atomic<bool> stoppingAllSyncs { false };
 
-std::mutex statusCheckTimesLock;
-std::map<juce::String, std::int64_t>& getStatusCheckTimes()
+// Never destroyed: a synchronisation may still run on a worker while the process ends.
+struct StatusCheckTimes
 {
-    static std::map<juce::String, std::int64_t> times;
-    return times;
+    std::mutex lock;
+    std::map<juce::String, std::int64_t> times;
+};
+
+StatusCheckTimes& getStatusCheckTimes()
+{
+    static auto* const kept = new StatusCheckTimes();
+    return *kept;
 }
+
+/** Holds the process's one pull and gives it back on every way out, exceptions included. */
+class PullMark
+{
+public:
+    PullMark() { bool expected = false; held = pullInProgress.compare_exchange_strong (expected, true); }
+    ~PullMark() { if (held) pullInProgress.store (false); }
+    PullMark (const PullMark&) = delete;
+    PullMark& operator= (const PullMark&) = delete;
+    bool isHeld() const noexcept { return held; }
+
+private:
+    bool held = false;
+};
 
 std::int64_t getTimeSeconds()
 {
@@ -37,41 +58,24 @@ std::int64_t getTimeSeconds()
                std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The fallback fetch: a second plain GET that keeps the body only when it is complete, non-empty and came with a
-// success status, so that no partial file or error page is ever stored as an HRTF. The caller's cancel flag ends
+// The fallback fetch: a second plain GET that keeps the body only when it is complete, non-empty, not too large
+// and came with a success status, so that no partial file or error page is ever stored as an HRTF. A cancel ends
 // it as it ends the first download.
-bool fetchCompleteBody (const juce::String& address, bool* cancel, juce::MemoryBlock& body)
+bool fetchCompleteBody (const juce::String& address, const CancelCheck& cancelled, juce::MemoryBlock& body)
 {
-    const auto cancelled = [cancel] { return std::atomic_ref<bool> (*cancel).load(); };
-
     for (int attempt = 0; attempt < fallbackAttempts && ! cancelled(); ++attempt)
     {
         HttpStream::Options options;
         options.connectTimeoutMs = getRequestTimeoutMs();
         options.inactivityTimeoutMs = getRequestTimeoutMs();
+        options.cancelRequested = cancelled;
+        options.maxBodyBytes = maximumHrtfBytes;
         HttpStream stream (toHttpsAddress (address).toStdString(), options);
-
-        std::atomic<bool> finished { false };
-        std::thread watcher ([&]
-        {
-            while (! finished.load())
-            {
-                if (cancelled())
-                {
-                    stream.cancel();
-                    return;
-                }
-
-                std::this_thread::sleep_for (cancelPollInterval);
-            }
-        });
 
         juce::MemoryBlock received;
         const bool complete = stream.open() && stream.readAll (received) && stream.getStatusCode() / 100 == 2
                               && received.getSize() > 0
                               && (stream.getTotalLength() < 0 || stream.getTotalLength() == (std::int64_t) received.getSize());
-        finished.store (true);
-        watcher.join();
 
         if (complete)
         {
@@ -79,8 +83,12 @@ bool fetchCompleteBody (const juce::String& address, bool* cancel, juce::MemoryB
             return true;
         }
 
-        if (! cancelled())
-            std::this_thread::sleep_for (std::chrono::milliseconds (getRetryPauseMs()));
+        if (stream.isTooLarge())
+            return false;
+
+        for (auto pause = std::chrono::milliseconds (getRetryPauseMs()); pause.count() > 0 && ! cancelled();
+             pause -= cancelPollInterval)
+            std::this_thread::sleep_for (std::min (pause, cancelPollInterval));
     }
 
     return false;
@@ -95,27 +103,74 @@ public:
     SessionResult run()
     {
         reportStage (SyncStageStarted);
-        deleteStaleTemporaryFiles();
 
-        root = loadSessionFile (getProgramDataFilePath (sessionFileName));
-        key = args.sessionKey;
+        try
+        {
+            deleteStaleTemporaryFiles();
 
-        if (getStoredSessionCount (root) > 0)
-            key = juce::String::fromUTF8 (getStoredSessionId (root, 0).sessionKey);
+            root = loadSessionFile (getProgramDataFilePath (sessionFileName));
+            key = args.sessionKey;
 
-        result = makeSessionResult (SyncResultNone, key);
-        session = getSession (root, key);
+            // The whole key, as stored: the result record holds only its first 63 bytes.
+            if (getStoredSessionCount (root) > 0)
+                key = getFirstStoredSessionKey (root);
 
-        if (key.trim().isEmpty() || getSessionUrl (session).isEmpty())
-            runOnboarding();
-        else
-            runExistingSession();
+            result = makeSessionResult (SyncResultNone, key);
+            session = getSession (root, key);
+
+            if (key.trim().isEmpty() || getSessionUrl (session).isEmpty())
+                runOnboarding();
+            else
+                runExistingSession();
+        }
+        catch (...)
+        {
+            failAfterException();
+        }
 
         reportStage (SyncStageFinished);
         return result;
     }
 
 private:
+    bool cancelRequested() const
+    {
+        return std::atomic_ref<bool> (*args.cancel).load() || stoppingAllSyncs.load();
+    }
+
+    CancelCheck cancelCheck() const
+    {
+        return [this] { return cancelRequested(); };
+    }
+
+    // Memory, a thread or the file system gave out: the step that was running decides the code, as if it had
+    // failed in its own way. Nothing here may throw again.
+    void failAfterException() noexcept
+    {
+        result.code = failureCodeOfStep;
+
+        if (! onboarding)
+        {
+            try
+            {
+                writeErrorLog (juce::String (failureCodeOfStep));
+            }
+            catch (...)
+            {
+            }
+        }
+    }
+
+    // Saves this call's changes; without the session-file lock nothing is written, and the call fails.
+    bool saveOrFail()
+    {
+        if (saveChanges())
+            return true;
+
+        fail (SyncResultStoreFailed);
+        return false;
+    }
+
     void reportStage (int stage) { std::atomic_ref<int> (*args.stage).store (stage); }
 
     void takeRequestRef (const juce::String& execId)
@@ -131,8 +186,9 @@ private:
 
     void runOnboarding()
     {
+        onboarding = true;
         reportStage (SyncStageOnboarding);
-        const auto reply = sendOnboardingRequest (key, args.language);
+        const auto reply = sendOnboardingRequest (key, args.language, cancelCheck());
         takeRequestRef (reply.exec_id);
 
         if (reply.exec_id.isEmpty())
@@ -150,8 +206,11 @@ private:
         }
 
         copyUtf8Field (newKey, result.sessionKey, sizeof (result.sessionKey));
-        modifySessionFile ([&] (juce::var& fresh) { setStoredSessionUrl (fresh, newKey, "redacted_0"); });
-        result.code = SyncResultOnboardingStarted;
+        failureCodeOfStep = SyncResultStoreFailed;
+
+        // The new key goes back to the caller either way; only a recorded one counts as started.
+        const auto saved = modifySessionFile ([&] (juce::var& fresh) { setStoredSessionUrl (fresh, newKey, "redacted_0"); });
+        result.code = saved.has_value() ? SyncResultOnboardingStarted : SyncResultStoreFailed;
     }
 
     void runExistingSession()
@@ -173,18 +232,8 @@ private:
         const bool valid = file.has_value() && fileHasSignature (*file, hrtfFileHeader);
 
         if ((args.force && updateAvailable) || hrtfIdEmpty || ! exists || ! valid)
-        {
-            bool expected = false;
-
-            if (pullInProgress.compare_exchange_strong (expected, true))
-            {
-                const bool pulled = runPull (hrtfIdEmpty, ! exists, ! valid);
-                pullInProgress.store (false);
-
-                if (! pulled)
-                    return;
-            }
-        }
+            if (const PullMark mark; mark.isHeld() && ! runPull (hrtfIdEmpty, ! exists, ! valid))
+                return;
 
         handOver();
     }
@@ -207,9 +256,10 @@ private:
     }
 
     // Saves this call's changes into the file as it is now, so that what other writers saved meanwhile stays.
-    void saveChanges()
+    // False when the session-file lock could not be had: nothing was written.
+    bool saveChanges()
     {
-        modifySessionFile ([&] (juce::var& fresh)
+        return modifySessionFile ([&] (juce::var& fresh)
         {
             auto* stored = getSession (fresh, key);
 
@@ -230,13 +280,13 @@ private:
 
             for (const auto& change : changes)
                 stored->setProperty (change.name, change.value);
-        });
+        }).has_value();
     }
 
     bool runStatusCheck()
     {
         reportStage (SyncStageStatusCheck);
-        const auto reply = sendStatusCheck (key, tessaryId, hrtfId, imgId);
+        const auto reply = sendStatusCheck (key, tessaryId, hrtfId, imgId, cancelCheck());
         takeRequestRef (reply.exec_id);
 
         if (reply.exec_id.isEmpty())
@@ -296,7 +346,9 @@ private:
             setValue (sessionKeys::profileInfoImageInfo, images);
         }
 
-        saveChanges();
+        if (! saveOrFail())
+            return false;
+
         setLastStatusCheckTime (key);
         return true;
     }
@@ -318,7 +370,7 @@ private:
                                             fileMissing, fileInvalid);
 
         reportStage (SyncStagePull);
-        const auto reply = sendPullRequest (key, juce::String (reason));
+        const auto reply = sendPullRequest (key, juce::String (reason), cancelCheck());
         takeRequestRef (reply.exec_id);
 
         if (reply.exec_id.isEmpty())
@@ -350,23 +402,27 @@ private:
             profileChanged = true;
 
         takeIds (entry.tessary_id, entry.hrtf_id, entry.img_id);
-        saveChanges();
+
+        if (! saveOrFail())
+            return false;
 
         reportStage (SyncStageDownload);
+        failureCodeOfStep = SyncResultDownloadFailed;
         auto download = downloadToMemory (entry.hrtf_url, &progress, args.totalBytes, args.remainingBytes,
-                                          args.cancel, downloadAttempts, getRequestTimeoutMs());
+                                          cancelCheck(), downloadAttempts, getRequestTimeoutMs(), maximumHrtfBytes);
         auto block = std::move (download.data);
         const auto received = (std::int64_t) block.getSize();
 
         const bool complete = received > 0 && received == download.totalLength;
 
-        if (! complete && ! fetchCompleteBody (entry.hrtf_url, args.cancel, block))
+        if (! complete && ! fetchCompleteBody (entry.hrtf_url, cancelCheck(), block))
         {
             result.code = SyncResultDownloadFailed;
             writeErrorLog ("7 " + juce::String (received) + " " + juce::String (download.totalLength));
             return false;
         }
 
+        failureCodeOfStep = SyncResultStoreFailed;
         const auto file = getHrtfFilePath (hrtfId);
 
         if (! file.has_value() || ! storeHrtfFile (*file, std::move (block)))
@@ -397,6 +453,7 @@ private:
 
     void handOver()
     {
+        failureCodeOfStep = SyncResultLoadFailed;
         const auto file = getHrtfFilePath (hrtfId);
         const auto copy = file.has_value() ? makeHrtfTempCopy (*file) : HrtfTempCopy {};
 
@@ -412,10 +469,12 @@ private:
             loaded = args.hrtfCb (copy.path.getFullPathName().toRawUTF8(), args.user);
 
         copy.path.deleteFile();
-        saveChanges();
+
+        if (! saveOrFail())
+            return;
 
         if (profileChanged)
-            sendHrtfOnFileReport (key, hrtfId, imgId, tessaryId);
+            sendHrtfOnFileReport (key, hrtfId, imgId, tessaryId, cancelCheck());
 
         if (loaded)
         {
@@ -436,7 +495,8 @@ private:
     juce::String key, tessaryId, hrtfId, imgId;
     int imageInfoIndex = -1;
     std::int32_t checkStatus = 0, checkReturnCode = 0;
-    bool profileChanged = false, updateAvailable = false;
+    bool profileChanged = false, updateAvailable = false, onboarding = false;
+    int failureCodeOfStep = SyncResultNoResponse;
     double progress = 0.0;
 };
 } // namespace
@@ -444,6 +504,11 @@ private:
 SessionResult runProfileSync (const SyncArguments& arguments)
 {
     return SyncCall (arguments).run();
+}
+
+void stopAllSyncs() noexcept
+{
+    stoppingAllSyncs.store (true);
 }
 
 void deleteStaleTemporaryFiles (std::chrono::milliseconds gracePeriod)
@@ -477,8 +542,9 @@ void copyRequestRef (const juce::String& execId, char* destination, size_t capac
 
 std::int64_t getLastStatusCheckTime (const juce::String& sessionKey)
 {
-    const std::lock_guard<std::mutex> guard (statusCheckTimesLock);
-    const auto& times = getStatusCheckTimes();
+    auto& store = getStatusCheckTimes();
+    const std::lock_guard<std::mutex> guard (store.lock);
+    const auto& times = store.times;
     const auto found = times.find (sessionKey);
     return found == times.end() ? 0 : found->second;
 }
@@ -490,14 +556,16 @@ void setLastStatusCheckTime (const juce::String& sessionKey)
 
 void setLastStatusCheckTime (const juce::String& sessionKey, std::int64_t seconds)
 {
-    const std::lock_guard<std::mutex> guard (statusCheckTimesLock);
-    getStatusCheckTimes()[sessionKey] = seconds;
+    auto& store = getStatusCheckTimes();
+    const std::lock_guard<std::mutex> guard (store.lock);
+    store.times[sessionKey] = seconds;
 }
 
 void clearStatusCheckTimes()
 {
-    const std::lock_guard<std::mutex> guard (statusCheckTimesLock);
-    getStatusCheckTimes().clear();
+    auto& store = getStatusCheckTimes();
+    const std::lock_guard<std::mutex> guard (store.lock);
+    store.times.clear();
 }
 
 size_t parseStoredEqId (const juce::String& text)

@@ -28,8 +28,16 @@ struct SyncArguments
     bool* cancel = nullptr;
 };
 
-/** Runs one synchronisation on the calling thread (blocking, possibly for minutes). */
+/** Runs one synchronisation on the calling thread (blocking, possibly for minutes). A set cancel flag ends it
+    within about 100 ms wherever it is: a request then counts as unanswered, a download as incomplete. Never
+    throws: a failure inside (memory, threads, files) ends the call with the code of the step it happened in. */
 SessionResult runProfileSync (const SyncArguments& arguments);
+
+/** Makes every running and later synchronisation of this process behave as cancelled; the process is ending. */
+void stopAllSyncs() noexcept;
+
+/** The largest HRTF file accepted from the service, announced or received: 64 MiB. */
+inline constexpr std::int64_t maximumHrtfBytes = 64 * 1024 * 1024;
 
 /** Deletes the "temp_*" files directly in the data folder, and the partial files of interrupted whole-file
     writes, that were last changed at least `gracePeriod` ago. */

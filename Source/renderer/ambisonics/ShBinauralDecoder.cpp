@@ -42,6 +42,21 @@ ShBinauralDecoder::ShBinauralDecoder (const AudioBuffer& leftShHrirs, const Audi
     }
 }
 
+ShBinauralDecoder::ShBinauralDecoder (const AudioBuffer& leftShHrirs, const AudioBuffer& rightShHrirs,
+                                      std::size_t framesPerBlock, std::unique_ptr<FftEngine> ownEngine)
+    : ShBinauralDecoder (leftShHrirs, rightShHrirs, framesPerBlock, ownEngine.get())
+{
+    ownedEngine = std::move (ownEngine);
+}
+
+void ShBinauralDecoder::ClearState()
+{
+    for (auto& filter : leftFilters)
+        filter->ClearHistory();
+    for (auto& filter : rightFilters)
+        filter->ClearHistory();
+}
+
 void ShBinauralDecoder::Process (const AudioBuffer& input, AudioBuffer* output)
 {
     output->Clear();

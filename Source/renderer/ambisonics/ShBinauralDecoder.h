@@ -29,14 +29,24 @@ public:
     ShBinauralDecoder (const AudioBuffer& leftShHrirs, const AudioBuffer& rightShHrirs, std::size_t framesPerBlock,
                        FftEngine* fftEngine);
 
+    /** Two-set form with an engine of its own, kept for as long as the decoder lives: for sets made while the
+        engine that other decoders use is busy on the audio thread. */
+    ShBinauralDecoder (const AudioBuffer& leftShHrirs, const AudioBuffer& rightShHrirs, std::size_t framesPerBlock,
+                       std::unique_ptr<FftEngine> ownEngine);
+
     /** Clears the two-channel output and writes the decode of one block. Channels beyond the convolvers are left
         out; the right-ear set is used only when it has exactly as many convolvers as the input has channels. */
     void Process (const AudioBuffer& input, AudioBuffer* output);
+
+    /** Forgets the signal heard so far (the convolvers' history and overlap); the filters stay. Not while
+        Process runs. */
+    void ClearState();
 
     std::size_t GetChannelCount() const { return leftFilters.size(); }
     bool HasRightEarSet() const { return ! rightFilters.empty(); }
 
 private:
+    std::unique_ptr<FftEngine> ownedEngine;
     FftEngine* engine;
     std::vector<std::unique_ptr<PartitionedConvolver>> leftFilters;
     AudioBuffer spectrum;

@@ -91,12 +91,19 @@ public:
     virtual void SetReflectionProperties (const ReflectionProperties& properties) = 0;
     virtual void SetReverbProperties (const ReverbProperties& properties) = 0;
 
-    /** The user's personal profile: starts loading it in the background (returns at once). */
+    /** The user's personal profile: starts loading it in the background through the profile library
+        (getKavrelDataAsync) and returns at once; the status callback reports as that function says. The loaded
+        profile waits for EnablePersonalHrtf unless the personal HRTF was on already. Null texts are refused. */
     virtual void LoadKavrelData (const char* sessionKey, const char* language, bool force,
                                  SyncStatusCallback statusCallback, void* statusUser, bool* cancel) = 0;
-    /** Switches the binaural decoders to the personal HRTF (variant 0) or back; true when it is on. */
+    /** Switches every order's binaural decoder to the personal HRTF (any variant but 4, 7 and 10, which name
+        sets that are never filled) or back to the built-in filters, all orders or none; true when the personal
+        sets run. Also switches the output chain and the shared status flag. May wait for a profile load in
+        progress: call it off the audio thread. */
     virtual bool EnablePersonalHrtf (bool enable, int variant) = 0;
+    /** Opens the service's web app for the session in the default browser; false for null texts. */
     virtual bool LaunchWebApp (const char* sessionKey, const char* language) = 0;
+    /** The sessions stored on this machine, as the profile library lists them. */
     virtual int GetLocalSessionIDCount() = 0;
     virtual SessionResult GetLocalSessionID (int index) = 0;
 

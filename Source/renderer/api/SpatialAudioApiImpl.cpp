@@ -1,6 +1,9 @@
 #include "renderer/api/SpatialAudioApiImpl.h"
 
+#include "library/status/SharedAudioStatus.h"
+#include "renderer/ambisonics/ShBinauralDecoder.h"
 #include "renderer/ambisonics/ShMaths.h"
+#include "renderer/api/ProfileCallbacks.h"
 #include "renderer/api/RenderModes.h"
 #include "renderer/buffers/NullLogSink.h"
 #include "renderer/buffers/SampleConversion.h"
@@ -8,12 +11,15 @@
 #include "renderer/manager/GraphManager.h"
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
+#include "renderer/personal/PersonalFilterBuilder.h"
 #include "TessaryHpeq/HpeqKernel.h"
 #include "TessaryPresetEq/PresetEqKernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace spatial
@@ -86,6 +92,7 @@ SpatialAudioApiImpl::SpatialAudioApiImpl (std::size_t numChannels, std::size_t f
     : settings (numChannels, framesPerBuffer, sampleRate), taskQueue (kTaskQueueCapacity)
 {
     LogKr ("Calling AudioAPIImpl Constructor");
+    loaderLink = std::make_unique<ProfileLoaderLink> (*this);
 
     if (sampleRate % 44100 != 0)
         targetSampleRate = 48000;
@@ -101,11 +108,19 @@ SpatialAudioApiImpl::SpatialAudioApiImpl (std::size_t numChannels, std::size_t f
         return;
     }
     BuildOutputStages (framesPerBuffer, sampleRate);
+
+    // A flag left on by a renderer that has gone would keep the profile library from handing this one the
+    // personal HRTF: the library hands it over only while the flag reads off.
+    tessary::library::setTessaryEnable (false);
 }
 
 SpatialAudioApiImpl::~SpatialAudioApiImpl()
 {
     LogKr ("Shutdown Audio");
+    // Waits for a profile callback running on this renderer; later ones no longer reach it.
+    loaderLink.reset();
+    if (personalHrtfEnabled.load())
+        tessary::library::setTessaryEnable (false);
 
     // A source added or removed just before destruction still reaches the graph before the graph goes.
     if (IsComplete())
@@ -349,6 +364,7 @@ bool SpatialAudioApiImpl::EnableHpeq (std::size_t headsetId)
                                  "EnableHpeq() - headsetId exceeds TESSARY_HEADSET_MAX_HEADSETS",
                                  "EnableHpeq() - generated invalid hpeqKernel! (nullptr)",
                                  "Spatial::EnableHPEQ - Successfully Loaded HPEQ ID ", "HPEQ" };
+    const std::lock_guard loader (loaderMutex);
     return SwitchEq (headsetId, hpeq, hpeqStage, hpeqFft, hpeqMutex, hpeqEnabled);
 }
 
@@ -358,6 +374,7 @@ bool SpatialAudioApiImpl::EnablePresetEq (std::size_t presetEqId)
                                      "EnablePresetEq() - presetEqId exceeds TESSARY_PRESET_EQ_MAX_PRESET_EQS",
                                      "EnablePresetEq() - generated invalid presetEqKernel! (nullptr)",
                                      "Spatial::EnablePresetEq - Successfully Loaded PresetEq ID ", "PresetEqId" };
+    const std::lock_guard loader (loaderMutex);
     return SwitchEq (presetEqId, presetEq, presetEqStage, presetEqFft, presetEqMutex, presetEqEnabled);
 }
 
@@ -382,7 +399,9 @@ void SpatialAudioApiImpl::RenderNextBlock()
         UpdateSourceGains (masterGain, reflectionsGain, reverbGain, listener, parameters);
     });
 
+    renderPasses.BeginPass();
     graphManager->ProcessGraph();
+    renderPasses.EndPass();
 }
 
 const AudioBuffer* SpatialAudioApiImpl::GetStereoOutput() const
@@ -728,30 +747,133 @@ void SpatialAudioApiImpl::SetSourcePlanarInput (int sourceId, const float* const
 }
 
 //==============================================================================================================
-// This renderer has no personal-profile support: the profile slots answer as for a user without a profile.
-void SpatialAudioApiImpl::LoadKavrelData (const char*, const char*, bool, SyncStatusCallback, void*, bool*)
+void SpatialAudioApiImpl::LoadKavrelData (const char* sessionKey, const char* language, bool force,
+                                          SyncStatusCallback statusCallback, void* statusUser, bool* cancel)
 {
+    LogKr ("Calling LoadKavrelData");
+    if (sessionKey == nullptr || language == nullptr)
+    {
+        GetNullLogSink() << "Ignoring a profile load without a session key or language";
+        return;
+    }
+    if (! IsComplete())
+        return;
+    getKavrelDataAsync (sessionKey, language, force, loadHRTFCallback, loadHPEQCallback, loadPresetEqCallback,
+                        loaderLink->GetUserValue(), statusCallback, statusUser, cancel);
 }
 
-bool SpatialAudioApiImpl::EnablePersonalHrtf (bool, int)
+bool SpatialAudioApiImpl::EnablePersonalHrtf (bool enable, int variant)
 {
-    return false;
+    if (! IsComplete())
+        return false;
+    const std::lock_guard loader (loaderMutex);
+    return SwitchFilterSets (enable, variant);
 }
 
-bool SpatialAudioApiImpl::LaunchWebApp (const char*, const char*)
+bool SpatialAudioApiImpl::SwitchFilterSets (bool enable, int variant)
 {
-    return false;
+    // Variants 4, 7 and 10 name the three variant slots; every other variant the personal set.
+    static constexpr std::array<int, AmbisonicBinauralDecoderNode::kVariantCount> kVariantIds { 4, 7, 10 };
+    const auto slot = static_cast<std::size_t> (std::find (kVariantIds.begin(), kVariantIds.end(), variant)
+                                                - kVariantIds.begin());
+    const bool personal = slot == kVariantIds.size();
+
+    const auto& nodes = graphManager->GetDecoderNodes();
+    const bool available = enable && std::all_of (nodes.begin(), nodes.end(), [&] (const auto& entry) {
+        const auto& node = *entry.second;
+        return (personal ? node.GetPersonalDecoder() : node.GetVariantDecoder (slot)) != nullptr;
+    });
+
+    // The output chain runs only while every decoder runs a chosen set: off before they leave it, on after.
+    if (! available)
+        personalHrtfEnabled.store (false);
+    for (const auto& [order, node] : nodes)
+    {
+        if (! available)
+            node->UseBuiltInDecoder();
+        else if (personal)
+            node->UsePersonalDecoder();
+        else
+            node->UseVariantDecoder (slot);
+    }
+    renderPasses.WaitForRunningPass();
+    personalHrtfEnabled.store (available);
+
+    tessary::library::setTessaryEnable (available);
+    return available;
+}
+
+bool SpatialAudioApiImpl::SetKavrelHRTF (const char* path)
+{
+    LogKr ("Calling SetKavrelHRTF");
+    if (path == nullptr || *path == '\0' || ! IsComplete())
+        return false;
+
+    const std::lock_guard loader (loaderMutex);
+    const bool wasOn = personalHrtfEnabled.load();
+    try
+    {
+        if (wasOn)
+            SwitchFilterSets (false, 0);
+
+        personalHrtfFile = PersonalHrtfFile (path);
+        if (! personalHrtfFile.Load() || ! BuildAndInstallPersonalSets())
+            return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+
+    if (wasOn)
+        SwitchFilterSets (true, 0);
+    return true;
+}
+
+bool SpatialAudioApiImpl::BuildAndInstallPersonalSets()
+{
+    const auto& nodes = graphManager->GetDecoderNodes();
+    std::vector<std::pair<AmbisonicBinauralDecoderNode*, std::unique_ptr<ShBinauralDecoder>>> built;
+    for (const auto& [order, node] : nodes)
+    {
+        auto decoder = BuildPersonalHrirFilters (personalHrtfFile, order);
+        if (decoder == nullptr)
+            return false;
+        built.emplace_back (node.get(), std::move (decoder));
+    }
+
+    // No personal set is active here (the switch is off and the audio thread has moved past them), so the
+    // sets they replace can go now.
+    for (auto& [node, decoder] : built)
+        node->InstallPersonalDecoder (std::move (decoder));
+    return true;
+}
+
+std::unique_ptr<ShBinauralDecoder> SpatialAudioApiImpl::BuildPersonalHrirFilters (const PersonalHrtfFile& file,
+                                                                                 int order) const
+{
+    const auto sets = BuildPersonalShHrirs (file, order, settings.GetSampleRate());
+    if (! sets)
+        return nullptr;
+    // The graph's engine is the audio thread's; this set transforms its kernels, and later its blocks, with its own.
+    const auto frames = settings.GetFramesPerBuffer();
+    return std::make_unique<ShBinauralDecoder> (sets->left, sets->right, frames, std::make_unique<FftEngine> (frames));
+}
+
+bool SpatialAudioApiImpl::LaunchWebApp (const char* sessionKey, const char* language)
+{
+    if (sessionKey == nullptr || language == nullptr)
+        return false;
+    return launchKavrelWebApp (sessionKey, language);
 }
 
 int SpatialAudioApiImpl::GetLocalSessionIDCount()
 {
-    return 0;
+    return getLocalSessionIDCount();
 }
 
-SessionResult SpatialAudioApiImpl::GetLocalSessionID (int)
+SessionResult SpatialAudioApiImpl::GetLocalSessionID (int index)
 {
-    SessionResult result {};
-    result.code = SyncResultNone;
-    return result;
+    return getLocalSessionID (index);
 }
 } // namespace spatial

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "renderer/api/ProfileLoaderLink.h"
+#include "renderer/api/RenderPassFence.h"
 #include "renderer/api/SpatialAudioApi.h"
 #include "renderer/buffers/AudioBuffer.h"
 #include "renderer/convolution/FftEngine.h"
 #include "renderer/settings/RendererSettings.h"
 #include "renderer/tasks/TaskQueue.h"
+#include "sofa/PersonalHrtfFile.h"
 
 #include <atomic>
 #include <cstddef>
@@ -17,6 +20,7 @@
 namespace spatial
 {
 class GraphManager;
+class ShBinauralDecoder;
 struct SourceChain;
 
 /** The renderer behind SpatialAudioApi: the graph, the settings it renders with, the task queue that carries
@@ -26,7 +30,13 @@ struct SourceChain;
     leaves an incomplete renderer, which answers every operation with its refusal and touches nothing.
 
     Threads: see SpatialAudioApi. EnableHpeq and EnablePresetEq may run on any thread while the audio thread
-    renders; the audio thread never waits for them (it skips that EQ for one block while a switch holds it). */
+    renders; the audio thread never waits for them (it skips that EQ for one block while a switch holds it).
+
+    The personal profile: LoadKavrelData starts the profile library's loader, whose callbacks (ProfileCallbacks.h)
+    reach this renderer through its ProfileLoaderLink and call SetKavrelHRTF, EnableHpeq and EnablePresetEq on
+    the loader's thread. One loader lock serialises those and EnablePersonalHrtf; the audio thread never takes it.
+    A filter set is switched by an atomic store in each decoder node, and is freed or cleared only after the
+    audio thread has finished the graph pass that may still decode with it (RenderPassFence). */
 class SpatialAudioApiImpl final : public SpatialAudioApi
 {
 public:
@@ -95,6 +105,23 @@ public:
     /** The same for the preset EQ (ids 1 to 3). */
     bool EnablePresetEq (std::size_t presetEqId);
 
+    /** Loads the personal HRTF file at `path` and builds the personal filter sets of orders 1 to 3 from it, all
+        or none. While the personal HRTF is on it goes off for the rebuild and comes back on with the new sets
+        when they were built; a failure leaves it off. False for a null or empty path, an unreadable or unusable
+        file, a direction missing for any order, or an allocation failure. Any thread but the audio thread. */
+    bool SetKavrelHRTF (const char* path);
+
+    /** The personal filter set of one order (1 to 3) from a loaded file, at the renderer's own sample rate, with an
+        FFT engine of its own; null when the file cannot give one. Touches no renderer state. */
+    std::unique_ptr<ShBinauralDecoder> BuildPersonalHrirFilters (const PersonalHrtfFile& file, int order) const;
+
+    /** The user value that LoadKavrelData hands to the profile library for the callbacks of ProfileCallbacks.h:
+        it names this renderer until the renderer is destroyed, never longer. */
+    void* GetProfileLoaderUser() const noexcept { return loaderLink->GetUserValue(); }
+
+    /** True while the output chain (EQs, gain, limiter) runs with the personal filter sets. */
+    bool IsPersonalHrtfEnabled() const noexcept { return personalHrtfEnabled.load(); }
+
     /** Audio thread. Runs the queued tasks, updates every source's gains and processes one graph pass. */
     void RenderNextBlock();
     /** Audio thread. The stereo mix of the last pass, or null when nothing was mixed. */
@@ -104,13 +131,19 @@ public:
         decoders run on the personal filter sets. Any thread. */
     void SetPersonalHrtfEnabled (bool enabled) noexcept { personalHrtfEnabled.store (enabled); }
 
+    /** The processing graph of a complete renderer, for inspection. */
+    const GraphManager& GetGraphManager() const noexcept { return *graphManager; }
+
     /** True when construction completed. */
     bool IsComplete() const noexcept { return graphManager != nullptr; }
-    /** 44,100 when the sample rate is a multiple of it, else 48,000: the rate of personal impulse responses. */
+    /** 44,100 when the sample rate is a multiple of it, else 48,000. Personal filter sets are built at the
+        renderer's own rate instead: at 88.2 or 96 kHz responses made for this rate would play an octave high. */
     int GetTargetSampleRate() const noexcept { return targetSampleRate; }
     /** Block length of the EQ kernels: the frames per buffer once construction completed, else 256. */
     std::size_t GetEqBlockSize() const noexcept { return eqBlockSize; }
     bool HasLimiterStage() const noexcept { return limiterStage != nullptr; }
+    bool IsHpeqEnabled() const noexcept { return hpeqEnabled.load(); }
+    bool IsPresetEqEnabled() const noexcept { return presetEqEnabled.load(); }
     bool HasEqStages() const noexcept { return eqStagesBuilt; }
 
 private:
@@ -133,6 +166,7 @@ private:
     RendererSettings settings;
     TaskQueue taskQueue;
     std::atomic<std::int32_t> nextSourceId { 0 };
+    PersonalHrtfFile personalHrtfFile;
     std::atomic<bool> personalHrtfEnabled { false };
     int targetSampleRate = 44100;
     std::unique_ptr<FftEngine> hpeqFft;
@@ -144,6 +178,12 @@ private:
     std::size_t eqBlockSize = 256;
     // Set once at construction; the stages themselves are swapped by EQ switches under their mutex.
     bool eqStagesBuilt = false;
+
+    // Serialises SetKavrelHRTF, the personal-HRTF switch and the EQ switches; never taken on the audio thread.
+    std::mutex loaderMutex;
+    RenderPassFence renderPasses;
+    // Made last and released first: no callback may reach a renderer that is being taken apart.
+    std::unique_ptr<ProfileLoaderLink> loaderLink;
 
     // The output chain of 16-bit hosts runs on this float block and converts once at the end.
     AudioBuffer chainBlock;
@@ -159,6 +199,11 @@ private:
     bool RenderOutput (std::size_t numChannels, std::size_t numFrames, Sample* const* channels, Sample* interleaved);
     void RunOutputChainOnFloat (float* const* channels, float* interleaved, std::size_t numFrames);
     void ResetOutputChain();
+    /** With the loader lock held: every order to the chosen set, or every order to its built-in set when one
+        lacks it; then waits until no pass decodes with a set left behind. True when the chosen sets run. */
+    bool SwitchFilterSets (bool enable, int variant);
+    bool BuildAndInstallPersonalSets();
+
     template <typename Stage>
     bool SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage, std::unique_ptr<FftEngine>& fft,
                    std::mutex& mutex, std::atomic<bool>& enabled);

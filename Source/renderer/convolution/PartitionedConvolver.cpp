@@ -101,6 +101,11 @@ void PartitionedConvolver::GetOutput (AudioChannel* output) const
 void PartitionedConvolver::Clear()
 {
     kernelSpectra.Clear();
+    ClearHistory();
+}
+
+void PartitionedConvolver::ClearHistory()
+{
     for (std::size_t slot = 0; slot < activePartitions; ++slot)
         inputSpectra[slot].Clear();
     timeDomainHalves.Clear();

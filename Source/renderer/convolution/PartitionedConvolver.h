@@ -46,6 +46,10 @@ public:
     /** Zeroes the kernel spectra, the input history and the overlap. */
     void Clear();
 
+    /** Zeroes the input history and the overlap and keeps the kernel: the next block filters as if the stream
+        started with it. */
+    void ClearHistory();
+
     std::size_t GetPartitionCount() const { return activePartitions; }
     std::size_t GetMaximumPartitionCount() const { return maximumPartitions; }
 

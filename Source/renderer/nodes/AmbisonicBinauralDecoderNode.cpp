@@ -2,18 +2,10 @@
 
 #include "renderer/buffers/Crossfade.h"
 #include "renderer/hrir/HrirAssets.h"
+#include "renderer/settings/RendererConstants.h"
 
 namespace spatial
 {
-namespace
-{
-std::size_t ChannelsOfOrder (int order)
-{
-    const auto n = static_cast<std::size_t> (order + 1);
-    return n * n;
-}
-} // namespace
-
 AmbisonicBinauralDecoderNode::AmbisonicBinauralDecoderNode (const RendererSettings& s, int order,
                                                             const std::string& hrirAssetName, FftEngine* fftEngine,
                                                             RateConverter* rateConverter)
@@ -42,16 +34,23 @@ ShBinauralDecoder* AmbisonicBinauralDecoderNode::GetVariantDecoder (std::size_t 
     return slot < kVariantCount ? variantDecoders[slot].get() : nullptr;
 }
 
+void AmbisonicBinauralDecoderNode::Adopt (ShBinauralDecoder* decoder) noexcept
+{
+    if (decoder != nullptr && decoder != activeDecoder.load())
+        decoder->ClearState();
+    activeDecoder.store (decoder);
+}
+
 void AmbisonicBinauralDecoderNode::UseBuiltInDecoder() noexcept
 {
-    activeDecoder.store (builtInDecoder.get());
+    Adopt (builtInDecoder.get());
 }
 
 bool AmbisonicBinauralDecoderNode::UsePersonalDecoder() noexcept
 {
     if (personalDecoder == nullptr)
         return false;
-    activeDecoder.store (personalDecoder.get());
+    Adopt (personalDecoder.get());
     return true;
 }
 
@@ -60,7 +59,7 @@ bool AmbisonicBinauralDecoderNode::UseVariantDecoder (std::size_t slot) noexcept
     ShBinauralDecoder* const variant = GetVariantDecoder (slot);
     if (variant == nullptr)
         return false;
-    activeDecoder.store (variant);
+    Adopt (variant);
     return true;
 }
 

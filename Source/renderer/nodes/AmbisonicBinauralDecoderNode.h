@@ -45,7 +45,9 @@ public:
     /** Variant slot 0, 1 or 2 (null when empty or out of range). */
     ShBinauralDecoder* GetVariantDecoder (std::size_t slot) const noexcept;
 
-    /** Makes the built-in set the active one. */
+    /** Makes the built-in set the active one. A set that was not active already is adopted with its convolution
+        history cleared, so it never replays the tail of the last time it played (the caller's hand-over rule
+        applies: no block may still be decoding with it). */
     void UseBuiltInDecoder() noexcept;
     /** Makes the personal set active; false, changing nothing, while there is none. */
     bool UsePersonalDecoder() noexcept;
@@ -73,6 +75,8 @@ private:
     AudioBuffer crossfadeRamps;
     AudioBuffer crossfadedOutput;
     AudioBuffer crossfadeScratch;
+
+    void Adopt (ShBinauralDecoder* decoder) noexcept;
 
     /** False when binaural decoding was asked for but there is no filter set. */
     static bool Decode (bool loudspeaker, ShBinauralDecoder* decoder, const AudioBuffer& input, AudioBuffer* output);

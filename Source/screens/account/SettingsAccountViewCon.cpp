@@ -41,6 +41,10 @@ SettingsAccountViewCon::SettingsAccountViewCon (const juce::ValueTree& tree) : S
 
 SettingsAccountViewCon::~SettingsAccountViewCon()
 {
+    // The monitor runs only while the screen shows; a screen that goes while showing stops it.
+    if (isScreenVisible())
+        AudioChecker::getInstance()->stopTimer();
+
     const ScopedStateLock lock;
     appState.removeListener (this);
 }

@@ -18,9 +18,9 @@ namespace tessary
 
     The reactions run on the thread that writes a key, which may be a worker holding the state lock: they read
     the values there, and change components at once on the message thread or, from any other thread, through
-    a posted call, so a writer never waits for the message thread. Each of the sixteen reactions is tested in
-    the order of the table below; the first matching one runs. Workers are detached; the calls they post
-    find the screen through a safe pointer.
+    a posted call, so a writer never waits for the message thread. The keys are tested in a fixed order and
+    only the first match reacts. Workers run detached (shutdown waits for them); the calls they post find the
+    screen through a safe pointer.
 
     Actions run on the message thread; clearErrors and checkProfilePresence on any thread. */
 class SettingsAccountViewCon : public SettingsAccountView, public juce::ValueTree::Listener
@@ -93,7 +93,8 @@ private:
 
     void showImagesLeft (const juce::var& value);
     void showQROverlay (bool show);
-    void showErrorText (const juce::Identifier& key, const juce::String& text, bool withRefresh);
+    void showErrorText (const juce::String& text, bool withRefresh);
+    void showErrorsStillSet (std::initializer_list<const juce::Identifier*> keys);
     void fillInAppMessagePanel (const InAppMessage& message, int language, const juce::String& link);
     void inAppCtaClicked (const InAppMessage& message, const juce::String& link);
     void followInAppLink (const InAppMessage& message, const juce::String& link);

@@ -329,10 +329,10 @@ void SettingsAccountViewCon::errorMessageChanged (const juce::Identifier& key)
     const auto text = readState (key).toString();
     const bool withRefresh = key == TEMP_ProfileSelectionErrorMessage
                              && (bool) readState (TEMP_ShowProfileUpdateErrorButton);
-    onMessageThread ([this, key, text, withRefresh] { showErrorText (key, text, withRefresh); });
+    onMessageThread ([this, text, withRefresh] { showErrorText (text, withRefresh); });
 }
 
-void SettingsAccountViewCon::showErrorText (const juce::Identifier&, const juce::String& text, bool withRefresh)
+void SettingsAccountViewCon::showErrorText (const juce::String& text, bool withRefresh)
 {
     if (text.isNotEmpty() && isVisible())
     {
@@ -380,14 +380,26 @@ void SettingsAccountViewCon::dllErrorChanged()
         }
         else
         {
-            // Another error still set takes the dialog.
             errorDialog.setVisible (false);
-            errorMessageChanged (TEMP_ProfileSelectionErrorMessage);
-            errorMessageChanged (TEMP_NoInternetErrorMessage);
-            errorMessageChanged (TEMP_UserPullErrorMessage);
+            showErrorsStillSet ({ &TEMP_ProfileSelectionErrorMessage, &TEMP_NoInternetErrorMessage,
+                                  &TEMP_UserPullErrorMessage });
         }
         layOutAgain();
     });
+}
+
+void SettingsAccountViewCon::showErrorsStillSet (std::initializer_list<const juce::Identifier*> keys)
+{
+    // Only keys that still hold a text run their reaction: an empty one would hide what an earlier one showed.
+    for (const auto* key : keys)
+    {
+        if (readState (*key).toString().isEmpty())
+            continue;
+        if (*key == TEMP_ErrorMessageDLL)
+            dllErrorChanged();
+        else
+            errorMessageChanged (*key);
+    }
 }
 
 void SettingsAccountViewCon::audioErrorChanged()
@@ -411,10 +423,8 @@ void SettingsAccountViewCon::audioErrorChanged()
         else
         {
             audioWarningDialog.setVisible (false);
-            errorMessageChanged (TEMP_ProfileSelectionErrorMessage);
-            errorMessageChanged (TEMP_NoInternetErrorMessage);
-            errorMessageChanged (TEMP_UserPullErrorMessage);
-            dllErrorChanged();
+            showErrorsStillSet ({ &TEMP_ProfileSelectionErrorMessage, &TEMP_NoInternetErrorMessage,
+                                  &TEMP_UserPullErrorMessage, &TEMP_ErrorMessageDLL });
         }
         layOutAgain();
     });
@@ -430,14 +440,16 @@ void SettingsAccountViewCon::selectedProfileDeletedChanged()
 
     onMessageThread ([this, deleted, name]
     {
+        const auto warning = getLocalisedText (LocalisationKeys::selected_profile_changed_warning_txt, name);
         if (deleted)
         {
             errorDialog.toFront (false);
-            errorDialog.setMessageText (getLocalisedText (LocalisationKeys::selected_profile_changed_warning_txt, name));
+            errorDialog.setMessageText (warning);
             errorDialog.setVisible (true);
         }
-        else
+        else if (errorDialog.messageTextEditor.getText() == warning)
         {
+            // Only the warning goes: the refresh asks this after its checks, whose errors must stay.
             errorDialog.setVisible (false);
         }
         layOutAgain();
@@ -520,7 +532,7 @@ void SettingsAccountViewCon::followInAppLink (const InAppMessage& message, const
         case InAppLinkTarget::confirmation: setViewState (appState, ViewId::confirmation); break;
         case InAppLinkTarget::webPage:
             // Only web addresses leave the application; anything else from the service is ignored.
-            if (WebView2Component::isBrowserAvailable() && message.webview && isWebAddress (link))
+            if (message.webview && isWebAddress (link) && WebView2Component::isBrowserAvailable())
             {
                 writeState (TEMP_webViewUrl, link);
                 setViewState (appState, ViewId::webPage);

@@ -84,7 +84,10 @@ int main()
         finite = finite && std::isfinite (s);
     CHECK (finite);
 
+    // The test runs with an empty data folder and a service address where nothing listens (CMakeLists.txt).
+    const auto waitUntilIdle = reinterpret_cast<bool (*) (int)> (findExport (library, "kavrelWaitUntilIdle"));
     api->LoadKavrelData ("session", "en", false, nullptr, nullptr, nullptr);
+    CHECK (waitUntilIdle (60000));
     CHECK (! api->EnablePersonalHrtf (true, 0));
     CHECK (! api->LaunchWebApp ("session", "en"));
     CHECK (api->GetLocalSessionIDCount() == 0);

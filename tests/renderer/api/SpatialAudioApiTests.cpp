@@ -1,10 +1,14 @@
 #include "ApiTestSupport.h"
+#include "TemporaryDirectory.h"
+#include "UniqueName.h"
 #include "WarningCapture.h"
+#include "platform/SharedMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -20,6 +24,32 @@ using spatial::test::WarningCapture;
 constexpr std::size_t kFrames = 512;
 constexpr int kRate = 48000;
 constexpr float kSentinel = 123.0f;
+
+/** The profile slots reach the profile library: here it finds an empty data folder, no settings, a service
+    address where nothing listens and a shared status block of this binary alone. */
+class NoProfileAnywhere : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ::setenv ("TESSARY_DATA_ROOT", folder.path().c_str(), 1);
+        ::setenv ("TESSARY_SETTINGS_FILE", (folder.path() / "no-settings").c_str(), 1);
+        ::setenv ("TESSARY_SERVICE_URL", "https://127.0.0.1:1/", 1);
+        ::setenv ("TESSARY_SHARED_STATUS_NAME", statusName.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        kavrelWaitUntilIdle (60000);
+        tessary::platform::SharedMemoryBlock::remove (statusName);
+    }
+
+private:
+    tessary::test::TemporaryDirectory folder;
+    const std::string statusName = tessary::test::makeUniqueName ("tessary-test-renderer-api-status");
+};
+
+[[maybe_unused]] auto* const noProfile = ::testing::AddGlobalTestEnvironment (new NoProfileAnywhere());
 
 /** The results of calling all 36 slots once, through the interface. */
 struct SlotResults
@@ -158,7 +188,7 @@ TEST (SpatialAudioApiFactory, IncompleteRendererIsSafeInEverySlot)
     }
 }
 
-TEST (SpatialAudioApi, EveryProfileSlotAnswersWithoutAProfile)
+TEST (SpatialAudioApi, EveryProfileSlotAnswersWithoutAProfileOrService)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
     const auto r = CallEverySlot (*api, kFrames);

@@ -208,6 +208,36 @@ TEST (PartitionedConvolver, DelayKernelDelaysAndOutputCanBeReadTwice)
         ASSERT_NEAR (output[n], n >= frames + 3 ? input[n - frames - 3] : 0.0f, 1e-5f) << "frame " << n;
 }
 
+TEST (PartitionedConvolver, ClearHistoryForgetsTheStreamAndKeepsTheKernel)
+{
+    // A three-partition kernel: the stream heard before the clear would ring on through two more blocks.
+    const std::size_t frames = 64;
+    const std::vector<float> kernel = RandomSignal (3 * frames, 4);
+    const std::vector<float> before = RandomSignal (3 * frames, 5);
+    const std::vector<float> after = RandomSignal (3 * frames, 6);
+
+    Stream cleared (frames, kernel.size(), kernel.size());
+    Stream fresh (frames, kernel.size(), kernel.size());
+    cleared.convolver.SetKernel (MakeChannel (kernel)[0]);
+    fresh.convolver.SetKernel (MakeChannel (kernel)[0]);
+    const auto blockOf = [&] (const std::vector<float>& signal, std::size_t t) {
+        return std::vector<float> (signal.begin() + static_cast<long> (t * frames),
+                                   signal.begin() + static_cast<long> ((t + 1) * frames));
+    };
+
+    for (std::size_t t = 0; t < 3; ++t)
+        cleared.Run (blockOf (before, t));
+    cleared.convolver.ClearHistory();
+
+    for (std::size_t t = 0; t < 3; ++t)
+    {
+        cleared.Run (blockOf (after, t));
+        fresh.Run (blockOf (after, t));
+        for (std::size_t i = 0; i < frames; ++i)
+            ASSERT_EQ (cleared.output[0][i], fresh.output[0][i]) << "block " << t << ", frame " << i;
+    }
+}
+
 TEST (PartitionedConvolver, SetKernelPartitionReplacesExactlyOnePartition)
 {
     const std::size_t frames = 32;

@@ -11,6 +11,13 @@
 #include <numeric>
 #include <string>
 
+// libmysofa leaks the attributes it had read when it gives up on a malformed file (short_ir.sofa): its leak, which
+// this code cannot free, so the leak checker leaves that library alone.
+extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libmysofa.so\n";
+}
+
 namespace spatial
 {
 namespace
@@ -164,7 +171,7 @@ TEST (MatchMeasuredDirections, FindsTheFirstExactMatchOfEveryPair)
 TEST (PersonalFilterBuilder, RefusesFilesItCannotBuildFrom)
 {
     const char* refused[] { "one_receiver.sofa", "rate_zero.sofa", "rate_nan.sofa", "delay_nan.sofa",
-                            "delay_huge.sofa", "too_long.sofa" };
+                            "delay_huge.sofa", "too_long.sofa", "short_ir.sofa" };
     for (const auto* name : refused)
     {
         PersonalHrtfFile file (kFolder + "/" + name);

@@ -59,6 +59,36 @@ def write(folder, name, directions, rate=48000.0, length=256, responses=None, de
                              rate, delays, name)
 
 
+def write_short_ir(folder, name, directions, length=64):
+    """A file whose Data.IR holds five measurements fewer than SourcePosition: fewer IR values than M x R x N."""
+    import netCDF4
+    measurements = len(directions)
+    with netCDF4.Dataset(personal_sofa.KEMAR_SOFA) as template, \
+            netCDF4.Dataset(os.path.join(folder, name), "w", format="NETCDF4") as out:
+        for attribute in template.ncattrs():
+            out.setncattr(attribute, template.getncattr(attribute))
+        sizes = {"I": 1, "C": 3, "R": 2, "E": 1, "N": length, "M": measurements, "S": 0, "X": measurements - 5}
+        for dimension, size in sizes.items():
+            out.createDimension(dimension, size)
+        for variable_name, variable in template.variables.items():
+            dimensions = {"Data.IR": ("X", "R", "N"), "Data.Delay": ("I", "R")}.get(variable_name, variable.dimensions)
+            copy = out.createVariable(variable_name, "f8", dimensions)
+            for attribute in variable.ncattrs():
+                copy.setncattr(attribute, variable.getncattr(attribute))
+            if variable_name == "SourcePosition":
+                copy[:] = personal_sofa.table_positions(directions)
+            elif variable_name == "Data.IR":
+                copy[:] = numpy.full((measurements - 5, 2, length), 0.01)
+            elif variable_name == "Data.SamplingRate":
+                copy[:] = [48000.0]
+            elif variable_name == "Data.Delay":
+                copy[:] = numpy.zeros((1, 2))
+            elif variable_name == "ReceiverPosition":
+                copy[:] = numpy.resize(variable[:], (2, 3, 1))
+            else:
+                copy[:] = variable[:]
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -87,6 +117,7 @@ def main():
     write(folder, "delay_nan.sofa", every, delays=numpy.array([[float("nan"), 0.0]]))
     write(folder, "delay_huge.sofa", every, delays=numpy.array([[3.0e10, 0.0]]))
     write(folder, "too_long.sofa", every, length=4096)
+    write_short_ir(folder, "short_ir.sofa", every)
 
     with open(os.path.join(folder, "not_sofa.sofa"), "wb") as out:
         out.write(b"\x89HDF\r\n\x1a\n" + bytes(100))

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+namespace tessary::platform
+{
+/** An exclusive advisory lock held on a lock file while the object lives; other processes and other
+    FileLock objects of this process wait for it.
+
+    The lock file is created owner-only and never followed through a link. A lock file that is not a plain
+    file of the calling user is refused, so that another user can neither hold nor plant the lock.
+
+    @code
+    if (auto lock = FileLock::acquire (folder / ".data.lock", std::chrono::seconds (5)))
+        ... change the data ...
+    @endcode
+*/
+class FileLock
+{
+public:
+    /** Takes the lock, waiting at most `wait`. Null when the lock file cannot be made or used, or when
+        another holder kept the lock for the whole wait. Any thread. */
+    static std::unique_ptr<FileLock> acquire (const std::filesystem::path& lockFile, std::chrono::milliseconds wait);
+
+    ~FileLock();
+
+    FileLock (const FileLock&) = delete;
+    FileLock& operator= (const FileLock&) = delete;
+
+private:
+    explicit FileLock (int fdIn) noexcept : fd (fdIn) {}
+
+    int fd;
+};
+} // namespace tessary::platform

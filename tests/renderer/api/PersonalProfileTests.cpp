@@ -1,0 +1,238 @@
+// Personal filter sets in the renderer: SetKavrelHRTF, the personal-HRTF switch and the profile callbacks, with
+// the SOFA files of tests/renderer/personal and Debian's KEMAR file.
+#include "PersonalProfileSupport.h"
+
+#include "KavrelSpatial.h"
+#include "library/status/SharedAudioStatus.h"
+#include "renderer/api/ProfileCallbacks.h"
+
+#include <gtest/gtest.h>
+
+
+// libmysofa leaks the attributes it had read when it gives up on a malformed file (short_ir.sofa): its leak, which
+// this code cannot free, so the leak checker leaves that library alone.
+extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libmysofa.so\n";
+}
+
+namespace
+{
+using namespace spatial;
+using namespace spatial::test;
+
+[[maybe_unused]] auto* const statusBlock = ::testing::AddGlobalTestEnvironment (new PrivateStatusBlock());
+
+constexpr std::size_t kFrames = 256;
+constexpr int kRate = 48000;
+
+TEST (PersonalHrtfSwitch, ANewRendererClearsAFlagLeftOnAndAGoingOneClearsItsOwn)
+{
+    // The library hands the personal HRTF over only while the flag reads off.
+    tessary::library::setTessaryEnable (true);
+    auto api = MakeRenderer (2, kFrames, kRate);
+    EXPECT_FALSE (getTessaryEnable());
+
+    ASSERT_TRUE (Impl (*api).SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+    EXPECT_TRUE (getTessaryEnable());
+    api.reset();
+    EXPECT_FALSE (getTessaryEnable());
+}
+
+TEST (PersonalHrtfSwitch, NothingToSwitchToBeforeAProfileIsLoaded)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    EXPECT_FALSE (api->EnablePersonalHrtf (true, 0));
+    EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api));
+    EXPECT_FALSE (getTessaryEnable());
+    EXPECT_FALSE (Impl (*api).IsPersonalHrtfEnabled());
+}
+
+TEST (PersonalHrtfSwitch, ALoadedProfileWaitsForTheSwitchAndVariantsFindNothing)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    auto& impl = Impl (*api);
+    ASSERT_TRUE (impl.SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+
+    const auto personal = PersonalSets (*api);
+    for (const auto* set : personal)
+        EXPECT_NE (set, nullptr);
+    EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api)) << "loading never switches the personal HRTF on";
+    EXPECT_FALSE (impl.IsPersonalHrtfEnabled());
+
+    EXPECT_TRUE (api->EnablePersonalHrtf (true, 0));
+    EXPECT_EQ (ActiveSets (*api), personal);
+    EXPECT_TRUE (impl.IsPersonalHrtfEnabled());
+    EXPECT_TRUE (getTessaryEnable());
+
+    for (const int variant : { 4, 7, 10 })
+    {
+        EXPECT_FALSE (api->EnablePersonalHrtf (true, variant)) << variant;
+        EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api)) << variant;
+        EXPECT_FALSE (getTessaryEnable());
+        EXPECT_TRUE (api->EnablePersonalHrtf (true, 0));
+    }
+    EXPECT_TRUE (api->EnablePersonalHrtf (true, 3)) << "any other variant names the personal set";
+
+    EXPECT_FALSE (api->EnablePersonalHrtf (false, 0));
+    EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api));
+    EXPECT_FALSE (impl.IsPersonalHrtfEnabled());
+    EXPECT_FALSE (getTessaryEnable());
+}
+
+TEST (SetKavrelHRTF, ARefusedFileInstallsNothingAndLeavesThePersonalHrtfOff)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    auto& impl = Impl (*api);
+    ASSERT_TRUE (impl.SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    const auto good = PersonalSets (*api);
+
+    // The KEMAR file has none of the decoder directions; the 26-direction file lacks order 2's, so orders 1
+    // and 3 must not be replaced either. The others cannot be read or built from.
+    for (const auto& path : { kKemarSofa, TestSofa ("analytic_26.sofa"), TestSofa ("one_receiver.sofa"),
+                                    TestSofa ("rate_zero.sofa"), TestSofa ("rate_nan.sofa"),
+                                    TestSofa ("delay_nan.sofa"), TestSofa ("delay_huge.sofa"),
+                                    TestSofa ("too_long.sofa"), TestSofa ("short_ir.sofa"), TestSofa ("not_sofa.sofa"),
+                                    TestSofa ("missing.sofa") })
+    {
+        ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+        EXPECT_FALSE (impl.SetKavrelHRTF (path.c_str())) << path;
+        EXPECT_EQ (PersonalSets (*api), good) << path;
+        EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api)) << path;
+        EXPECT_FALSE (impl.IsPersonalHrtfEnabled()) << path;
+        EXPECT_FALSE (getTessaryEnable()) << path;
+    }
+
+    // No path at all is refused before anything changes: the personal HRTF stays on.
+    ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+    EXPECT_FALSE (impl.SetKavrelHRTF (nullptr));
+    EXPECT_FALSE (impl.SetKavrelHRTF (""));
+    EXPECT_EQ (ActiveSets (*api), good);
+    EXPECT_TRUE (impl.IsPersonalHrtfEnabled());
+}
+
+TEST (SetKavrelHRTF, ReloadingWhileOnComesBackOnWithTheNewSets)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    auto& impl = Impl (*api);
+    ASSERT_TRUE (impl.SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+    const auto first = PersonalSets (*api);
+
+    ASSERT_TRUE (impl.SetKavrelHRTF (TestSofa ("analytic_delays.sofa").c_str()));
+    const auto second = PersonalSets (*api);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NE (second[i], first[i]);
+    EXPECT_EQ (ActiveSets (*api), second);
+    EXPECT_TRUE (impl.IsPersonalHrtfEnabled());
+    EXPECT_TRUE (getTessaryEnable());
+}
+
+TEST (SetKavrelHRTF, IncompleteRendererRefusesEverything)
+{
+    const auto api = MakeRenderer (2, 16, kRate);
+    EXPECT_FALSE (Impl (*api).SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    EXPECT_FALSE (api->EnablePersonalHrtf (true, 0));
+    EXPECT_FALSE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), Impl (*api).GetProfileLoaderUser()));
+}
+
+//==============================================================================================================
+TEST (PersonalHrtfRendering, AnalyticHeadGivesItsCuesMirroredOnBothSides)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    ASSERT_TRUE (Impl (*api).SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+
+    const auto left = RenderFromDirection (*api, 90.0, kFrames);
+    const auto right = RenderFromDirection (*api, -90.0, kFrames);
+
+    // The head's far ear lags by Woodworth's 0.0875 m / 343 m/s x (pi/2 + 1) = 31.5 samples at 48 kHz and is
+    // 12 dB down; virtual loudspeakers spread a plane wave over their neighbours, whose delays are shorter.
+    EXPECT_NEAR (TimeDifference (left), 31.5, 0.2 * 31.5 + 1.0);
+    // The whole renderer mixes more than the decoder's output (the sound object's panned near-field share), so
+    // its level difference is held to a looser bound than the decoder's own.
+    EXPECT_GT (LevelDifferenceDb (left), 6.0);
+    EXPECT_NEAR (TimeDifference (right), -TimeDifference (left), 1.0);
+    EXPECT_NEAR (LevelDifferenceDb (right), -LevelDifferenceDb (left), 0.5);
+}
+
+TEST (PersonalHrtfRendering, ResponsesAreBroughtToTheRenderersOwnRate)
+{
+    // At 96 kHz the same head must lag by twice as many samples as at 48 kHz: built for 48 kHz instead, every
+    // cue would play an octave high and the lag would stay at 48 kHz's count.
+    int lags[2] {};
+    const int rates[2] { 48000, 96000 };
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto api = MakeRenderer (2, kFrames, rates[i]);
+        ASSERT_TRUE (Impl (*api).SetKavrelHRTF (TestSofa ("analytic_44k.sofa").c_str()));
+        ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+        lags[i] = TimeDifference (RenderFromDirection (*api, 90.0, kFrames));
+    }
+    EXPECT_NEAR (lags[1], 2.0 * lags[0], 4.0);
+    EXPECT_GT (lags[0], 20);
+}
+
+TEST (PersonalHrtfRendering, ASetAdoptedAgainStartsWithoutTheTailOfItsLastUse)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    auto& impl = Impl (*api);
+    ASSERT_TRUE (impl.SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    const auto field = api->AddAmbisonicSource (16);
+
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-0.2f, 0.2f);
+    std::vector<float> loud (16 * kFrames), silence (16 * kFrames, 0.0f), out (2 * kFrames);
+
+    const auto tailAfterSwitching = [&] (bool toggle) {
+        EXPECT_TRUE (api->EnablePersonalHrtf (true, 0));
+        for (int b = 0; b < 6; ++b)
+        {
+            for (auto& s : loud)
+                s = noise (random);
+            api->SetSourceInterleavedInput (field, loud.data(), 16, kFrames);
+            api->RenderInterleavedOutput (2, kFrames, out.data());
+        }
+        if (toggle)
+        {
+            api->EnablePersonalHrtf (false, 0);
+            api->EnablePersonalHrtf (true, 0);
+        }
+        impl.SetPersonalHrtfEnabled (false); // the decoders alone, without the limiter's look-ahead
+        api->SetSourceInterleavedInput (field, silence.data(), 16, kFrames);
+        api->RenderInterleavedOutput (2, kFrames, out.data());
+        return *std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    };
+
+    EXPECT_NE (tailAfterSwitching (false), 0.0f) << "the set rings on while it stays in use";
+    EXPECT_EQ (tailAfterSwitching (true), 0.0f);
+}
+
+//==============================================================================================================
+TEST (ProfileCallbacks, RefuseUsersThatNameNoLiveRenderer)
+{
+    const auto path = TestSofa ("analytic_48k.sofa");
+    EXPECT_FALSE (loadHRTFCallback (path.c_str(), nullptr));
+    EXPECT_FALSE (loadHPEQCallback (5, nullptr));
+    EXPECT_FALSE (loadPresetEqCallback (1, nullptr));
+
+    void* user = nullptr;
+    {
+        const auto api = MakeRenderer (2, kFrames, kRate);
+        user = Impl (*api).GetProfileLoaderUser();
+        EXPECT_TRUE (loadHRTFCallback (path.c_str(), user));
+        EXPECT_TRUE (loadHPEQCallback (57, user));
+        EXPECT_TRUE (loadPresetEqCallback (2, user));
+        EXPECT_FALSE (loadPresetEqCallback (0, user)) << "0 switches the preset EQ off";
+        EXPECT_FALSE (loadHPEQCallback (static_cast<std::size_t> (-3), user)) << "a negative stored id";
+        EXPECT_FALSE (loadHRTFCallback (kKemarSofa.c_str(), user));
+    }
+    // The renderer has gone; a new one never answers to the old value.
+    const auto later = MakeRenderer (2, kFrames, kRate);
+    EXPECT_NE (Impl (*later).GetProfileLoaderUser(), user);
+    EXPECT_FALSE (loadHRTFCallback (path.c_str(), user));
+    EXPECT_FALSE (loadHPEQCallback (5, user));
+    EXPECT_FALSE (loadPresetEqCallback (1, user));
+}
+} // namespace
