@@ -320,12 +320,7 @@ void SettingsAccountViewCon::showProfilePresence (bool hasProfiles)
         if (! isWelcomeOrWebView (previous) && ! updateRequired && ! isLibraryVersionOutOfSync())
         {
             postCommand (AppCommandId::ShowQR);
-            {
-                const ScopedStateLock lock;
-                appState.setProperty (TEMP_QRExitWarningVisible, false, nullptr);
-                appState.setProperty (TEMP_QRDialogMessage, getLocalisedText (LocalisationKeys::no_image_warning), nullptr);
-                appState.setProperty (TEMP_QRDialogMessageVisible, true, nullptr);
-            }
+            qrSubmissionComponent.showNoImageWarning (true);
             qrMessageDialog.toFront (true);
             errorMessageChanged (TEMP_NoInternetErrorMessage);
         }

@@ -50,6 +50,7 @@ ZORVASettingsAccountView::ZORVASettingsAccountView (const juce::ValueTree& tree)
     audioWarningDialog.resized();
     styleLargeErrorDialog (appState, errorDialog);
     errorDialog.resized();
+    styleQRWindow (appState, qrSubmissionComponent);
 
     headlineLabel.setJustificationType (juce::Justification::bottomLeft);
     headlineLabel.setLookAndFeel (&ZORVATextLNFHeadline::getInstance (appState));
@@ -131,6 +132,7 @@ void ZORVASettingsAccountView::styleDialogs()
         juce::jmax (80, DialogComponent::getTextWidth (releaseNotesDialog.secondaryButton));
     releaseNotesDialog.resized();
     releaseNotesDialog.repaint();
+    styleQRWindow (appState, qrSubmissionComponent);
 }
 
 void ZORVASettingsAccountView::updateInAppMessagePanel()
