@@ -1,6 +1,6 @@
 #include "app/views/ZORVASkin.h"
 
-#include "app/views/PlainView.h"
+#include "screens/account/ZORVASettingsAccountView.h"
 #include "screens/manageprofiles/ZORVASettingsManageProfilesView.h"
 #include "screens/success/ZORVASuccessView.h"
 #include "screens/webstore/ZORVAWebStoreView.h"
@@ -27,7 +27,7 @@ void ZORVASkin::createViews (ViewMap& views, const juce::ValueTree& appState)
 {
     views[ViewId::webPage] = std::make_unique<ZORVAWebStoreView> (appState);
     views[ViewId::confirmation] = std::make_unique<ZORVASuccessView> (appState);
-    views[ViewId::account] = std::make_unique<PlainView> (appState, ViewId::account, LocalisationKeys::my_account_txt);
+    views[ViewId::account] = std::make_unique<ZORVASettingsAccountView> (appState);
     views[ViewId::manageProfiles] = std::make_unique<ZORVASettingsManageProfilesView> (appState);
 }
 
