@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 
+#include "core/JsonInput.h"
 #include "state/StateLock.h"
 
 namespace tessary
@@ -50,13 +51,29 @@ bool isTransientKey (const juce::Identifier& key)
     return key.toString().startsWith ("TEMP_");
 }
 
+namespace
+{
+/** The saved value as the state will hold it. A number where an int is expected must fit one: the state's
+    readers convert with (int), which is undefined for a double outside int's range, and a sealed file is
+    outside input. */
+juce::var usableSavedValue (const juce::var& saved, const juce::var& defaultValue)
+{
+    if (defaultValue.isInt() && (saved.isDouble() || saved.isInt64()))
+    {
+        const auto checked = toCheckedInt (saved);
+        return checked ? juce::var (*checked) : defaultValue;
+    }
+    return saved;
+}
+} // namespace
+
 void restoreProperty (juce::ValueTree appState, const juce::ValueTree& savedTree, const juce::Identifier& key,
                       const juce::var& defaultValue)
 {
     const ScopedStateLock lock;
 
     if (savedTree.isValid() && savedTree.hasProperty (key))
-        appState.setProperty (key, savedTree.getProperty (key), nullptr);
+        appState.setProperty (key, usableSavedValue (savedTree.getProperty (key), defaultValue), nullptr);
     else if (! appState.hasProperty (key))
         appState.setProperty (key, defaultValue, nullptr);
 }

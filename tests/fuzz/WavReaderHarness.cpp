@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 __builtin_trap();
     }
 
-    // The decoder read in small pieces, as a streaming caller would.
+    // The decoder read 64 samples at a time, as a streaming caller would.
     std::istringstream stream (bytes);
     spatial::WavDecoder decoder (stream);
     if (decoder.IsValid())

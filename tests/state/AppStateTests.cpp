@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -143,6 +144,35 @@ TEST (AppState, SavedValuesWinAndKeepTheirType)
     EXPECT_EQ (state[K::OnboardSessionID].toString(), "session-abc");
     EXPECT_EQ (static_cast<int> (state[K::UserHRTFsLeft]), 3);
     EXPECT_EQ (static_cast<int> (state[K::UserPullsLeft]), -999);
+}
+
+TEST (AppState, SavedNumbersThatAnIntCannotHoldGiveTheDefault)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var saved;
+        juce::var expected;
+    };
+    const Case cases[] {
+        { "int", 3, 3 },
+        { "whole double", 4.0, 4 },
+        { "double cut toward zero", -2.75, -2 },
+        { "double beyond int", 1.0e300, 0 },
+        { "infinity", std::numeric_limits<double>::infinity(), 0 },
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), 0 },
+        { "64-bit beyond int", juce::var (static_cast<juce::int64> (1) << 40), 0 },
+        { "64-bit that fits", juce::var (static_cast<juce::int64> (-7)), -7 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::ValueTree saved (appStateType);
+        saved.setProperty (K::CURR_HPEQ_ID, c.saved, nullptr);
+        auto state = createAppState();
+        restoreStartupKeys (state, saved);
+        EXPECT_TRUE (state[K::CURR_HPEQ_ID].isInt()) << c.name;
+        EXPECT_EQ (state[K::CURR_HPEQ_ID], c.expected) << c.name;
+    }
 }
 
 TEST (AppState, TransientRuleIsACaseSensitivePrefix)

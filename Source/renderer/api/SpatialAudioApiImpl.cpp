@@ -1,5 +1,6 @@
 #include "renderer/api/SpatialAudioApiImpl.h"
 
+#include "library/status/SharedAudioStatus.h"
 #include "renderer/ambisonics/ShBinauralDecoder.h"
 #include "renderer/ambisonics/ShMaths.h"
 #include "renderer/api/ProfileCallbacks.h"
@@ -11,15 +12,14 @@
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
 #include "renderer/personal/PersonalFilterBuilder.h"
-#include "library/status/SharedAudioStatus.h"
 #include "TessaryHpeq/HpeqKernel.h"
 #include "TessaryPresetEq/PresetEqKernel.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <new>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace spatial

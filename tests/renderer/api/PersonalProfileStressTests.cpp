@@ -5,10 +5,12 @@
 
 #include "KavrelSpatial.h"
 #include "renderer/api/ProfileCallbacks.h"
+#include "renderer/api/RenderPassFence.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -121,5 +123,23 @@ TEST (ProfileCallbacks, DestroyingTheRendererWaitsForARunningCallback)
         loader.join();
         EXPECT_FALSE (loadHRTFCallback (path.c_str(), user));
     }
+}
+
+TEST (RenderPassFence, WaitsForThePassUnderWay)
+{
+    RenderPassFence fence;
+    fence.WaitForRunningPass(); // no pass: returns at once
+
+    std::atomic<bool> waited { false };
+    fence.BeginPass();
+    std::thread waiter ([&] {
+        fence.WaitForRunningPass();
+        waited = true;
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_FALSE (waited.load()) << "the pass has not ended";
+    fence.EndPass();
+    waiter.join();
+    EXPECT_TRUE (waited.load());
 }
 } // namespace
