@@ -122,13 +122,12 @@ TEST_F (ViewHost, LanguageChangeRelabelsAndSkinChangeRebuilds)
     auto* account = dynamic_cast<PlainView*> (content().getView (ViewId::account));
     ASSERT_NE (account, nullptr);
     juce::Component::SafePointer<TrayComponent> tray (content().getSkin()->getTrayComponent());
-    const auto english = account->getHeading();
+    EXPECT_EQ (account->getHeading(), "My Account");
 
     installTranslation (LanguageId::spanish);
     window->refreshContentTexts();
     EXPECT_EQ (content().getView (ViewId::account), account) << "not recreated";
-    EXPECT_NE (account->getHeading(), english);
-    EXPECT_EQ (account->getHeading(), getLocalisedText (LocalisationKeys::my_account_txt));
+    EXPECT_EQ (account->getHeading(), "Mi cuenta");
 
     setViewState (appState, ViewId::account);
     window->rebuildContent();

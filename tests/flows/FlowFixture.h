@@ -31,6 +31,13 @@ namespace tessary::test
 inline constexpr const char* execId = "ABCD0123456789WXYZ";
 inline constexpr const char* supportId = "ABCDWXYZ";
 
+/** The English texts the flows show when there is no connection, and when a request fails as a whole. */
+inline constexpr const char* noInternetText = "Please check your internet connection and try again.  If the issue "
+                                              "does not resolve, contact support with Support ID RESCON";
+inline constexpr const char* genericErrorText = "There is an issue retrieving your information. Please try again "
+                                                "later, and if the issue does not resolve, contact support with "
+                                                "error code: ";
+
 /** Every property write of a tree, in the order the listeners heard them, from any thread. */
 class WriteRecorder : public juce::ValueTree::Listener
 {

@@ -71,23 +71,26 @@ TEST_F (ProfileOperationsTest, PartRefusalsShowTheirTextWithCodesAndSupportId)
         std::function<int (juce::ValueTree)> operation;
         int expectedResult;
         const juce::Identifier& errorKey;
-        const char* textKey;
+        const char* text;
         int status, returnCode;
         bool refreshButton;
     };
     const Case cases[] = {
         { "select the current profile", [] (juce::ValueTree s) { return selectProfile (s, "img-0002"); },
-          ServiceResultCode::SelectRefused, TEMP_ProfileSelectionErrorMessage, "HU_SU_403_1", 403, 1, false },
+          ServiceResultCode::SelectRefused, TEMP_ProfileSelectionErrorMessage,
+          "This profile is already selected. Please refresh this page or select another profile.", 403, 1, false },
         { "select an unknown profile", [] (juce::ValueTree s) { return selectProfile (s, "img-none"); },
-          ServiceResultCode::SelectRefused, TEMP_ProfileSelectionErrorMessage, "HU_SU_403_3", 403, 3, true },
+          ServiceResultCode::SelectRefused, TEMP_ProfileSelectionErrorMessage, "Profile does not exist. ", 403, 3, true },
         { "rename to a name with blanks", [] (juce::ValueTree s) { return renameProfile (s, "Second", "bad name"); },
-          ServiceResultCode::RenameRefused, TEMP_ProfileUpdateErrorMessage, "HU_PU_403_3", 403, 3, false },
+          ServiceResultCode::RenameRefused, TEMP_ProfileUpdateErrorMessage,
+          "Names may only contain letters and numbers, please try again.", 403, 3, false },
         { "rename to a taken name", [] (juce::ValueTree s) { return renameProfile (s, "Second", "Profile1"); },
-          ServiceResultCode::RenameRefused, TEMP_ProfileUpdateErrorMessage, "HU_PU_403_2", 403, 2, false },
+          ServiceResultCode::RenameRefused, TEMP_ProfileUpdateErrorMessage,
+          "This name is already taken. Please create a new profile name.", 403, 2, false },
         { "rename a name no profile has", [] (juce::ValueTree s) { return renameProfile (s, "Nobody", "New"); },
-          ServiceResultCode::RenameRefused, TEMP_ProfileUpdateErrorMessage, "HU_PU_403_4", 403, 4, true },
+          ServiceResultCode::RenameRefused, TEMP_ProfileUpdateErrorMessage, "Profile does not exist. ", 403, 4, true },
         { "remove an unknown profile", [] (juce::ValueTree s) { return removeProfile (s, "img-none"); },
-          ServiceResultCode::RemoveRefused, TEMP_ProfileRemovalErrorMessage, "HU_RP_403_1", 403, 1, true },
+          ServiceResultCode::RemoveRefused, TEMP_ProfileRemovalErrorMessage, "Your profile was already removed. ", 403, 1, true },
     };
 
     service.fail ({ { "endpoint", "v1.0/hrtf-info-update" }, { "mode", "codes" }, { "exec_id", execId } });
@@ -95,7 +98,7 @@ TEST_F (ProfileOperationsTest, PartRefusalsShowTheirTextWithCodesAndSupportId)
     {
         markErrorKeys();
         EXPECT_EQ (c.operation (appState), c.expectedResult) << c.name;
-        EXPECT_EQ (get (c.errorKey).toString(), getLocalisedText (c.textKey)) << c.name;
+        EXPECT_EQ (get (c.errorKey).toString(), c.text) << c.name;
         EXPECT_EQ (get (TEMP_ErrorStatusCode), juce::var (c.status)) << c.name;
         EXPECT_EQ (get (TEMP_ErrorReturnCode), juce::var (c.returnCode)) << c.name;
         EXPECT_EQ (get (TEMP_SupportID).toString(), supportId) << c.name;
@@ -146,7 +149,7 @@ TEST_F (ProfileOperationsTest, RefusalOfTheWholeRequestShowsOnlyTheText)
             markErrorKeys();
 
             EXPECT_EQ (c.operation (appState), c.expectedResult) << c.name;
-            EXPECT_EQ (get (c.errorKey).toString(), getLocalisedText (LocalisationKeys::ERROR_GENERIC, supportId)) << c.name;
+            EXPECT_EQ (get (c.errorKey).toString(), juce::String (genericErrorText) + supportId) << c.name;
             for (const auto* key : { &TEMP_ErrorStatusCode, &TEMP_ErrorReturnCode, &TEMP_SupportID })
                 EXPECT_EQ (get (*key).toString(), "untouched") << c.name << " " << key->toString();
         }
@@ -161,7 +164,7 @@ TEST_F (ProfileOperationsTest, NoReplyDependsOnTheConnection)
         service.fail ({ { "endpoint", "v1.0/hrtf-info-update" }, { "mode", mode } });
         markErrorKeys();
         EXPECT_EQ (selectProfile (appState, "img-0001"), ServiceResultCode::NoReply) << mode;
-        EXPECT_EQ (get (TEMP_ProfileSelectionErrorMessage).toString(), getLocalisedText (LocalisationKeys::ERROR_GENERIC))
+        EXPECT_EQ (get (TEMP_ProfileSelectionErrorMessage).toString(), genericErrorText)
             << mode;
         for (const auto* key : { &TEMP_ErrorStatusCode, &TEMP_ErrorReturnCode, &TEMP_SupportID })
             EXPECT_EQ (get (*key).toString(), "") << mode;
@@ -175,7 +178,7 @@ TEST_F (ProfileOperationsTest, NoReplyDependsOnTheConnection)
     markErrorKeys();
     EXPECT_EQ (renameProfile (appState, "Second", "Third"), ServiceResultCode::NoReply);
     EXPECT_EQ (recorder.keys(), juce::StringArray { "TEMP_NoInternetErrorMessage" });
-    EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION));
+    EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), juce::String (noInternetText));
     EXPECT_EQ (get (TEMP_ProfileUpdateErrorMessage).toString(), "earlier");
 }
 
@@ -188,7 +191,8 @@ TEST_F (ProfileOperationsTest, AcceptedRenameAndRemovalReachTheService)
     EXPECT_EQ (profiles[0]["name"].toString(), "Renamed");
 
     EXPECT_EQ (removeProfile (appState, "img-0002"), ServiceResultCode::RemoveRefused) << "the only profile stays";
-    EXPECT_EQ (get (TEMP_ProfileRemovalErrorMessage).toString(), getLocalisedText ("HU_RP_403_3"));
+    EXPECT_EQ (get (TEMP_ProfileRemovalErrorMessage).toString(),
+               "This is your only profile, so it can't be removed. Please add another profile first and try again.");
 }
 } // namespace
 } // namespace tessary::test

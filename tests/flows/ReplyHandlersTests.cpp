@@ -153,7 +153,7 @@ TEST_F (ReplyHandlersTest, NoReplyWhileOfflineShowsTheConnectionText)
     service.fail ({ { "endpoint", "probe" }, { "mode", "drop" } });
     EXPECT_EQ (applyUserHrtfInfo (appState, juce::var()), ServiceResultCode::NoReply);
     EXPECT_EQ (recorder.keys(), juce::StringArray { "TEMP_NoInternetErrorMessage" });
-    EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION));
+    EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), juce::String (noInternetText));
 }
 
 // ---- tessary update -------------------------------------------------------------------------------------

@@ -85,7 +85,7 @@ TEST_F (StatusCheckFlowsTest, RefreshWithoutAnyReplyChangesOnlyTheConnectionText
         refreshFromStatusCheck (appState, juce::String());
         ASSERT_TRUE (waitForFlowWorkers (20000));
         EXPECT_EQ (recorder.keys(), juce::StringArray { "TEMP_NoInternetErrorMessage" }) << mode;
-        EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION));
+        EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), juce::String (noInternetText));
         set (TEMP_NoInternetErrorMessage, "");
     }
 }

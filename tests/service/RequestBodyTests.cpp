@@ -150,9 +150,9 @@ TEST (StatusCheckBody, ResourcesSwitchWithoutVersionsSendsEmptyResourcesInfo)
 
 TEST (HrtfInfoUpdateBody, SelectRenameRemoveAndOnFileShapes)
 {
-    const char* prefix = R"({"client_key": "0123456789abcdef0123456789abcdef", )"
-                         R"("product_info": {"product_name": "TessaryBVCppLibrary", "product_version": "2.3.0.7"}, )"
-                         R"("device_info": {"device_id": "W0123ABCDE"}, "onboard_session_info": {"onboard_session_id": "s1"}, )";
+    const std::string prefix = R"({"client_key": "0123456789abcdef0123456789abcdef", )"
+                               R"("product_info": {"product_name": "TessaryBVCppLibrary", "product_version": "2.3.0.7"}, )"
+                               R"("device_info": {"device_id": "W0123ABCDE"}, "onboard_session_info": {"onboard_session_id": "s1"}, )";
 
     auto profile = [] (const char* id, const char* name) {
         auto entry = makeJsonObject();
@@ -167,8 +167,8 @@ TEST (HrtfInfoUpdateBody, SelectRenameRemoveAndOnFileShapes)
     select.target_img_id = "img2";
     select.image_info = profile ("img2", "Old");
     EXPECT_EQ (oneLine (makeHrtfInfoUpdateBody (select)),
-               std::string (prefix) + R"("hrtf_info": {"update_profile_info": {"enable": 0, "params": {"image_info": [{"img_id": "img2", "updated_name": "Old"}]}}, )"
-                                      R"("update_hrtf_selection_info": {"enable": 1, "params": {"img_id": "img2"}}}})");
+               prefix + R"("hrtf_info": {"update_profile_info": {"enable": 0, "params": {"image_info": [{"img_id": "img2", "updated_name": "Old"}]}}, )"
+                        R"("update_hrtf_selection_info": {"enable": 1, "params": {"img_id": "img2"}}}})");
 
     auto rename = makeFilledContext();
     rename.onboard_session_id = "s1";
@@ -176,21 +176,21 @@ TEST (HrtfInfoUpdateBody, SelectRenameRemoveAndOnFileShapes)
     rename.target_img_id = "img1";
     rename.image_info = profile ("img1", "New");
     EXPECT_EQ (oneLine (makeHrtfInfoUpdateBody (rename)),
-               std::string (prefix) + R"("hrtf_info": {"update_profile_info": {"enable": 1, "params": {"image_info": [{"img_id": "img1", "updated_name": "New"}]}}}})");
+               prefix + R"("hrtf_info": {"update_profile_info": {"enable": 1, "params": {"image_info": [{"img_id": "img1", "updated_name": "New"}]}}}})");
 
     auto remove = makeFilledContext();
     remove.onboard_session_id = "s1";
     remove.remove_profile_info = true;
     remove.target_img_id = "img3";
     EXPECT_EQ (oneLine (makeHrtfInfoUpdateBody (remove)),
-               std::string (prefix) + R"("hrtf_info": {"update_profile_info": {"enable": 0}, "remove_profile_info": {"enable": 1, "params": {"img_id": "img3"}}}})");
+               prefix + R"("hrtf_info": {"update_profile_info": {"enable": 0}, "remove_profile_info": {"enable": 1, "params": {"img_id": "img3"}}}})");
 
     auto onFile = makeFilledContext();
     onFile.onboard_session_id = "s1";
     onFile.update_hrtf_on_file_info = true;
     onFile.current_tessary_id = "";
     EXPECT_EQ (oneLine (makeHrtfInfoUpdateBody (onFile)),
-               std::string (prefix) + R"("hrtf_info": {"update_profile_info": {"enable": 0}, "update_hrtf_on_file_info": {"enable": 1, "params": {"hrtf_id": "h1", "img_id": "i1", "tessary_id": ""}}}})");
+               prefix + R"("hrtf_info": {"update_profile_info": {"enable": 0}, "update_hrtf_on_file_info": {"enable": 1, "params": {"hrtf_id": "h1", "img_id": "i1", "tessary_id": ""}}}})");
 }
 
 TEST (HrtfInfoUpdateBody, UserIdComesFirstAndAlone)

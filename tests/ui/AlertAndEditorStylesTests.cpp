@@ -14,18 +14,6 @@ namespace
 class AlertAndEditorStyles : public GuiTest
 {
 };
-
-juce::Image renderArea (int width, int height, const std::function<void (juce::Graphics&)>& draw)
-{
-    juce::Component area;
-    area.setSize (width, height);
-    return render (area, draw);
-}
-
-juce::Colour pixelAt (const juce::Image& image, float x, float y)
-{
-    return image.getPixelAt ((int) (x * renderScale), (int) (y * renderScale));
-}
 } // namespace
 
 TEST_F (AlertAndEditorStyles, TextEditorOutline)

@@ -306,29 +306,17 @@ protected:
 
 TEST_F (PrimaryButton, ThePlateDimsAndShrinksWhenPressed)
 {
-    const struct
-    {
-        const char* name;
-        bool highlighted, down;
-        juce::Rectangle<float> area;
-        float opacity;
-    } cases[] = {
-        { "normal", false, false, { 0.0f, 0.0f, 200.0f, 40.0f }, 1.0f },
-        { "mouse over", true, false, { 0.0f, 0.0f, 200.0f, 40.0f }, 0.95f },
-        { "pressed", true, true, { 0.75f, 0.75f, 198.5f, 38.5f }, 0.9f },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto [area, opacity] = ZORVAPrimaryButtonLNF::getPlatePlacement (button, c.highlighted, c.down);
-        EXPECT_EQ (area, c.area) << c.name;
-        EXPECT_FLOAT_EQ (opacity, c.opacity) << c.name;
-
-        // The plate is opaque in the middle: what shows there is the opacity.
-        const auto image = render (button, [&] (juce::Graphics& g)
-                                   { style().drawButtonBackground (g, button, juce::Colours::red, c.highlighted, c.down); });
-        EXPECT_NEAR (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2).getFloatAlpha(), c.opacity, 0.01f) << c.name;
-    }
+    // The plate is opaque in the middle: what shows there is the opacity.
+    expectPlacements (button,
+                      {
+                          { "normal", false, false, { 0.0f, 0.0f, 200.0f, 40.0f }, 1.0f },
+                          { "mouse over", true, false, { 0.0f, 0.0f, 200.0f, 40.0f }, 0.95f },
+                          { "pressed", true, true, { 0.75f, 0.75f, 198.5f, 38.5f }, 0.9f },
+                      },
+                      { 100.0f, 20.0f },
+                      [&] (bool highlighted, bool down) { return ZORVAPrimaryButtonLNF::getPlatePlacement (button, highlighted, down); },
+                      [&] (juce::Graphics& g, bool highlighted, bool down)
+                      { style().drawButtonBackground (g, button, juce::Colours::red, highlighted, down); });
 
     const auto pressed = render (button, [&] (juce::Graphics& g) { style().drawButtonBackground (g, button, {}, true, true); });
     EXPECT_EQ (pressed.getPixelAt (1, 1).getAlpha(), 0) << "the pressed plate leaves a 0.75-pixel margin";

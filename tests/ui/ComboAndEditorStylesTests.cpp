@@ -20,19 +20,6 @@ protected:
     void SetUp() override { installTranslation (LanguageId::english); }
     void TearDown() override { installTranslation (LanguageId::english); }
 };
-
-/** What a look-and-feel call draws into a component-sized area, at renderScale. */
-juce::Image renderArea (int width, int height, const std::function<void (juce::Graphics&)>& draw)
-{
-    juce::Component area;
-    area.setSize (width, height);
-    return render (area, draw);
-}
-
-juce::Colour pixelAt (const juce::Image& image, float x, float y)
-{
-    return image.getPixelAt ((int) (x * renderScale), (int) (y * renderScale));
-}
 } // namespace
 
 TEST_F (ComboAndEditorStyles, ItemDisplayTexts)

@@ -340,34 +340,33 @@ TEST_F (DialogLayout, LinkButtonOnTheShownWebPageOnlyChangesTheAddress)
 TEST_F (DialogLayout, PaintRules)
 {
     using tessary::test::coloursMatch;
+    using tessary::test::pixelAt;
     const auto paintAt = [] (DialogComponent& dialog, juce::Rectangle<int> bounds)
     {
         dialog.setBounds (bounds);
         return tessary::test::render (dialog, [&] (juce::Graphics& g) { dialog.paint (g); });
     };
-    const auto pixel = [] (const juce::Image& image, float x, float y)
-    { return image.getPixelAt ((int) (x * tessary::test::renderScale), (int) (y * tessary::test::renderScale)); };
 
     // The base fill leaves 2 pixels free on every side.
     DialogMessageAndButton plain;
     plain.backgroundColour = juce::Colour (0xff102030);
     const auto plainImage = paintAt (plain, { 0, 0, 100, 50 });
-    EXPECT_TRUE (coloursMatch (pixel (plainImage, 50, 25), 0xff102030));
-    EXPECT_TRUE (coloursMatch (pixel (plainImage, 1, 25), 0x00000000));
+    EXPECT_TRUE (coloursMatch (pixelAt (plainImage, 50, 25), 0xff102030));
+    EXPECT_TRUE (coloursMatch (pixelAt (plainImage, 1, 25), 0x00000000));
 
     // The outlined ones draw their outline on the edge of that fill.
     DialogMessageOnly outlined;
     outlined.outlineColour = juce::Colour (0xff00ff00);
     const auto outlinedImage = paintAt (outlined, { 0, 0, 100, 50 });
-    EXPECT_TRUE (coloursMatch (pixel (outlinedImage, 2.0f, 25), 0xff00ff00));
-    EXPECT_TRUE (coloursMatch (pixel (outlinedImage, 50, 25), 0xff000000));
+    EXPECT_TRUE (coloursMatch (pixelAt (outlinedImage, 2.0f, 25), 0xff00ff00));
+    EXPECT_TRUE (coloursMatch (pixelAt (outlinedImage, 50, 25), 0xff000000));
 
     // The forced update: background in the top third, the panel below it 5 pixels in.
     DialogForcedUpdate forced;
     forced.backgroundColour = juce::Colour (0xffff0000);
     const auto forcedImage = paintAt (forced, { 0, 0, 437, 147 });
-    EXPECT_TRUE (coloursMatch (pixel (forcedImage, 218, 30), 0xffff0000));
-    EXPECT_TRUE (coloursMatch (pixel (forcedImage, 218, 100), 0xffffffff));
-    EXPECT_TRUE (coloursMatch (pixel (forcedImage, 4.5f, 100), 0xffff0000)) << "the panel is 5 in from the fill";
-    EXPECT_TRUE (coloursMatch (pixel (forcedImage, 218, 52), 0xffff0000)) << "the panel starts below the third";
+    EXPECT_TRUE (coloursMatch (pixelAt (forcedImage, 218, 30), 0xffff0000));
+    EXPECT_TRUE (coloursMatch (pixelAt (forcedImage, 218, 100), 0xffffffff));
+    EXPECT_TRUE (coloursMatch (pixelAt (forcedImage, 4.5f, 100), 0xffff0000)) << "the panel is 5 in from the fill";
+    EXPECT_TRUE (coloursMatch (pixelAt (forcedImage, 218, 52), 0xffff0000)) << "the panel starts below the third";
 }

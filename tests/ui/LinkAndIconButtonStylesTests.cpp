@@ -292,28 +292,18 @@ protected:
 TEST_F (LogoButton, OpacityAndInsetPerState)
 {
     auto& logo = ZORVALogoButtonLNF::getInstance();
-    const struct
-    {
-        const char* name;
-        bool highlighted, down;
-        juce::Rectangle<float> area;
-        float opacity;
-    } cases[] = {
-        { "normal", false, false, { 0.0f, 0.0f, 242.0f, 80.0f }, 1.0f },
-        { "mouse over", true, false, { 0.0f, 0.0f, 242.0f, 80.0f }, 0.8f },
-        { "pressed", true, true, { 0.25f, 0.25f, 241.5f, 79.5f }, 0.6f },
-    };
 
-    for (const auto& c : cases)
-    {
-        const auto [area, opacity] = ZORVALogoButtonLNF::getLogoPlacement (button, c.highlighted, c.down);
-        EXPECT_EQ (area, c.area) << c.name;
-        EXPECT_FLOAT_EQ (opacity, c.opacity) << c.name;
-
-        // The middle of the mark's dot is opaque white in the picture.
-        const auto image = render (button, [&] (juce::Graphics& g) { logo.drawButtonBackground (g, button, {}, c.highlighted, c.down); });
-        EXPECT_NEAR (image.getPixelAt (34 * renderScale, 40 * renderScale).getFloatAlpha(), c.opacity, 0.01f) << c.name;
-    }
+    // The middle of the mark's dot is opaque white in the picture.
+    expectPlacements (button,
+                      {
+                          { "normal", false, false, { 0.0f, 0.0f, 242.0f, 80.0f }, 1.0f },
+                          { "mouse over", true, false, { 0.0f, 0.0f, 242.0f, 80.0f }, 0.8f },
+                          { "pressed", true, true, { 0.25f, 0.25f, 241.5f, 79.5f }, 0.6f },
+                      },
+                      { 34.0f, 40.0f },
+                      [&] (bool highlighted, bool down) { return ZORVALogoButtonLNF::getLogoPlacement (button, highlighted, down); },
+                      [&] (juce::Graphics& g, bool highlighted, bool down)
+                      { logo.drawButtonBackground (g, button, {}, highlighted, down); });
 
     EXPECT_TRUE (isBlank (render (button, [&] (juce::Graphics& g) { logo.drawButtonText (g, button, false, false); })))
         << "the text is never drawn";

@@ -1,26 +1,13 @@
 #include "localisation/Localisation.h"
 #include "ui/skin/SkinFontFactory.h"
 
-#include "UiTestSupport.h"
+#include "StyleTestSupport.h"
 
 using namespace tessary;
+using namespace tessary::test;
 
 namespace
 {
-struct Face
-{
-    const char* family;
-    const char* style;
-};
-
-// As the name tables of the committed font files give them.
-constexpr Face alegreyaScBold { "Alegreya SC", "Bold" };
-constexpr Face latoBold { "Lato", "Bold" };
-constexpr Face latoBlack { "Lato", "Black" };
-constexpr Face latoRegular { "Lato", "Regular" };
-constexpr Face mplus1Bold { "M PLUS 1", "Bold" };
-constexpr Face mplus1Medium { "M PLUS 1", "Medium" };
-
 struct FactoryCase
 {
     const char* name;
@@ -35,7 +22,7 @@ const FactoryCase factories[] = {
     { "regular", makeSkinRegularFont, latoRegular, mplus1Medium },
 };
 
-using SkinFonts = tessary::test::UiTest;
+using SkinFonts = UiTest;
 
 void expectFace (const juce::Font& font, const Face& face, const std::string& context)
 {

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace tessary::test
@@ -23,6 +24,20 @@ inline juce::Image render (const juce::Component& component, const std::function
     g.addTransform (juce::AffineTransform::scale ((float) renderScale));
     draw (g);
     return image;
+}
+
+/** What a look-and-feel call paints into a component-sized area of width x height, at renderScale. */
+inline juce::Image renderArea (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Component area;
+    area.setSize (width, height);
+    return render (area, draw);
+}
+
+/** The pixel of a rendered image at (x, y) in component coordinates. */
+inline juce::Colour pixelAt (const juce::Image& image, float x, float y)
+{
+    return image.getPixelAt ((int) (x * renderScale), (int) (y * renderScale));
 }
 
 /** The most opaque pixel of an image: for text, a pixel inside a stem, in the text's own colour. */
@@ -66,7 +81,7 @@ inline juce::ValueTree makeAppState (int language = 0)
     return tree;
 }
 
-/** A typeface's family and style as the font files name them. */
+/** A typeface's family and style, as the name tables of the committed font files give them. */
 struct Face
 {
     const char* family;
@@ -89,5 +104,32 @@ inline ::testing::AssertionResult fontIs (const juce::Font& font, const Face& fa
 
     return ::testing::AssertionFailure() << font.getTypefaceName() << " " << font.getTypefaceStyle() << " "
                                          << font.getHeight() << " kerning " << font.getExtraKerningFactor();
+}
+
+/** Where a button's picture goes in one state, and how opaque it is drawn there. */
+struct PlacementCase
+{
+    const char* name;
+    bool highlighted, down;
+    juce::Rectangle<float> area;
+    float opacity;
+};
+
+/** For every case: `placement (highlighted, down)` answers the case's area and opacity, and what
+    `drawBackground (g, highlighted, down)` paints for `button` has that opacity at `probe`, a point in button
+    coordinates where the picture itself is opaque. */
+template <typename Placement, typename DrawBackground>
+void expectPlacements (const juce::Component& button, std::initializer_list<PlacementCase> cases,
+                       juce::Point<float> probe, Placement placement, DrawBackground drawBackground)
+{
+    for (const auto& c : cases)
+    {
+        const auto [area, opacity] = placement (c.highlighted, c.down);
+        EXPECT_EQ (area, c.area) << c.name;
+        EXPECT_FLOAT_EQ (opacity, c.opacity) << c.name;
+
+        const auto image = render (button, [&] (juce::Graphics& g) { drawBackground (g, c.highlighted, c.down); });
+        EXPECT_NEAR (pixelAt (image, probe.x, probe.y).getFloatAlpha(), c.opacity, 0.01f) << c.name;
+    }
 }
 } // namespace tessary::test

@@ -29,12 +29,6 @@ void AddLink (SourceChain& chain, const std::shared_ptr<Subscriber>& subscriber,
 {
     chain.links.push_back ({ subscriber.get(), std::static_pointer_cast<Publisher> (publisher) });
 }
-
-std::size_t ChannelsOfOrder (int order)
-{
-    const auto n = static_cast<std::size_t> (order + 1);
-    return n * n;
-}
 } // namespace
 
 GraphManager::GraphManager (const RendererSettings& s)

@@ -2,18 +2,10 @@
 
 #include "renderer/buffers/Crossfade.h"
 #include "renderer/hrir/HrirAssets.h"
+#include "renderer/settings/RendererConstants.h"
 
 namespace spatial
 {
-namespace
-{
-std::size_t ChannelsOfOrder (int order)
-{
-    const auto n = static_cast<std::size_t> (order + 1);
-    return n * n;
-}
-} // namespace
-
 AmbisonicBinauralDecoderNode::AmbisonicBinauralDecoderNode (const RendererSettings& s, int order,
                                                             const std::string& hrirAssetName, FftEngine* fftEngine,
                                                             RateConverter* rateConverter)

@@ -1,19 +1,11 @@
 #include "renderer/nodes/AmbisonicMixingEncoderNode.h"
 
-#include "renderer/geometry/Geometry.h"
 #include "renderer/nodes/MixingCapacity.h"
+#include "renderer/nodes/SourceMixing.h"
+#include "renderer/settings/RendererConstants.h"
 
 namespace spatial
 {
-namespace
-{
-std::size_t ChannelsOfOrder (int order)
-{
-    const auto n = static_cast<std::size_t> (order + 1);
-    return n * n;
-}
-} // namespace
-
 AmbisonicMixingEncoderNode::AmbisonicMixingEncoderNode (const RendererSettings& s, const ShEncodingTable* table,
                                                         int order)
     : ProcessingNode (kMixingNodeInputs), settings (s), encodingTable (table), ambisonicOrder (order),
@@ -30,20 +22,12 @@ bool AmbisonicMixingEncoderNode::Prune()
 
 const AudioBuffer* AmbisonicMixingEncoderNode::ProcessInputs (const InputList& inputs)
 {
-    const Position& headPosition = settings.GetHeadPosition();
-    const Orientation& headRotation = settings.GetHeadRotation();
-    mixer.Reset();
-    for (const AudioBuffer* input : inputs)
-    {
-        const int id = input->GetSourceId();
-        const SourceParameters* parameters = settings.GetSourceParameters (id);
-        if (parameters == nullptr)
-            continue;
-        const auto relative = GetRelativeDirection (headPosition, headRotation, parameters->position);
-        encodingTable->GetCoefficients (ambisonicOrder, SphericalDirection::FromPosition (relative),
-                                        parameters->spreadDegrees, coefficients);
-        mixer.AddMonoInput ((*input)[0], id, coefficients);
-    }
-    return mixer.GetOutput();
+    return MixSourcesByDirection (settings, mixer, inputs, coefficients,
+                                  [this] (const SphericalDirection& direction, const SourceParameters& parameters,
+                                          std::vector<float>& gains)
+                                  {
+                                      encodingTable->GetCoefficients (ambisonicOrder, direction,
+                                                                      parameters.spreadDegrees, gains);
+                                  });
 }
 } // namespace spatial

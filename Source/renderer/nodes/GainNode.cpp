@@ -1,7 +1,7 @@
 #include "renderer/nodes/GainNode.h"
 
-#include "renderer/buffers/NullLogSink.h"
 #include "renderer/filters/Gains.h"
+#include "renderer/nodes/SourceInput.h"
 
 namespace spatial
 {
@@ -20,15 +20,9 @@ void GainNode::ResetGains (float gain) noexcept
 
 const AudioBuffer* GainNode::ProcessInputs (const InputList& inputs)
 {
-    const AudioBuffer* input = inputs.GetSingleInput();
-    if (input == nullptr)
-        return nullptr;
-    const SourceParameters* parameters = settings.GetSourceParameters (input->GetSourceId());
+    const auto [input, parameters] = GetSourceInput (settings, inputs);
     if (parameters == nullptr)
-    {
-        GetNullLogSink() << "Could not find source parameters";
         return nullptr;
-    }
 
     const float target = parameters->GetAttenuation (attenuationKind);
     const float current = gains.front().GetGain();

@@ -1,9 +1,9 @@
 #include "renderer/nodes/NearFieldEffectNode.h"
 
-#include "renderer/buffers/NullLogSink.h"
 #include "renderer/effects/SourceGains.h"
 #include "renderer/filters/Gains.h"
 #include "renderer/geometry/Geometry.h"
+#include "renderer/nodes/SourceInput.h"
 
 namespace spatial
 {
@@ -22,15 +22,9 @@ NearFieldEffectNode::NearFieldEffectNode (int sourceId, const RendererSettings& 
 
 const AudioBuffer* NearFieldEffectNode::ProcessInputs (const InputList& inputs)
 {
-    const AudioBuffer* input = inputs.GetSingleInput();
-    if (input == nullptr)
-        return nullptr;
-    const SourceParameters* p = settings.GetSourceParameters (input->GetSourceId());
+    const auto [input, p] = GetSourceInput (settings, inputs);
     if (p == nullptr)
-    {
-        GetNullLogSink() << "Could not find source parameters";
         return nullptr;
-    }
 
     if (p->nearFieldGain > 0.0f)
     {

@@ -1,8 +1,8 @@
 #include "renderer/nodes/OcclusionNode.h"
 
-#include "renderer/buffers/NullLogSink.h"
 #include "renderer/effects/SourceGains.h"
 #include "renderer/geometry/Geometry.h"
+#include "renderer/nodes/SourceInput.h"
 
 namespace spatial
 {
@@ -13,15 +13,9 @@ OcclusionNode::OcclusionNode (int sourceId, const RendererSettings& s) : setting
 
 const AudioBuffer* OcclusionNode::ProcessInputs (const InputList& inputs)
 {
-    const AudioBuffer* input = inputs.GetSingleInput();
-    if (input == nullptr)
-        return nullptr;
-    const SourceParameters* p = settings.GetSourceParameters (input->GetSourceId());
+    const auto [input, p] = GetSourceInput (settings, inputs);
     if (p == nullptr)
-    {
-        GetNullLogSink() << "Could not find source parameters";
         return nullptr;
-    }
 
     const Position& head = settings.GetHeadPosition();
     const auto sourceAsHeard = SphericalDirection::FromPosition (

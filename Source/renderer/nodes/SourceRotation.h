@@ -2,8 +2,8 @@
 #pragma once
 
 #include "renderer/buffers/AudioBuffer.h"
-#include "renderer/buffers/NullLogSink.h"
 #include "renderer/graph/InputList.h"
+#include "renderer/nodes/SourceInput.h"
 #include "renderer/settings/RendererSettings.h"
 
 namespace spatial
@@ -14,15 +14,9 @@ template <typename Rotator>
 const AudioBuffer* RotateSourceField (const RendererSettings& settings, Rotator& rotator, const InputList& inputs,
                                       AudioBuffer& output)
 {
-    const AudioBuffer* input = inputs.GetSingleInput();
-    if (input == nullptr)
-        return nullptr;
-    const SourceParameters* parameters = settings.GetSourceParameters (input->GetSourceId());
+    const auto [input, parameters] = GetSourceInput (settings, inputs);
     if (parameters == nullptr)
-    {
-        GetNullLogSink() << "Could not find source parameters";
         return nullptr;
-    }
     const Orientation rotation (settings.GetHeadRotation().conjugate() * parameters->rotation);
     return rotator.Process (rotation, *input, &output) ? &output : input;
 }

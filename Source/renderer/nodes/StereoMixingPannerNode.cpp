@@ -1,8 +1,8 @@
 #include "renderer/nodes/StereoMixingPannerNode.h"
 
 #include "renderer/effects/SourceGains.h"
-#include "renderer/geometry/Geometry.h"
 #include "renderer/nodes/MixingCapacity.h"
+#include "renderer/nodes/SourceMixing.h"
 
 namespace spatial
 {
@@ -20,19 +20,8 @@ bool StereoMixingPannerNode::Prune()
 
 const AudioBuffer* StereoMixingPannerNode::ProcessInputs (const InputList& inputs)
 {
-    const Position& headPosition = settings.GetHeadPosition();
-    const Orientation& headRotation = settings.GetHeadRotation();
-    mixer.Reset();
-    for (const AudioBuffer* input : inputs)
-    {
-        const int id = input->GetSourceId();
-        const SourceParameters* parameters = settings.GetSourceParameters (id);
-        if (parameters == nullptr)
-            continue;
-        const auto relative = GetRelativeDirection (headPosition, headRotation, parameters->position);
-        ComputeStereoPanGains (SphericalDirection::FromPosition (relative), panGains);
-        mixer.AddMonoInput ((*input)[0], id, panGains);
-    }
-    return mixer.GetOutput();
+    return MixSourcesByDirection (settings, mixer, inputs, panGains,
+                                  [] (const SphericalDirection& direction, const SourceParameters&,
+                                      std::vector<float>& gains) { ComputeStereoPanGains (direction, gains); });
 }
 } // namespace spatial

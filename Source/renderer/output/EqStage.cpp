@@ -1,8 +1,6 @@
 #include "renderer/output/EqStage.h"
 
-#include "renderer/buffers/SampleConversion.h"
-
-#include <algorithm>
+#include "renderer/output/StereoHostBlock.h"
 
 namespace spatial
 {
@@ -47,43 +45,27 @@ bool EqStage::Filter() noexcept
     return true;
 }
 
-template <typename Host>
-bool EqStage::ProcessInterleaved (const Host* input, Host* output, std::size_t numFrames) noexcept
-{
-    const std::size_t frames = std::min (numFrames, planarIn.GetFrameCount());
-    ImportInterleaved<Host> (input, frames, kStereo, &planarIn);
-    const bool filtered = Filter();
-    planarOut.ExportInterleaved<Host> (output, frames, kStereo);
-    return filtered;
-}
-
-template <typename Host>
-bool EqStage::ProcessPlanar (const Host* const* input, Host* const* output, std::size_t numFrames) noexcept
-{
-    const std::size_t frames = std::min (numFrames, planarIn.GetFrameCount());
-    ImportPlanar<Host> (input, frames, kStereo, &planarIn);
-    const bool filtered = Filter();
-    planarOut.ExportPlanar<Host> (output, frames, kStereo);
-    return filtered;
-}
-
 bool EqStage::Process (const float* input, float* output, std::size_t numFrames) noexcept
 {
-    return ProcessInterleaved (input, output, numFrames);
+    return ProcessInterleavedStereo (input, output, numFrames, planarIn, planarOut,
+                                     [this] (std::size_t) { return Filter(); });
 }
 
 bool EqStage::Process (const std::int16_t* input, std::int16_t* output, std::size_t numFrames) noexcept
 {
-    return ProcessInterleaved (input, output, numFrames);
+    return ProcessInterleavedStereo (input, output, numFrames, planarIn, planarOut,
+                                     [this] (std::size_t) { return Filter(); });
 }
 
 bool EqStage::Process (const float* const* input, float* const* output, std::size_t numFrames) noexcept
 {
-    return ProcessPlanar (input, output, numFrames);
+    return ProcessPlanarStereo (input, output, numFrames, planarIn, planarOut,
+                                [this] (std::size_t) { return Filter(); });
 }
 
 bool EqStage::Process (const std::int16_t* const* input, std::int16_t* const* output, std::size_t numFrames) noexcept
 {
-    return ProcessPlanar (input, output, numFrames);
+    return ProcessPlanarStereo (input, output, numFrames, planarIn, planarOut,
+                                [this] (std::size_t) { return Filter(); });
 }
 } // namespace spatial

@@ -58,10 +58,6 @@ private:
     std::unique_ptr<const AudioBuffer> kernel;
     std::unique_ptr<StereoEqProcessor> filter;
 
-    template <typename Host>
-    bool ProcessInterleaved (const Host* input, Host* output, std::size_t numFrames) noexcept;
-    template <typename Host>
-    bool ProcessPlanar (const Host* const* input, Host* const* output, std::size_t numFrames) noexcept;
     bool Filter() noexcept;
 };
 

@@ -1,10 +1,10 @@
 #include "renderer/output/LimiterStage.h"
 
-#include "renderer/buffers/SampleConversion.h"
 #include "renderer/buffers/SampleKernels.h"
+#include "renderer/output/StereoHostBlock.h"
 #include "renderer/settings/RendererConstants.h"
 
-#include <algorithm>
+#include <iterator>
 
 namespace spatial
 {
@@ -73,44 +73,28 @@ bool LimiterStage::Limit (std::size_t frames) noexcept
     return true;
 }
 
-template <typename Host>
-bool LimiterStage::ProcessInterleaved (const Host* input, Host* output, std::size_t numFrames) noexcept
-{
-    const std::size_t frames = std::min (numFrames, planarIn.GetFrameCount());
-    ImportInterleaved<Host> (input, frames, kStereo, &planarIn);
-    const bool limited = Limit (frames);
-    planarOut.ExportInterleaved<Host> (output, frames, kStereo);
-    return limited;
-}
-
-template <typename Host>
-bool LimiterStage::ProcessPlanar (const Host* const* input, Host* const* output, std::size_t numFrames) noexcept
-{
-    const std::size_t frames = std::min (numFrames, planarIn.GetFrameCount());
-    ImportPlanar<Host> (input, frames, kStereo, &planarIn);
-    const bool limited = Limit (frames);
-    planarOut.ExportPlanar<Host> (output, frames, kStereo);
-    return limited;
-}
-
 bool LimiterStage::Process (const float* input, float* output, std::size_t numFrames) noexcept
 {
-    return ProcessInterleaved (input, output, numFrames);
+    return ProcessInterleavedStereo (input, output, numFrames, planarIn, planarOut,
+                                     [this] (std::size_t frames) { return Limit (frames); });
 }
 
 bool LimiterStage::Process (const std::int16_t* input, std::int16_t* output, std::size_t numFrames) noexcept
 {
-    return ProcessInterleaved (input, output, numFrames);
+    return ProcessInterleavedStereo (input, output, numFrames, planarIn, planarOut,
+                                     [this] (std::size_t frames) { return Limit (frames); });
 }
 
 bool LimiterStage::Process (const float* const* input, float* const* output, std::size_t numFrames) noexcept
 {
-    return ProcessPlanar (input, output, numFrames);
+    return ProcessPlanarStereo (input, output, numFrames, planarIn, planarOut,
+                                [this] (std::size_t frames) { return Limit (frames); });
 }
 
 bool LimiterStage::Process (const std::int16_t* const* input, std::int16_t* const* output,
                             std::size_t numFrames) noexcept
 {
-    return ProcessPlanar (input, output, numFrames);
+    return ProcessPlanarStereo (input, output, numFrames, planarIn, planarOut,
+                                [this] (std::size_t frames) { return Limit (frames); });
 }
 } // namespace spatial

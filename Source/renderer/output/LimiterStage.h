@@ -66,10 +66,6 @@ private:
     std::unique_ptr<OutputLimiter, LimiterDeleter> limiter;
     std::int32_t sampleRate;
 
-    template <typename Host>
-    bool ProcessInterleaved (const Host* input, Host* output, std::size_t numFrames) noexcept;
-    template <typename Host>
-    bool ProcessPlanar (const Host* const* input, Host* const* output, std::size_t numFrames) noexcept;
     bool Limit (std::size_t frames) noexcept;
 };
 } // namespace spatial

@@ -45,4 +45,10 @@ int OrderFromChannelCount (std::size_t n)
 {
     return static_cast<int> (std::sqrt (static_cast<double> (n))) - 1;
 }
+
+std::size_t ChannelsOfOrder (int order)
+{
+    const auto n = static_cast<std::size_t> (order + 1);
+    return n * n;
+}
 } // namespace spatial

@@ -31,4 +31,7 @@ std::vector<float> GetDecoderDirections (int order);
 /** floor(sqrt(n)) - 1: the order of a complete ambisonic channel count, else the highest order that fits (-1 for
     0 channels). */
 int OrderFromChannelCount (std::size_t n);
+
+/** (order + 1)^2: the channels of a complete ambisonic sound field of that order. */
+std::size_t ChannelsOfOrder (int order);
 } // namespace spatial

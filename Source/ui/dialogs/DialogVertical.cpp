@@ -4,11 +4,6 @@ namespace tessary
 {
 DialogVertical::DialogVertical() = default;
 
-void DialogVertical::paint (juce::Graphics& g)
-{
-    paintRoundedLinkDialog (g, *this);
-}
-
 void DialogVertical::resized()
 {
     auto area = getLocalBounds();

@@ -1,15 +1,8 @@
 #include "ui/dialogs/DialogWithButtonHorizontal.h"
 
-#include "ui/dialogs/DialogVertical.h"
-
 namespace tessary
 {
 DialogWithButtonHorizontal::DialogWithButtonHorizontal() = default;
-
-void DialogWithButtonHorizontal::paint (juce::Graphics& g)
-{
-    paintRoundedLinkDialog (g, *this);
-}
 
 void DialogWithButtonHorizontal::resized()
 {

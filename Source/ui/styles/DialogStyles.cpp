@@ -48,16 +48,14 @@ void finish (DialogComponent& dialog)
     dialog.repaint();
 }
 
-template <typename RoundedDialog>
-void styleLinkDialog (const juce::ValueTree& appState, RoundedDialog& dialog, juce::Colour background,
-                      const juce::Font& font, juce::Justification justification)
+void styleLinkDialog (const juce::ValueTree& appState, RoundedLinkDialog& dialog, juce::Colour background,
+                     const juce::Font& font, juce::Justification justification)
 {
     styleMessage (dialog, background, font, justification);
     dialog.linkButton.setLookAndFeel (&ZORVALinkButtonUnderlineLNF::getInstance (appState));
 }
 
-template <typename RoundedDialog>
-void setRoundedColours (RoundedDialog& dialog, juce::Colour outline, juce::Colour overlay)
+void setRoundedColours (RoundedLinkDialog& dialog, juce::Colour outline, juce::Colour overlay)
 {
     dialog.outlineColour = outline;
     dialog.overlayColour = overlay;

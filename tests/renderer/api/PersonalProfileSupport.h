@@ -31,7 +31,10 @@ private:
 
 inline std::string TestSofa (const std::string& name)
 {
-    return std::string (TESSARY_TEST_SOFA_DIR) + "/" + name;
+    std::string path = TESSARY_TEST_SOFA_DIR;
+    path += '/';
+    path += name;
+    return path;
 }
 
 inline const std::string kKemarSofa = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa";
