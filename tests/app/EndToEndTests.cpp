@@ -324,7 +324,11 @@ void Application::saveScreenshot (const std::string& name) const
 
 void Application::expectRequestsName (const char* region, const char* language) const
 {
-    const auto statusChecks = service.requestsTo ("status-check/v1.0");
+    // The application's own checks: the profile library's synchronisation sends its own, with its own key.
+    juce::Array<juce::var> statusChecks;
+    for (const auto& request : service.requestsTo ("status-check/v1.0"))
+        if (juce::JSON::parse (request["body"].toString())["client_key"].toString() == juce::String (service.appClientKey()))
+            statusChecks.add (request);
     ASSERT_FALSE (statusChecks.isEmpty());
     for (const auto& request : statusChecks)
         EXPECT_EQ (juce::JSON::parse (request["body"].toString())["device_info"]["user_region"].toString(),

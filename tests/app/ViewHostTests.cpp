@@ -1,5 +1,5 @@
 #include "app/MainWindow.h"
-#include "app/views/PlainView.h"
+#include "screens/account/SettingsAccountView.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 #include "ui/skin/SkinImages.h"
@@ -119,15 +119,17 @@ TEST_F (ViewHost, AWindowPartlyOffTheDisplayIsMovedBackAtTheNextScreenChange)
 
 TEST_F (ViewHost, LanguageChangeRelabelsAndSkinChangeRebuilds)
 {
-    auto* account = dynamic_cast<PlainView*> (content().getView (ViewId::account));
+    auto* account = dynamic_cast<SettingsAccountView*> (content().getView (ViewId::account));
     ASSERT_NE (account, nullptr);
     juce::Component::SafePointer<TrayComponent> tray (content().getSkin()->getTrayComponent());
-    EXPECT_EQ (account->getHeading(), "My Account");
+    const auto english = account->headlineLabel.getText();
 
     installTranslation (LanguageId::spanish);
     window->refreshContentTexts();
     EXPECT_EQ (content().getView (ViewId::account), account) << "not recreated";
-    EXPECT_EQ (account->getHeading(), "Mi cuenta");
+    EXPECT_NE (account->headlineLabel.getText(), english);
+    EXPECT_EQ (account->headlineLabel.getText(),
+               toUpperCaseWithAccents (getLocalisedText (LocalisationKeys::account_detail_txt)));
 
     setViewState (appState, ViewId::account);
     window->rebuildContent();

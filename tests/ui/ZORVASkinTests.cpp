@@ -33,8 +33,9 @@ protected:
 class RecordingView : public ViewBase
 {
 public:
-    RecordingView (std::vector<int>& log, int id) : calls (log), viewId (id) {}
+    RecordingView (std::vector<int>& log, int id) : ViewBase (createAppState()), calls (log), viewId (id) {}
     void refreshTexts() override { calls.push_back (viewId); }
+    juce::Rectangle<int> getPreferredSize() const override { return { 0, 0, 720, 512 }; }
 
 private:
     std::vector<int>& calls;

@@ -159,6 +159,14 @@ class ServiceState:
         self.selection_index = len(self.profiles) - 1
         return profile
 
+    def replace_profiles(self, names):
+        """The account holds exactly the profiles named, the last one selected; an empty list is a new user."""
+        self.profiles = []
+        self.selection_index = 0
+        for name in names:
+            self.add_profile(name)
+        self.account["hrtf_requested"] = len(self.profiles)
+
     def selected(self):
         if not self.profiles:
             return None
@@ -629,6 +637,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     state.installer_program = arguments["installer_program"] or None
                 if "hrtf_source" in arguments:
                     state.hrtf_source = arguments["hrtf_source"]
+                if "profiles" in arguments:
+                    state.replace_profiles(arguments["profiles"])
             elif action == "state":
                 return self.send_json(200, {"account": state.account, "profiles": state.profiles,
                                             "selection": state.selection_info(), "on_file": state.on_file,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/TrayComponent.h"
-#include "app/views/ViewBase.h"
+#include "screens/base/ViewBase.h"
 
 namespace tessary
 {

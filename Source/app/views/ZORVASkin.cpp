@@ -1,6 +1,9 @@
 #include "app/views/ZORVASkin.h"
 
-#include "app/views/PlainView.h"
+#include "screens/account/ZORVASettingsAccountView.h"
+#include "screens/manageprofiles/ZORVASettingsManageProfilesView.h"
+#include "screens/success/ZORVASuccessView.h"
+#include "screens/webstore/ZORVAWebStoreView.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 #include "ui/lookandfeel/ZORVAAlertWindowLNF.h"
@@ -22,12 +25,10 @@ ZORVASkin::~ZORVASkin()
 
 void ZORVASkin::createViews (ViewMap& views, const juce::ValueTree& appState)
 {
-    views[ViewId::webPage] = std::make_unique<PlainView> (appState, ViewId::webPage, LocalisationKeys::help_txt);
-    views[ViewId::confirmation] =
-        std::make_unique<PlainView> (appState, ViewId::confirmation, LocalisationKeys::success_title_txt);
-    views[ViewId::account] = std::make_unique<PlainView> (appState, ViewId::account, LocalisationKeys::my_account_txt);
-    views[ViewId::manageProfiles] =
-        std::make_unique<PlainView> (appState, ViewId::manageProfiles, LocalisationKeys::manage_profiles_txt);
+    views[ViewId::webPage] = std::make_unique<ZORVAWebStoreView> (appState);
+    views[ViewId::confirmation] = std::make_unique<ZORVASuccessView> (appState);
+    views[ViewId::account] = std::make_unique<ZORVASettingsAccountView> (appState);
+    views[ViewId::manageProfiles] = std::make_unique<ZORVASettingsManageProfilesView> (appState);
 }
 
 void ZORVASkin::refreshViews (ViewMap& views)

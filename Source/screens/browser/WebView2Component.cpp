@@ -1,0 +1,96 @@
+#include "screens/browser/WebView2Component.h"
+
+#include "platform/DataFolder.h"
+#include "platform/DynamicLibrary.h"
+#include "screens/browser/WebView2Host.h"
+
+namespace tessary
+{
+namespace
+{
+/** The unversioned names under which the framework loads the web engine and its toolkit. */
+constexpr const char* engineLibraries[] = { "libwebkit2gtk-4.0.so", "libgtk-3.so" };
+} // namespace
+
+WebView2Component::WebView2Component() = default;
+
+WebView2Component::~WebView2Component() = default;
+
+void WebView2Component::setUserDataFolder (const juce::String& name)
+{
+    userDataFolderName = name;
+}
+
+juce::String WebView2Component::getUserDataFolder() const
+{
+    if (userDataFolderName.isEmpty())
+        return {};
+
+    const juce::File root (juce::String (platform::getCommonApplicationDataDirectory().string()));
+    return root.getChildFile (userDataFolderName).getFullPathName();
+}
+
+void WebView2Component::goToURL (const juce::String& address)
+{
+    if (host != nullptr)
+        host->navigate (address);
+    else
+        pendingURL = address;
+}
+
+bool WebView2Component::isBrowserAvailable()
+{
+    // The framework loads them into this process too, once a browser is made; the engine starts threads when
+    // it loads, so it is never unloaded again.
+    for (const auto* name : engineLibraries)
+        if (! platform::loadLibraryForProcess (name))
+            return false;
+
+    return true;
+}
+
+void WebView2Component::ensureBrowserCreated()
+{
+    // Each browser is a process of its own: only a browser the user can see is worth one.
+    if (host != nullptr || ! isShowing() || getPeer() == nullptr)
+        return;
+
+    host = std::make_unique<WebView2Host> (*this);
+
+    if (pendingURL.isNotEmpty())
+    {
+        host->navigate (pendingURL);
+        pendingURL.clear();
+    }
+}
+
+void WebView2Component::visibilityChanged()
+{
+    if (! isVisible())
+    {
+        host = nullptr;
+        return;
+    }
+
+    ensureBrowserCreated();
+}
+
+void WebView2Component::paint (juce::Graphics&)
+{
+    // The window may have reached the desktop only now; the browser is added outside the paint.
+    if (host == nullptr && isShowing())
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<WebView2Component> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->ensureBrowserCreated();
+        });
+}
+
+void WebView2Component::resized()
+{
+    ensureBrowserCreated();
+
+    if (host != nullptr)
+        host->updateBounds();
+}
+} // namespace tessary

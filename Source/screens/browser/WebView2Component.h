@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace tessary
+{
+class WebView2Host;
+
+/** Shows web pages inside the application window through the system's web engine (WebKit, which runs in a
+    process of its own that ends with the application).
+
+    The browser is made only once the component sits in a window on the desktop and is shown, and it is
+    thrown away whenever the component is hidden; the next showing starts a new one. An address asked for
+    while no browser runs waits and is loaded once one does. Page results arrive through three callbacks on
+    the message thread: a navigation starts; a page loaded (with its address); a navigation failed (with the
+    engine's description). A navigation that was cancelled, by the user or by a newer one, reports nothing,
+    and the engine's own error page is never shown.
+
+    Every page sees the browser as the mobile browser named by userAgent.
+
+    @code
+    webView.onPageLoaded = [] (const juce::String& address) { ... };
+    webView.goToURL ("https://example.org/");
+    webView.setVisible (true);
+    @endcode
+
+    Message thread. */
+class WebView2Component : public juce::Component
+{
+public:
+    static constexpr const char* userAgent = "Mozilla/5.0 (Linux; Android 6.0; Nexus 5 Build/MRA58N) AppleWebKit/537.36 "
+                                             "(KHTML, like Gecko) Chrome/96.0.4664.55 Mobile Safari/537.36";
+
+    WebView2Component();
+    ~WebView2Component() override;
+
+    std::function<void()> onNavigationStarting;
+    std::function<void (const juce::String& address)> onPageLoaded;
+    std::function<void (const juce::String& status)> onNavigationFailed;
+
+    /** The folder, relative to the machine-wide application-data folder, meant for the browser's profile.
+        The engine keeps its profile where it always does; the name is kept for getUserDataFolder. */
+    void setUserDataFolder (const juce::String& name);
+
+    /** The full path of that folder, or empty text when no name was given. */
+    juce::String getUserDataFolder() const;
+
+    /** Loads `address` in the running browser, or keeps it until a browser runs. */
+    void goToURL (const juce::String& address);
+
+    /** The address waiting for a browser; empty once it was handed to one. */
+    const juce::String& getPendingURL() const noexcept { return pendingURL; }
+
+    /** True when a browser currently runs. */
+    bool hasBrowser() const noexcept { return host != nullptr; }
+
+    /** True when the web engine's libraries can be loaded on this machine. Needs no instance. */
+    static bool isBrowserAvailable();
+
+    /** Makes the browser when there is none, the component is showing and it sits on the desktop. */
+    void ensureBrowserCreated();
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    std::unique_ptr<WebView2Host> host;
+    juce::String userDataFolderName;
+    juce::String pendingURL;
+
+    friend class WebView2Host;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebView2Component)
+};
+} // namespace tessary

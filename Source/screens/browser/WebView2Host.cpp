@@ -1,0 +1,247 @@
+#include "screens/browser/WebView2Host.h"
+
+#include "screens/browser/WebView2Component.h"
+
+namespace tessary
+{
+namespace
+{
+constexpr const char* blankPage = "about:blank";
+} // namespace
+
+/** The framework's browser view with its page events handed to the host, while it has one. */
+class WebView2Host::EngineView : public juce::WebBrowserComponent
+{
+public:
+    explicit EngineView (WebView2Host& hostToUse)
+        : juce::WebBrowserComponent (Options().withUserAgent (WebView2Component::userAgent)), host (&hostToUse)
+    {
+    }
+
+    /** From here on the events reach no host; the view only notes when the last one came. */
+    void retire()
+    {
+        host = nullptr;
+        noteEvent();
+        stop();
+    }
+
+    juce::uint32 getLastEventTime() const noexcept { return lastEventTime; }
+
+    bool pageAboutToLoad (const juce::String& address) override
+    {
+        noteEvent();
+
+        if (host == nullptr)
+            return false;
+
+        host->pageStarting (address);
+        return true;
+    }
+
+    void pageFinishedLoading (const juce::String& address) override
+    {
+        noteEvent();
+
+        if (host != nullptr)
+            host->pageFinished (address);
+    }
+
+    // False: the engine shows no error page of its own; the screen decides what the user sees.
+    bool pageLoadHadNetworkError (const juce::String& errorText) override
+    {
+        noteEvent();
+
+        if (host != nullptr)
+            host->pageFailed (errorText);
+
+        return false;
+    }
+
+    void newWindowAttemptingToLoad (const juce::String&) override { noteEvent(); }
+    void windowCloseRequest() override { noteEvent(); }
+
+private:
+    WebView2Host* host;
+    juce::uint32 lastEventTime = 0;
+
+    void noteEvent() { lastEventTime = juce::Time::getMillisecondCounter(); }
+};
+
+namespace
+{
+/** Keeps released browsers until their engine has been quiet for a while, then destroys them.
+
+    The framework's browser on this platform hands each event of its engine to the message thread and waits
+    there for it to be handled; destroying the browser waits for that hand-over to end. Destroyed while an
+    event is on its way, the two would wait for each other for ever. Events come only while the engine works
+    (it is stopped when released), so a browser is destroyed once it has had none for quietPeriodMs. When the
+    framework shuts down, a browser that is still busy is let go instead: the process is ending, and its
+    engine's process ends with it. Message thread. */
+class EngineReaper : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static constexpr juce::uint32 quietPeriodMs = 400;
+    static constexpr int checkIntervalMs = 100;
+
+    static void keepUntilQuiet (std::unique_ptr<juce::Component> engine, std::function<juce::uint32()> lastEventTime)
+    {
+        if (instance == nullptr)
+            instance = new EngineReaper();
+
+        instance->engines.push_back ({ std::move (engine), std::move (lastEventTime) });
+        instance->startTimer (checkIntervalMs);
+    }
+
+    ~EngineReaper() override
+    {
+        stopTimer();
+        instance = nullptr;
+        releaseQuietEngines();
+
+        for (auto& entry : engines)
+            entry.engine.release();
+    }
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<juce::Component> engine;
+        std::function<juce::uint32()> lastEventTime;
+    };
+
+    static inline EngineReaper* instance = nullptr;
+    std::vector<Entry> engines;
+
+    void timerCallback() override
+    {
+        releaseQuietEngines();
+
+        if (engines.empty())
+            stopTimer();
+    }
+
+    void releaseQuietEngines()
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        std::vector<Entry> quiet;
+
+        for (auto entry = engines.begin(); entry != engines.end();)
+        {
+            if (now - entry->lastEventTime() >= quietPeriodMs)
+            {
+                quiet.push_back (std::move (*entry));
+                entry = engines.erase (entry);
+            }
+            else
+            {
+                ++entry;
+            }
+        }
+    }
+};
+} // namespace
+
+WebView2Host::WebView2Host (WebView2Component& ownerToUse) : owner (ownerToUse)
+{
+    engineView = std::make_unique<EngineView> (*this);
+    owner.addAndMakeVisible (*engineView);
+    updateBounds();
+}
+
+WebView2Host::~WebView2Host()
+{
+    *alive = false;
+    owner.removeChildComponent (engineView.get());
+    engineView->retire();
+
+    const auto* engine = engineView.get();
+    EngineReaper::keepUntilQuiet (std::move (engineView), [engine] { return engine->getLastEventTime(); });
+}
+
+void WebView2Host::navigate (const juce::String& address)
+{
+    requestedAddress = address;
+    navigationFailed = false;
+    engineView->goToURL (address);
+}
+
+void WebView2Host::updateBounds()
+{
+    engineView->setBounds (owner.getLocalBounds());
+}
+
+bool WebView2Host::isCancellation (const juce::String& errorText)
+{
+    return errorText.containsIgnoreCase ("cancel");
+}
+
+void WebView2Host::pageStarting (const juce::String& address)
+{
+    if (address == blankPage && requestedAddress != blankPage)
+        return;
+
+    navigationFailed = false;
+    post ([] (WebView2Component& component)
+    {
+        if (component.onNavigationStarting)
+            component.onNavigationStarting();
+    });
+}
+
+void WebView2Host::pageFinished (const juce::String& address)
+{
+    if (address == blankPage && requestedAddress != blankPage)
+        return;
+
+    // After a failure the engine shows its own error page under the failed address; it is replaced by an
+    // empty page (asked for again here, as the engine may drop a request made while it failed).
+    if (navigationFailed)
+    {
+        engineView->goToURL (blankPage);
+        return;
+    }
+
+    if (address.isEmpty())
+    {
+        pageFailed ({});
+        return;
+    }
+
+    post ([address] (WebView2Component& component)
+    {
+        if (component.onPageLoaded)
+            component.onPageLoaded (address);
+    });
+}
+
+void WebView2Host::pageFailed (const juce::String& errorText)
+{
+    // The engine follows a failure with a finished load of the address that failed: that is no page.
+    navigationFailed = true;
+
+    if (isCancellation (errorText))
+        return;
+
+    // The engine puts its own error page in place of the page; the user sees an empty page instead.
+    engineView->goToURL (blankPage);
+
+    post ([errorText] (WebView2Component& component)
+    {
+        if (component.onNavigationFailed)
+            component.onNavigationFailed (errorText);
+    });
+}
+
+void WebView2Host::post (std::function<void (WebView2Component&)> call)
+{
+    juce::MessageManager::callAsync ([component = juce::Component::SafePointer<WebView2Component> (&owner),
+                                      hostAlive = std::weak_ptr<bool> (alive), call = std::move (call)]
+    {
+        const auto stillAlive = hostAlive.lock();
+
+        if (component != nullptr && stillAlive != nullptr && *stillAlive)
+            call (*component);
+    });
+}
+} // namespace tessary

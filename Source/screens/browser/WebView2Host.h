@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace tessary
+{
+class WebView2Component;
+
+/** The running browser of a WebView2Component: the engine's view, laid over the component, and the
+    translation of the engine's page events into the component's three callbacks.
+
+    The engine reports more than a page's own results: the blank page it starts with, and, after a failed
+    navigation, a finished load of the address that failed. Those reach no callback. A failed page is
+    replaced by an empty one, so that the engine's own error page never shows. The callbacks are posted
+    to the message thread, so that one may hide the component (and with it release this host) safely; a
+    callback posted by a host that is gone by the time it runs is dropped.
+
+    Destroying the host releases the browser: the engine stops at once, and its process ends as soon as the
+    engine has gone quiet (a fraction of a second; see the reaper in the implementation). Message thread. */
+class WebView2Host
+{
+public:
+    explicit WebView2Host (WebView2Component& owner);
+    ~WebView2Host();
+
+    WebView2Host (const WebView2Host&) = delete;
+    WebView2Host& operator= (const WebView2Host&) = delete;
+
+    void navigate (const juce::String& address);
+
+    /** Follows the component's bounds. */
+    void updateBounds();
+
+    /** True when the engine reported `errorText` for a navigation that was cancelled, not one that failed. */
+    static bool isCancellation (const juce::String& errorText);
+
+private:
+    class EngineView;
+
+    WebView2Component& owner;
+    std::unique_ptr<EngineView> engineView;
+    juce::String requestedAddress;
+    bool navigationFailed = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    void pageStarting (const juce::String& address);
+    void pageFinished (const juce::String& address);
+    void pageFailed (const juce::String& errorText);
+    void post (std::function<void (WebView2Component&)> call);
+};
+} // namespace tessary

@@ -1,0 +1,233 @@
+// The embedded browser for real: WebKit in its own process under the test display. The web page screen in a
+// window on the desktop loads a page from a local server, the page shows inside the window, a stopped server
+// and service bring up the offline dialog, and the browser's process ends when the screen hides and when the
+// window goes. This program is also the browser's process, as the application is (see main below).
+#include "screens/webstore/ZORVAWebStoreView.h"
+
+#include "platform/ProcessLifetime.h"
+#include "ui/layout/LayoutRectangles.h"
+#include "ui/skin/SkinImages.h"
+
+#include "ChildProcess.h"
+#include "LocalService.h"
+#include "ScreenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using namespace tessary;
+using namespace tessary::test;
+using namespace std::chrono_literals;
+
+namespace
+{
+/** The processes whose parent is this process and whose command line names `argument`. */
+int countChildProcessesWith (const std::string& argument)
+{
+    const auto self = std::filesystem::read_symlink ("/proc/self").string();
+    int count = 0;
+
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
+    {
+        std::ifstream statFile (entry.path() / "stat");
+        std::string pid, name, state, parent;
+        if (! (statFile >> pid >> name >> state >> parent) || parent != self)
+            continue;
+
+        std::ifstream cmdlineFile (entry.path() / "cmdline");
+        const std::string cmdline ((std::istreambuf_iterator<char> (cmdlineFile)), std::istreambuf_iterator<char>());
+        count += cmdline.find (argument) != std::string::npos;
+    }
+    return count;
+}
+
+constexpr const char* browserProcessArgument = "--juce-gtkwebkitfork-child";
+
+/** A loopback HTTP server for one folder, on a port of its own. */
+class PageServer
+{
+public:
+    PageServer()
+    {
+        juce::StreamingSocket probe;
+        probe.createListener (0, "127.0.0.1");
+        port = probe.getBoundPort();
+        probe.close();
+
+        std::ofstream (folder.path() / "index.html")
+            << "<html><head><title>Local page</title></head>"
+               "<body style='margin:0;background:linear-gradient(90deg,#c03020,#2050d0)'>"
+               "<h1 style='color:#ffe000;font-size:64px'>Local page</h1></body></html>";
+        server = std::make_unique<ChildProcess> ("python3", std::vector<std::string> { "-m", "http.server", std::to_string (port),
+                                                                                   "--bind", "127.0.0.1", "--directory",
+                                                                                   folder.path().string() });
+        eventually ([&]
+        {
+            juce::StreamingSocket socket;
+            return socket.connect ("127.0.0.1", port, 200);
+        }, 10s);
+    }
+
+    juce::String url() const { return "http://127.0.0.1:" + juce::String (port) + "/index.html"; }
+    void stop() { server = nullptr; }
+
+private:
+    TemporaryDirectory folder;
+    int port = 0;
+    std::unique_ptr<ChildProcess> server;
+};
+
+class EmbeddedBrowser : public GuiTest
+{
+protected:
+    juce::ValueTree appState = createAppState();
+    std::unique_ptr<juce::DocumentWindow> window;
+    ZORVAWebStoreView* view = nullptr;
+    juce::StringArray loaded, failed;
+
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (! WebView2Component::isBrowserAvailable())
+            GTEST_SKIP() << "the web engine's libraries are not installed";
+
+        installTranslation (LanguageId::english);
+        writeState (appState, AppStateKeys::UILanguage, LanguageId::english);
+        loadSkinImages();
+
+        window = std::make_unique<juce::DocumentWindow> ("Embedded browser test", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar (false);
+        window->setTitleBarHeight (0);
+        auto content = std::make_unique<ZORVAWebStoreView> (appState);
+        view = content.get();
+        window->setContentOwned (content.release(), false);
+        window->setBounds (40, 40, 720, 512);
+        window->setVisible (true);
+        view->setVisible (false);
+
+        // Keep the screen's handlers and note what arrives.
+        auto screenLoaded = view->webView.onPageLoaded;
+        auto screenFailed = view->webView.onNavigationFailed;
+        view->webView.onPageLoaded = [this, screenLoaded] (const juce::String& address)
+        {
+            loaded.add (address);
+            screenLoaded (address);
+        };
+        view->webView.onNavigationFailed = [this, screenFailed] (const juce::String& status)
+        {
+            failed.add (status);
+            screenFailed (status);
+        };
+    }
+
+    void TearDown() override
+    {
+        window = nullptr;
+        releaseSkinImages();
+    }
+
+    void show (const juce::String& address)
+    {
+        view->setVisible (false);
+        writeState (appState, AppStateKeys::TEMP_webViewUrl, address);
+        view->setVisible (true);
+    }
+
+    /** The window as the X server shows it (the browser is a window of another process inside it). */
+    juce::Image screenshot (const std::string& name) const
+    {
+        // xwd reads the screen: other tests' windows on the same display must not cover this one.
+        window->toFront (false);
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto xwdFile = folder.getChildFile (name + ".xwd").getFullPathName().toStdString();
+        const auto pngFile = folder.getChildFile (name + ".png");
+        const auto windowId = std::to_string ((juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
+        runToEnd ("xwd", { "-id", windowId, "-silent", "-out", xwdFile });
+        runToEnd ("convert", { "xwd:" + xwdFile, pngFile.getFullPathName().toStdString() });
+        std::filesystem::remove (xwdFile);
+        return juce::ImageFileFormat::loadFrom (pngFile);
+    }
+};
+} // namespace
+
+TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEverythingIsDown)
+{
+    auto service = std::make_unique<LocalService>();
+    service->useForThisProcess();
+    PageServer pages;
+
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url()); }, 30000)) << failed.joinIntoString ("; ");
+    EXPECT_TRUE (view->webView.hasBrowser());
+    EXPECT_EQ (countChildProcessesWith (browserProcessArgument), 1);
+    EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
+
+    // The page, not a blank: the gradient and the heading's yellow inside the browser's rectangle. The
+    // engine draws it a moment after it reports the load.
+    juce::Image page;
+    dispatchUntil ([&]
+    {
+        page = screenshot ("web-page-loaded").getClippedImage (webViewBounds());
+        return countColours (page) > 8;
+    }, 20000);
+    ASSERT_TRUE (page.isValid());
+    EXPECT_GT (countColours (page), 8);
+    EXPECT_GT (page.getPixelAt (20, 200).getRed(), 150) << "left end of the gradient";
+    EXPECT_GT (page.getPixelAt (660, 200).getBlue(), 150) << "right end of the gradient";
+    EXPECT_FALSE (view->noInternetDialog.isVisible());
+
+    // Leaving releases the browser, and its process ends.
+    view->setVisible (false);
+    EXPECT_FALSE (view->webView.hasBrowser());
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+
+    // Everything down: the page cannot load and the connectivity test fails.
+    pages.stop();
+    service = nullptr;
+    loaded.clear();
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000)) << loaded.joinIntoString ("; ");
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("RES_FAIL_CONNECTION"));
+    EXPECT_FALSE (failed.isEmpty());
+    EXPECT_FALSE (loaded.contains (pages.url())) << "a failed page is no loaded page";
+    juce::Image offline;
+    dispatchUntil ([&]
+    {
+        offline = screenshot ("web-page-offline").getClippedImage (webViewBounds().reduced (4).withTrimmedTop (10));
+        return countColours (offline) == 1;
+    }, 20000);
+    EXPECT_EQ (countColours (offline), 1) << "an empty page, not the engine's error page";
+
+    window = nullptr;
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+}
+
+TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
+{
+    PageServer pages;
+    show (pages.url());
+    EXPECT_TRUE (view->webView.hasBrowser());
+    view->setVisible (false);
+    EXPECT_FALSE (view->webView.hasBrowser());
+    dispatchUntil ([] { return false; }, 300);
+    EXPECT_TRUE (loaded.isEmpty());
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+}
+
+// This program is started again by the browser as its own process, as the application is.
+int main (int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp (argv[1], browserProcessArgument) == 0)
+    {
+        platform::endWithParentProcess();
+        return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    }
+
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

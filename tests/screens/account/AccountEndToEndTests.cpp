@@ -1,0 +1,341 @@
+// The account screen in the running application, driven with real clicks under the test display against the
+// local service: the EQ choices reach the session file the game side reads, a refused profile change keeps the
+// previous profile, a refresh without the service says so, and a dismissed in-app message stays dismissed.
+#include "core/AppInfo.h"
+#include "library/session/SessionFile.h"
+#include "state/AppKeys.h"
+#include "state/UserDataFile.h"
+
+#include "ChildProcess.h"
+#include "LocalService.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+using namespace tessary;
+using tessary::test::ChildProcess;
+using tessary::test::eventually;
+using tessary::test::LocalService;
+using tessary::test::runToEnd;
+using tessary::test::ScopedEnvironment;
+using tessary::test::TemporaryDirectory;
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
+
+int geometryValue (const std::string& info, const char* field)
+{
+    std::smatch match;
+    const std::regex pattern (std::string (field) + ":\\s*(-?\\d+)");
+    return std::regex_search (info, match, pattern) ? std::stoi (match[1]) : -1;
+}
+
+std::vector<std::string> windowsOf (int processId)
+{
+    std::istringstream found (runToEnd ("xdotool", { "search", "--all", "--pid", std::to_string (processId), "--name", ".*" }).output);
+    std::vector<std::string> windows;
+    for (std::string window; found >> window;)
+        windows.push_back (window);
+    return windows;
+}
+
+std::string windowInfo (const std::string& window)
+{
+    return window.empty() ? std::string() : runToEnd ("xwininfo", { "-id", window }).output;
+}
+
+bool isViewable (const std::string& info) { return info.find ("Map State: IsViewable") != std::string::npos; }
+
+/** The first value of `key` met anywhere in `value`, as text; empty when there is none. */
+juce::String findText (const juce::var& value, const juce::Identifier& key)
+{
+    if (auto* object = value.getDynamicObject())
+    {
+        if (object->hasProperty (key))
+            return object->getProperty (key).toString();
+        for (const auto& property : object->getProperties())
+            if (const auto found = findText (property.value, key); found.isNotEmpty())
+                return found;
+    }
+    if (auto* array = value.getArray())
+        for (const auto& element : *array)
+            if (const auto found = findText (element, key); found.isNotEmpty())
+                return found;
+    return {};
+}
+
+bool isBright (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; }
+
+/** A thin white outline drawn between pixel rows shows half as bright. */
+bool isOutlineGrey (juce::Colour c) { return c.getRed() > 110 && c.getGreen() > 120 && c.getBlue() > 130; }
+
+/** Whether a pixel of column `x` between rows `y` - 1 and `y` + 2 meets `test`: outlines are drawn between rows. */
+template <typename Test>
+bool nearRow (const juce::Image& image, int x, int y, Test test)
+{
+    for (int row = y - 1; row <= y + 2; ++row)
+        if (image.isValid() && test (image.getPixelAt (x, row)))
+            return true;
+    return false;
+}
+
+/** Whether the profile selector's outline shows: the account has profiles and the screen is the account screen. */
+bool showsProfileSelector (const juce::Image& image) { return nearRow (image, 100, 135, isBright); }
+
+/** The error dialog's red beside the refresh button. */
+bool showsErrorDialog (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (600, 175);
+    return c.getRed() > 150 && c.getGreen() < 80;
+}
+
+/** The runs of bright pixels along row `y` from `fromX`, as [start, end) pairs: the outlines of boxes. */
+std::vector<std::pair<int, int>> brightRuns (const juce::Image& image, int y, int fromX = 0,
+                                            bool (*test) (juce::Colour) = isBright)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = fromX; x < image.getWidth(); ++x)
+    {
+        if (! test (image.getPixelAt (x, y)))
+            continue;
+        const auto start = x;
+        while (x < image.getWidth() && test (image.getPixelAt (x, y)))
+            ++x;
+        runs.emplace_back (start, x);
+    }
+    return runs;
+}
+
+class AccountApplication : public ::testing::Test
+{
+protected:
+    std::unique_ptr<LocalService> service = std::make_unique<LocalService>();
+    TemporaryDirectory root;
+    ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
+    std::unique_ptr<ChildProcess> application;
+
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+        service->useForThisProcess();
+    }
+
+    void TearDown() override
+    {
+        if (application != nullptr)
+            quit();
+    }
+
+    /** Starts the application and waits until the account screen shows the account's profiles. */
+    void startOnTheAccountScreen()
+    {
+        application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
+        ASSERT_TRUE (eventually ([&]
+        {
+            const auto info = windowInfo (mainWindow());
+            return isViewable (info) && geometryValue (info, "Width") == 720;
+        }, 30s)) << "no window";
+        // The profile selector's outline shows once the profile list is in.
+        ASSERT_TRUE (eventually ([&] { return showsProfileSelector (screenshot ("waiting")); }, 30s))
+            << "no profile selector";
+    }
+
+    void quit()
+    {
+        runToEnd ("kill", { "-INT", std::to_string (application->getProcessId()) });
+        application->wait();
+        application = nullptr;
+    }
+
+    std::string mainWindow() const
+    {
+        for (const auto& window : windowsOf (application->getProcessId()))
+        {
+            const auto info = windowInfo (window);
+            if (isViewable (info) && geometryValue (info, "Width") == 720 && info.find (windowTitle) != std::string::npos)
+                return window;
+        }
+        return {};
+    }
+
+    /** A left click at (x, y) of the main window, as a user makes it. */
+    void click (int x, int y) const
+    {
+        const auto window = mainWindow();
+        ASSERT_FALSE (window.empty());
+        runToEnd ("xdotool", { "windowraise", window });
+        ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "--window", window, std::to_string (x), std::to_string (y) }).exitCode, 0);
+        juce::Thread::sleep (150);
+        ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
+        juce::Thread::sleep (400);
+    }
+
+    /** What the main window shows now; also saved as `name`.png in the test's working folder for review. */
+    juce::Image screenshot (const std::string& name) const
+    {
+        const auto dump = (root.path() / "window.xwd").string();
+        const auto file = std::filesystem::current_path() / ("account-e2e-" + name + ".png");
+        const auto window = mainWindow();
+        if (window.empty() || runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode != 0
+            || runToEnd ("convert", { "xwd:" + dump, file.string() }).exitCode != 0)
+            return {};
+        return juce::ImageFileFormat::loadFrom (juce::File (file.string()));
+    }
+
+    juce::String sessionValue (const juce::Identifier& key) const
+    {
+        return findText (library::loadSessionFile (library::getProgramDataFilePath (library::sessionFileName)), key);
+    }
+
+    static juce::ValueTree savedUserData() { return UserDataFile (UserDataFile::getDefaultFile(), {}).load(); }
+
+    /** The window of this application that appeared since `before` (a pop-up menu), or none. */
+    std::string newWindowSince (const std::vector<std::string>& before) const
+    {
+        for (const auto& window : windowsOf (application->getProcessId()))
+            if (std::find (before.begin(), before.end(), window) == before.end() && isViewable (windowInfo (window)))
+                return window;
+        return {};
+    }
+};
+
+TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
+{
+    startOnTheAccountScreen();
+    screenshot ("profiles");
+
+    // The headphone-EQ selector's own pop-up: "NONE", then the brands; AKG is the first, and its first model
+    // is the K240 Studio, whose headset id (129) differs from its row (1).
+    click (80, 215);
+    click (100, 234 + 32 + 16);
+    click (100, 234 + 64 + 16);
+    ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentHpeqId) == "129"; }, 20s))
+        << sessionValue (library::sessionKeys::currentHpeqId);
+
+    // From the confirmation screen back to the account screen through the account link.
+    click (650, 39);
+    ASSERT_TRUE (eventually ([&] { return showsProfileSelector (screenshot ("back")); }, 20s));
+
+    // The preset selector is the second box of the EQ row; its menu lists None, Bass Boost, Bright Mode, Voice Mode.
+    auto boxes = brightRuns (screenshot ("eq-row"), 231, 40);
+    for (int y = 230; boxes.size() < 2 && y <= 233; ++y)
+        boxes = brightRuns (screenshot ("eq-row"), y, 40);
+    ASSERT_GE (boxes.size(), 2u);
+    const auto before = windowsOf (application->getProcessId());
+    click (boxes[1].first + 40, 215);
+    std::string menu;
+    ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no preset menu";
+    const auto info = windowInfo (menu);
+    const auto top = geometryValue (info, "Absolute upper-left Y"), height = geometryValue (info, "Height");
+    const auto left = geometryValue (info, "Absolute upper-left X");
+    runToEnd ("xdotool", { "mousemove", std::to_string (left + 40), std::to_string (top + height * 5 / 8) });
+    juce::Thread::sleep (150);
+    runToEnd ("xdotool", { "click", "1" });
+
+    ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentPresetEqId) == "2"; }, 20s))
+        << sessionValue (library::sessionKeys::currentPresetEqId);
+    EXPECT_EQ (sessionValue (library::sessionKeys::currentHpeqId), "129");
+
+    quit();
+    EXPECT_EQ ((int) savedUserData()[AppStateKeys::CURR_HPEQ_ID], 129);
+    EXPECT_EQ ((int) savedUserData()[AppStateKeys::CURR_PRESET_EQ_ID], 2);
+}
+
+TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsTheError)
+{
+    service->phoneFinishedOnboarding ("Second");
+    service->fail ({ { "endpoint", "v1.0/hrtf-info-update" }, { "mode", "codes" }, { "part", "update_hrtf_selection_info" },
+                     { "part_status_code", 500 }, { "part_return_code", 2 }, { "exec_id", "SUP-4242" } });
+    startOnTheAccountScreen();
+
+    // The profile selector's menu lists Profile1 then Second (the current one): choose Profile1.
+    const auto before = windowsOf (application->getProcessId());
+    click (100, 152);
+    std::string menu;
+    ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no profile menu";
+    const auto info = windowInfo (menu);
+    runToEnd ("xdotool", { "mousemove", std::to_string (geometryValue (info, "Absolute upper-left X") + 40),
+                           std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 4) });
+    juce::Thread::sleep (150);
+    runToEnd ("xdotool", { "click", "1" });
+
+    // The same address also takes the library's on-file reports: only selection requests count.
+    const auto selections = [&]
+    {
+        juce::Array<juce::var> found;
+        for (const auto& request : service->requestsTo ("v1.0/hrtf-info-update"))
+            if (request["body"].toString().contains ("update_hrtf_selection_info"))
+                found.add (request);
+        return found;
+    };
+    ASSERT_TRUE (eventually ([&] { return selections().size() >= 1; }, 20s));
+    // The error shows beside the refresh button, in red.
+    ASSERT_TRUE (eventually ([&] { return showsErrorDialog (screenshot ("profile-refused")); }, 20s)) << "no error dialog";
+
+    juce::Thread::sleep (1500);
+    const auto updates = selections();
+    ASSERT_EQ (updates.size(), 1) << "the previous profile is put back without a request";
+    EXPECT_TRUE (updates[0]["body"].toString().contains ("img-0001")) << updates[0]["body"].toString();
+
+    quit();
+    EXPECT_EQ ((int) savedUserData()[AppStateKeys::CurrentHRTFIndexProfiles], 1) << "still the second profile";
+}
+
+TEST_F (AccountApplication, RefreshWithTheServiceStoppedSaysThereIsNoConnection)
+{
+    startOnTheAccountScreen();
+    const auto image = screenshot ("before-refresh");
+    // The refresh button's pill: its top outline is the first long bright run right of the headline's start.
+    int buttonX = -1;
+    for (int y = 91; y <= 94 && buttonX < 0; ++y)
+        for (const auto& [start, end] : brightRuns (image, y, 150, isOutlineGrey))
+            if (end - start > 20)
+            {
+                buttonX = start;
+                break;
+            }
+    ASSERT_GT (buttonX, 150);
+    ASSERT_LT (buttonX, 500);
+
+    service = nullptr;
+    click (buttonX + 20, 102);
+    ASSERT_TRUE (eventually ([&] { return showsErrorDialog (screenshot ("no-internet")); }, 60s)) << "no error dialog";
+}
+
+TEST_F (AccountApplication, DismissedInAppMessageStaysDismissedAfterARestart)
+{
+    startOnTheAccountScreen();
+    // The service's message: a panel at x 518 from y 100 with a blue outline.
+    // The outline is drawn at alpha between pixel rows: blue well above red, whatever its strength.
+    const auto isOutline = [] (juce::Colour c) { return c.getBlue() > 100 && c.getBlue() > 3 * c.getRed() && c.getGreen() > 40 && c.getGreen() < 110; };
+    juce::Image image;
+    ASSERT_TRUE (eventually ([&] { image = screenshot ("in-app"); return nearRow (image, 560, 100, isOutline); }, 20s))
+        << "no in-app panel";
+
+    int bottom = 100;
+    for (int y = 101; y < 480; ++y)
+        if (isOutline (image.getPixelAt (612, y)) || isOutline (image.getPixelAt (611, y)))
+            bottom = y;
+    click (612, bottom - 15); // the dismiss button, 5 above the panel's bottom and 20 high
+
+    ASSERT_TRUE (eventually ([&] { return ! nearRow (screenshot ("dismissed"), 560, 100, isOutline); }, 10s));
+    quit();
+    const auto dismissed = juce::JSON::toString (savedUserData()[AppStateKeys::InAppMessagesDismissed], true);
+    EXPECT_TRUE (dismissed.contains ("msg-0001")) << dismissed;
+
+    startOnTheAccountScreen();
+    juce::Thread::sleep (2000);
+    EXPECT_FALSE (nearRow (screenshot ("after-restart"), 560, 100, isOutline));
+}
+} // namespace

@@ -1,0 +1,298 @@
+// The account screen as a whole: where its children sit with and without profiles, its styles, the roads its
+// selectors start, and screenshots for review.
+#include "AccountScreenSupport.h"
+
+#include "core/AppInfo.h"
+#include "screens/account/AccountLinks.h"
+#include "screens/account/HeadsetRows.h"
+#include "ui/lookandfeel/ZORVAButtonLNFs.h"
+#include "ui/lookandfeel/ZORVAPrimaryButtonLNF.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+using namespace tessary::AppStateKeys;
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+class AccountScreen : public AccountScreenTest
+{
+protected:
+    /** A screen that has seen the profile list, as after start-up with an account that has profiles. */
+    void makeScreenWithProfiles (int count = 2)
+    {
+        // The current profile's HRTF file is stored, so showing the screen downloads nothing.
+        getProgramDataFolder().createDirectory();
+        getProgramDataFile ("hrtf-0001").replaceWithText ("stored");
+        writeState (appState, CurrentHRTFID, "hrtf-0001");
+        writeState (appState, CurrentHRTFIndexProfiles, 0);
+        writeState (appState, ProfileArray, makeProfiles (count));
+        writeState (appState, UserHRTFsLeft, 3);
+        makeScreen();
+    }
+
+    /** Waits until a worker the screen started has written `key`. */
+    bool waitFor (const juce::Identifier& key, const juce::var& value)
+    {
+        return dispatchUntil ([&] { return read (key) == value; }, 5000);
+    }
+};
+
+TEST_F (AccountScreen, WithProfilesTheColumnStacksEveryRow)
+{
+    makeScreenWithProfiles();
+    ASSERT_FALSE (screen->hasNoProfiles);
+
+    const std::vector<std::pair<juce::Component*, int>> rows {
+        { &screen->headlineLabel, 80 }, { &screen->profileLabel, 116 }, { &screen->currentProfileSelector, 135 },
+        { &screen->hpeqLabel, 179 },    { &screen->currentHpeqSelector, 198 }, { &screen->imagesLeftLabel, 242 },
+        { &screen->imagesLeftInfoLabel, 261 },
+    };
+    for (const auto& [component, y] : rows)
+        EXPECT_EQ (component->getY(), y) << component->getName();
+
+    EXPECT_EQ (screen->headlineLabel.getX(), 43);
+    EXPECT_EQ (screen->imagesLeftLabel.getX(), 43);
+    EXPECT_EQ (screen->currentProfileSelector.getBounds(), Rect (46, 135, 136, 34));
+    EXPECT_EQ (screen->manageProfilesButton.getPosition(), juce::Point<int> (200, 142));
+    EXPECT_EQ (screen->retakeButton.getX(), screen->manageProfilesButton.getRight() + 9);
+    EXPECT_GE (screen->currentHpeqSelector.getWidth(), 136);
+    EXPECT_EQ (screen->presetEqLabel.getX(), screen->hpeqLabel.getRight() + 18);
+    EXPECT_EQ (screen->currentPresetEqSelector.getX(), screen->presetEqLabel.getX());
+    EXPECT_EQ (screen->refreshUserDataButton.getX(), screen->headlineLabel.getRight() + 12);
+    EXPECT_EQ (screen->refreshUserDataButton.getY(), 92);
+    EXPECT_TRUE (screen->currentProfileSelector.isVisible());
+    EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_profile_txt")));
+    EXPECT_EQ (&screen->retakeButton.getLookAndFeel(), &ZORVATertiaryButtonLNF::getInstance (appState));
+}
+
+TEST_F (AccountScreen, WithoutProfilesTheNewProfileButtonStandsAlone)
+{
+    makeScreen();
+    ASSERT_TRUE (screen->hasNoProfiles);
+
+    EXPECT_EQ (screen->imagesLeftLabel.getY(), 116);
+    EXPECT_EQ (screen->imagesLeftInfoLabel.getY(), 135);
+    EXPECT_EQ (screen->retakeButton.getPosition(), juce::Point<int> (52, 160));
+    EXPECT_EQ (screen->retakeButton.getHeight(), 30);
+    EXPECT_FALSE (screen->currentProfileSelector.isVisible());
+    EXPECT_FALSE (screen->profileLabel.isVisible());
+    EXPECT_FALSE (screen->manageProfilesButton.isVisible());
+    EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_image_txt")));
+    EXPECT_EQ (&screen->retakeButton.getLookAndFeel(), &ZORVAPrimaryButtonLNF::getInstance (appState));
+
+    // The account without profiles is asked for an image in the QR window's message.
+    EXPECT_TRUE ((bool) read (TEMP_QRDialogMessageVisible));
+    EXPECT_EQ (read (TEMP_QRDialogMessage).toString(), getLocalisedText ("no_image_warning"));
+}
+
+TEST_F (AccountScreen, FooterRowEndsNinePixelsShortOfTheRightEdge)
+{
+    for (const auto language : { LanguageId::english, LanguageId::japanese, LanguageId::german })
+    {
+        setLanguage (language);
+        makeScreenWithProfiles();
+        EXPECT_EQ (screen->helpSupportButton.getRight(), 711) << language;
+        EXPECT_EQ (screen->helpSupportButton.getY(), 475);
+        EXPECT_EQ (screen->helpFAQButton.getRight() + 9, screen->helpSupportButton.getX());
+        EXPECT_EQ (screen->appVersionLabel.getRight() + 18, screen->helpFAQButton.getX());
+        EXPECT_GE (screen->helpFAQButton.getWidth(), 60);
+        EXPECT_GE (screen->helpSupportButton.getWidth(), 80);
+        screen->setVisible (false);
+        screen = nullptr;
+    }
+}
+
+TEST_F (AccountScreen, DialogsSitBesideTheRefreshButtonOrBelowTheQrWindow)
+{
+    makeScreenWithProfiles();
+    writeFromWorker (TEMP_NoInternetErrorMessage, "Please check your internet connection.");
+    const auto x = screen->refreshUserDataButton.getRight() + 10;
+    const auto height = juce::jmin (130, screen->errorDialog.messageTextEditor.getTextHeight() + 15);
+    EXPECT_EQ (screen->errorDialog.getBounds(), Rect (x, 165, 710 - x, height));
+
+    // The in-app panel moves below the dialog.
+    InAppMessageQueue::getInstance().addFromJson (appState, makeInAppMessageJson ("m1", 1, "app.qr").getDynamicObject());
+    writeFromWorker (TEMP_inAppMessageQueued, 1);
+    EXPECT_EQ (screen->inAppMessageComponent.getBounds().getPosition(), juce::Point<int> (518, screen->errorDialog.getBottom() + 5));
+    EXPECT_EQ (screen->inAppMessageComponent.getWidth(), 188);
+
+    writeFromWorker (TEMP_QRViewVisible, true);
+    screen->resized();
+    EXPECT_EQ (screen->errorDialog.getY(), screen->qrSubmissionComponent.getBottom());
+    EXPECT_EQ (screen->qrSubmissionComponent.getBottom(), 358);
+    EXPECT_LE (screen->errorDialog.getHeight(), 100);
+}
+
+TEST_F (AccountScreen, InAppPanelStartsAt100WithoutDialogsAndFitsAboveTheFooter)
+{
+    makeScreenWithProfiles();
+    InAppMessageQueue::getInstance().addFromJson (appState, makeInAppMessageJson ("m1", 1, "app.qr").getDynamicObject());
+    writeFromWorker (TEMP_inAppMessageQueued, 1);
+    const auto& panel = screen->inAppMessageComponent;
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getBounds().withHeight (0), Rect (518, 100, 188, 0));
+    EXPECT_EQ (panel.getHeight(), juce::jmin ((int) panel.getPreferredHeight(), 512 - 20 - screen->helpSupportButton.getHeight() - 100));
+    EXPECT_EQ (panel.ctaButton.getWidth(), 90);
+}
+
+TEST_F (AccountScreen, HeadsetSelectorListsEveryRowUnderItsBrand)
+{
+    makeScreen();
+    EXPECT_EQ (screen->currentHpeqSelector.getNumItems(), 153);
+    EXPECT_EQ (screen->currentHpeqSelector.getItemText (0), "None");
+    EXPECT_EQ (screen->currentPresetEqSelector.getNumItems(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (screen->currentPresetEqSelector.getItemId (i), i + 1);
+}
+
+TEST_F (AccountScreen, ChoosingAHeadsetStoresItsIdNotItsRow)
+{
+    makeScreenWithProfiles();
+    const auto row = rowOfHeadsetId (129);
+    ASSERT_TRUE (row.has_value());
+    ASSERT_NE (*row, 129);
+
+    screen->currentHpeqSelector.setSelectedItemIndex (*row);
+    screen->currentHpeqSelector.onChange();
+    ASSERT_TRUE (waitFor (ViewState, ViewId::confirmation));
+    EXPECT_EQ ((int) read (CURR_HPEQ_ID), 129);
+    EXPECT_TRUE ((bool) read (TEMP_SkipServerCallsOnAppNavigation));
+
+    // The row already stored changes nothing.
+    writeState (appState, ViewState, ViewId::account);
+    writeState (appState, TEMP_SkipServerCallsOnAppNavigation, false);
+    screen->currentHpeqSelector.onChange();
+    waitForFlowWorkers (5000);
+    settle();
+    EXPECT_EQ ((int) read (ViewState), ViewId::account);
+    EXPECT_FALSE ((bool) read (TEMP_SkipServerCallsOnAppNavigation));
+
+    // "None" stores 0.
+    screen->currentHpeqSelector.setSelectedItemIndex (0);
+    screen->currentHpeqSelector.onChange();
+    ASSERT_TRUE (waitFor (ViewState, ViewId::confirmation));
+    EXPECT_EQ ((int) read (CURR_HPEQ_ID), 0);
+}
+
+TEST_F (AccountScreen, ChoosingAPresetStoresItsId)
+{
+    makeScreenWithProfiles();
+    screen->currentPresetEqSelector.setSelectedId (3, juce::dontSendNotification);
+    screen->currentPresetEqSelector.onChange();
+    ASSERT_TRUE (waitFor (ViewState, ViewId::confirmation));
+    EXPECT_EQ ((int) read (CURR_PRESET_EQ_ID), 2);
+    EXPECT_TRUE ((bool) read (TEMP_SkipServerCallsOnAppNavigation));
+}
+
+TEST_F (AccountScreen, ReselectingTheCurrentProfileSendsNothing)
+{
+    makeScreenWithProfiles();
+    writeState (appState, ViewState, ViewId::account);
+    screen->currentProfileSelector.setSelectedId (1, juce::dontSendNotification);
+    screen->currentProfileSelector.onChange();
+    waitForFlowWorkers (5000);
+    settle();
+    EXPECT_FALSE (screen->profileAnimation.isVisible());
+    EXPECT_EQ ((int) read (ViewState), ViewId::account);
+}
+
+TEST_F (AccountScreen, ManageProfilesAndHelpLinks)
+{
+    makeScreenWithProfiles();
+    BrowserRecorder browser;
+    writeState (appState, OnboardSessionID, "S-7");
+    writeState (appState, HelpLink, "https://support.kavrel.example/help");
+    screen->helpFAQButton.triggerClick();
+    screen->helpSupportButton.triggerClick();
+    ASSERT_TRUE (dispatchUntil ([&] { return browser.addresses().size() == 2; }));
+    const auto opened = browser.addresses();
+    EXPECT_NE (std::find (opened.begin(), opened.end(), "https://support.kavrel.example/help"), opened.end());
+    EXPECT_NE (std::find (opened.begin(), opened.end(), buildHelpSupportURL (appState, applicationVersion).toStdString()), opened.end());
+
+    screen->manageProfilesButton.triggerClick();
+    settle();
+    EXPECT_EQ ((int) read (ViewState), ViewId::manageProfiles);
+}
+
+TEST_F (AccountScreen, HelpSupportAddressEndsWithTheEmptyUserAndTheHrtfId)
+{
+    writeState (appState, OnboardSessionID, "S-7");
+    struct Case
+    {
+        juce::String hrtfId, ending;
+    };
+    for (const auto& c : { Case { "H-3", "&user_id= &hrtf_id=H-3" }, Case { "", "&user_id= &hrtf_id=" } })
+    {
+        writeState (appState, CurrentHRTFID, c.hrtfId);
+        const auto address = buildHelpSupportURL (appState, "2.3.0.7");
+        EXPECT_TRUE (address.startsWith (juce::String (helpSupportPageAddress) + "product_name=TessaryBVCppLibrary&product_version=2.3.0.7"));
+        EXPECT_TRUE (address.contains ("&client_name=northgale_desktop_app&onboard_session_id=S-7"));
+        EXPECT_TRUE (address.endsWith (c.ending)) << address;
+    }
+}
+
+TEST_F (AccountScreen, InAppLinkTargetsMatchOnlyTheWholeLink)
+{
+    const std::vector<std::pair<const char*, InAppLinkTarget>> cases {
+        { "app.qr", InAppLinkTarget::qrWindow },
+        { "app.settingsAccount", InAppLinkTarget::accountScreen },
+        { "app.settingsManageProfiles", InAppLinkTarget::manageProfiles },
+        { "app.success", InAppLinkTarget::confirmation },
+        { "app.qr?client_name=x", InAppLinkTarget::webPage },
+        { "https://shop.example/", InAppLinkTarget::webPage },
+    };
+    for (const auto& [link, target] : cases)
+        EXPECT_EQ (getInAppLinkTarget (link), target) << link;
+}
+
+TEST_F (AccountScreen, LabelsLetClicksThrough)
+{
+    makeScreen();
+    for (auto* label : { &screen->headlineLabel, &screen->profileLabel, &screen->hpeqLabel, &screen->presetEqLabel,
+                         &screen->imagesLeftLabel, &screen->imagesLeftInfoLabel })
+    {
+        bool self = true, children = false;
+        label->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self) << label->getName();
+    }
+}
+
+TEST_F (AccountScreen, ScreenshotsInEnglishAndJapaneseWithAndWithoutProfiles)
+{
+    struct Case
+    {
+        int language;
+        bool profiles;
+        const char* name;
+    };
+    for (const auto& c : { Case { LanguageId::english, true, "account-en-profiles" },
+                           Case { LanguageId::english, false, "account-en-no-profiles" },
+                           Case { LanguageId::japanese, true, "account-ja-profiles" },
+                           Case { LanguageId::japanese, false, "account-ja-no-profiles" } })
+    {
+        setLanguage (c.language);
+        if (c.profiles)
+        {
+            makeScreenWithProfiles();
+            InAppMessageQueue::getInstance().addFromJson (appState, makeInAppMessageJson ("m1", 1, "app.qr").getDynamicObject());
+            writeFromWorker (TEMP_inAppMessageQueued, 1);
+        }
+        else
+        {
+            writeState (appState, UserHRTFsLeft, 5);
+            makeScreen();
+        }
+        const auto image = saveSnapshot (*screen, c.name);
+        EXPECT_GT (countColours (image), 8) << c.name;
+
+        screen->setVisible (false);
+        screen = nullptr;
+        InAppMessageQueue::getInstance().clear (appState);
+        appState.removeProperty (ProfileArray, nullptr);
+    }
+}
+} // namespace
