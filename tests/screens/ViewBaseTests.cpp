@@ -328,4 +328,7 @@ TEST_F (ViewBaseAccountLink, TheSkipFlagSkipsTheServiceOnceAndTheNextClickAsksIt
     EXPECT_EQ ((int) appState[AppStateKeys::PrevViewState], ViewId::webPage);
     EXPECT_EQ (service.requestsTo ("status-check/v1.0").size(), 1);
     EXPECT_GE (service.requestsTo ("v1.0/resources").size(), 1);
+
+    // The replies went into the application's own tree.
+    EXPECT_TRUE (appState[AppStateKeys::ProfileArray].isArray());
 }

@@ -320,7 +320,7 @@ void ViewBase::runAccountStep()
 
     if (! skipServerCalls)
     {
-        refreshFromStatusCheck (appState.createCopy(), juce::var (juce::String()));
+        refreshFromStatusCheck (appState, juce::var (juce::String()));
         checkResourcesUpdate (appState);
     }
 
