@@ -99,7 +99,9 @@ typedef void (*SyncStatusCallback) (int stage, const SessionResult* result, int6
 /** Brings the user's personal HRTF from the service and hands a decrypted temporary copy to `hrtfCb`; blocks for
     the whole exchange (up to many minutes). Texts may be null (empty). The callbacks run on the calling thread
     and only when `user` is not null. `stage`, `totalBytes`, `remainingBytes` and `cancel` may each be null
-    (not wanted); when given they must stay valid for the whole call and may be read or set from other threads. */
+    (not wanted); when given they must stay valid for the whole call and may be read or set from other threads.
+    Setting `*cancel` ends the call within about 100 ms at any stage: a request then counts as unanswered (code 2),
+    a download as incomplete (code 7). An HRTF file larger than 64 MiB is refused (code 7). */
 KAVREL_SPATIAL_API SessionResult getKavrelData (const char* sessionKey, const char* language, bool force,
                                            HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb, EqIdCallback presetEqCb,
                                            void* user, int* stage, int64_t* totalBytes, int64_t* remainingBytes,
@@ -107,8 +109,10 @@ KAVREL_SPATIAL_API SessionResult getKavrelData (const char* sessionKey, const ch
 
 /** Runs getKavrelData on a thread of its own and returns at once. `statusCb` (may be null) is called first on
     the calling thread with stage 0, then with progress changes (code -1) at most every 100 ms, and exactly once
-    at the end with stage 5 and the real result. `cancel` may be null; when given it aborts a running download.
-    Everything passed must stay valid until the final report; use kavrelWaitUntilIdle before unloading. */
+    at the end with stage 5 and the real result. `cancel` may be null; when given, setting it ends the
+    synchronisation as it ends getKavrelData. Everything passed must stay valid until the final report. Once
+    loaded, the library stays in memory until the process ends, so unloading it or ending the process while a
+    synchronisation runs is safe; an ending process stops running synchronisations and waits briefly for them. */
 KAVREL_SPATIAL_API void getKavrelDataAsync (const char* sessionKey, const char* language, bool force,
                                        HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb, EqIdCallback presetEqCb,
                                        void* user, SyncStatusCallback statusCb, void* statusUser, bool* cancel);
