@@ -152,9 +152,17 @@ protected:
         const auto dump = (root.path() / "window.xwd").string();
         const auto file = (std::filesystem::current_path()
                            / ("onboarding-" + std::to_string (++screenshotCount) + "-" + name + ".png")).string();
-        const auto window = mainWindow();
-        runToEnd ("xdotool", { "windowraise", window });
-        ASSERT_EQ (runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode, 0);
+        // The main window is made anew when it turns opaque, so a capture that lost its window looks again.
+        bool captured = false;
+        for (int attempt = 0; attempt < 5 && ! captured; ++attempt)
+        {
+            const auto window = mainWindow();
+            runToEnd ("xdotool", { "windowraise", window });
+            captured = runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode == 0;
+            if (! captured)
+                juce::Thread::sleep (300);
+        }
+        ASSERT_TRUE (captured) << name;
         ASSERT_EQ (runToEnd ("convert", { "xwd:" + dump, file }).exitCode, 0);
     }
 

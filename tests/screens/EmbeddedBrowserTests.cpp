@@ -168,12 +168,13 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
 
     // The page, not a blank: the gradient and the heading's yellow inside the browser's rectangle. The
-    // engine draws it a moment after it reports the load.
+    // engine draws it a moment after it reports the load, and may draw it in parts.
     juce::Image page;
     dispatchUntil ([&]
     {
         page = screenshot ("web-page-loaded").getClippedImage (webViewBounds());
-        return countColours (page) > 8;
+        return countColours (page) > 8 && page.getPixelAt (20, 200).getRed() > 150
+               && page.getPixelAt (660, 200).getBlue() > 150;
     }, 20000);
     ASSERT_TRUE (page.isValid());
     EXPECT_GT (countColours (page), 8);
