@@ -7,7 +7,7 @@
 
 #include "Kemar.h"
 #include "ShFit.h"
-#include "Spectrum.h"
+#include "FourierTools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The MIT KEMAR measurements as the generator uses them: left-ear spectra on the 48 kHz design grid.
 #pragma once
 
-#include "Spectrum.h"
+#include "FourierTools.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Kemar.h"
-#include "Spectrum.h"
+#include "FourierTools.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "FourierTools.h"
 
 #include <algorithm>
 #include <cmath>
