@@ -6,9 +6,7 @@
 
 namespace tessary
 {
-MainComponent::MainComponent (juce::ValueTree tree)
-    : appState (std::move (tree)),
-      tooltipWindow (std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs))
+MainComponent::MainComponent (juce::ValueTree tree) : appState (std::move (tree))
 {
     createViews();
     setSize (initialSize, initialSize);
@@ -17,8 +15,7 @@ MainComponent::MainComponent (juce::ValueTree tree)
 
 MainComponent::~MainComponent()
 {
-    tooltipWindow->setLookAndFeel (nullptr);
-    tooltipWindow = nullptr;
+    setShownOnScreen (false);
 
     // The default look-and-feel belongs to the skin; the framework must not keep pointing at it.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -106,6 +103,33 @@ void MainComponent::showCurrentView()
         view->setVisible (isCurrent);
         view->setEnabled (isCurrent);
     }
+
+    releaseHiddenImages (shownOnScreen ? current : noView);
+}
+
+void MainComponent::setShownOnScreen (bool shown)
+{
+    shownOnScreen = shown;
+
+    // The tooltip window watches the pointer on a timer for as long as it exists, wherever the pointer is.
+    if (shown && tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs);
+    }
+    else if (! shown && tooltipWindow != nullptr)
+    {
+        tooltipWindow->setLookAndFeel (nullptr);
+        tooltipWindow = nullptr;
+    }
+
+    if (! shown)
+        releaseHiddenImages (noView);
+}
+
+void MainComponent::releaseHiddenImages (int shownViewId)
+{
+    if (skin != nullptr)
+        skin->releaseImagesNotShownBy (shownViewId);
 }
 
 void MainComponent::keepWindowOnScreen()

@@ -16,6 +16,8 @@ public:
     static constexpr int skinNumber = 2;
     static constexpr int tooltipDelayMs = 700;
     static constexpr int initialSize = 100;
+    /** A view id that names no screen: the one passed on while the window is hidden. */
+    static constexpr int noView = 0;
 
     explicit MainComponent (juce::ValueTree appState);
     ~MainComponent() override;
@@ -38,6 +40,12 @@ public:
     void resized() override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
+    /** Follows the window onto the screen and off it: a hidden window keeps no tooltip watch running and lets
+        go of the pictures that only a shown screen needs. */
+    void setShownOnScreen (bool shown);
+
+    bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }
+
     ViewBase* getView (int viewId) const;
     AppSkin* getSkin() const noexcept { return skin.get(); }
 
@@ -46,6 +54,9 @@ private:
     ViewMap views;
     std::unique_ptr<AppSkin> skin;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    bool shownOnScreen = false;
+
+    void releaseHiddenImages (int shownViewId);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

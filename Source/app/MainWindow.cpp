@@ -56,7 +56,7 @@ void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identif
             const ScopedStateLock lock;
             visible = appState[AppStateKeys::Visible];
         }
-        setVisible (visible);
+        showOnScreen (visible);
     }
     else if (key == AppStateKeys::ViewState)
     {
@@ -79,6 +79,22 @@ void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identif
 juce::BorderSize<int> MainWindow::getBorderThickness()
 {
     return {};
+}
+
+void MainWindow::showOnScreen (bool visible)
+{
+    // While hidden the window keeps no native window: the framework refreshes every native window on a timer
+    // at the display's rate, hidden or not.
+    if (visible && ! isOnDesktop())
+        addToDesktop();
+
+    setVisible (visible);
+
+    if (! visible && isOnDesktop())
+        removeFromDesktop();
+
+    if (auto* mainComponent = getMainComponent())
+        mainComponent->setShownOnScreen (visible);
 }
 
 void MainWindow::showOpaqueBackground()

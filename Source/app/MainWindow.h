@@ -35,6 +35,7 @@ public:
 private:
     juce::ValueTree appState;
 
+    void showOnScreen (bool visible);
     void showOpaqueBackground();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -211,15 +211,15 @@ TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSave
     // Start-up talked to the service: a session was obtained and both status checks were made.
     EXPECT_GE (service.requestsTo ("status-check/v1.0").size(), 2);
 
-    // The tray icon hides the window and shows it again.
+    // The tray icon hides the window and shows it again. Hidden, it keeps no native window.
     clickTrayIcon();
-    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::unmapped); }, 10s)) << "hidden to the tray";
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::gone); }, 10s)) << "hidden to the tray";
     clickTrayIcon();
     ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::viewable); }, 10s)) << "shown again";
 
     // A second launch ends at once and makes the hidden window show itself.
     clickTrayIcon();
-    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::unmapped); }, 10s));
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::gone); }, 10s));
     EXPECT_EQ (launchAgain(), 0) << "the second launch ends at once";
     EXPECT_TRUE (eventually ([&] { return mainWindowIs (MapState::viewable); }, 10s)) << "shown by the second launch";
 

@@ -100,6 +100,36 @@ TEST_F (ViewHost, FollowsVisible)
     EXPECT_TRUE (showsOnly (ViewId::account)) << "the same screen";
 }
 
+TEST_F (ViewHost, AHiddenWindowKeepsNoNativeWindowNoTooltipWatchAndNoLargePictures)
+{
+    auto& images = getSkinImages();
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (content().hasTooltipWindow());
+
+    setViewState (appState, ViewId::confirmation);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::confirmation); }));
+    ASSERT_NE (images.successBackground.get(), nullptr);
+    ASSERT_NE (images.settingsBackground.get(), nullptr);
+
+    setViewState (appState, ViewId::account);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); }));
+    EXPECT_FALSE (images.successBackground.isDecoded()) << "the confirmation screen's picture goes with it";
+    EXPECT_TRUE (images.settingsBackground.isDecoded()) << "the account screen draws it";
+
+    appState.setProperty (AppStateKeys::Visible, false, nullptr);
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_FALSE (window->isOnDesktop());
+    EXPECT_FALSE (content().hasTooltipWindow());
+    EXPECT_FALSE (images.settingsBackground.isDecoded());
+    EXPECT_TRUE (showsOnly (ViewId::account)) << "the screen stays chosen";
+
+    appState.setProperty (AppStateKeys::Visible, true, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (content().hasTooltipWindow());
+    EXPECT_EQ (window->getBounds().getWidth(), 720);
+}
+
 TEST_F (ViewHost, AWindowPartlyOffTheDisplayIsMovedBackAtTheNextScreenChange)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -135,7 +165,7 @@ TEST_F (ViewHost, LanguageChangeRelabelsAndSkinChangeRebuilds)
     window->rebuildContent();
     EXPECT_EQ (tray, nullptr) << "the old tray icon is gone";
     EXPECT_NE (content().getSkin()->getTrayComponent(), nullptr) << "a new tray icon";
-    EXPECT_NE (getSkinImages().logo, nullptr) << "the new skin keeps the images it loaded";
+    EXPECT_NE (getSkinImages().logo.get(), nullptr) << "the new skin keeps the images it loaded";
     EXPECT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); })) << "the current screen again";
     installTranslation (LanguageId::english);
 }

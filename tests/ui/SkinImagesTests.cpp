@@ -11,7 +11,7 @@ using SkinImageTable = tessary::test::UiTest;
 struct ImageCase
 {
     const char* name;
-    std::unique_ptr<juce::Drawable> SkinImages::*entry;
+    SkinImage SkinImages::*entry;
     int width, height;
 };
 
@@ -44,13 +44,16 @@ juce::Colour colourAt (const juce::Drawable& drawable, int x, int y)
 }
 } // namespace
 
-TEST_F (SkinImageTable, LoadFillsEveryEntryAtItsPixelSize)
+TEST_F (SkinImageTable, LoadDecodesEachEntryAtItsPixelSizeWhenFirstAskedFor)
 {
     ASSERT_EQ (std::size (SkinImages::entries), std::size (imageCases));
     for (const auto& c : imageCases)
-        EXPECT_EQ (getSkinImages().*c.entry, nullptr) << c.name << ": empty before the skin loads it";
+        EXPECT_EQ ((getSkinImages().*c.entry).get(), nullptr) << c.name << ": empty before the skin loads it";
 
     loadSkinImages();
+
+    for (const auto& c : imageCases)
+        EXPECT_FALSE ((getSkinImages().*c.entry).isDecoded()) << c.name << ": not decoded before it is drawn";
 
     for (const auto& c : imageCases)
     {
@@ -64,18 +67,36 @@ TEST_F (SkinImageTable, LoadFillsEveryEntryAtItsPixelSize)
 TEST_F (SkinImageTable, ReleaseEmptiesEveryEntryAndASecondLoadRefillsThem)
 {
     loadSkinImages();
-    const auto* firstLogo = getSkinImages().logo.get();
+    ASSERT_NE (getSkinImages().logo.get(), nullptr);
     loadSkinImages();
+    EXPECT_FALSE (getSkinImages().logo.isDecoded()) << "a second load drops what the first decoded";
     EXPECT_NE (getSkinImages().logo.get(), nullptr);
-    EXPECT_NE (getSkinImages().logo.get(), firstLogo) << "replaced by a new drawable";
 
     releaseSkinImages();
     for (const auto& c : imageCases)
-        EXPECT_EQ (getSkinImages().*c.entry, nullptr) << c.name;
+    {
+        EXPECT_FALSE ((getSkinImages().*c.entry).isDecoded()) << c.name;
+        EXPECT_EQ ((getSkinImages().*c.entry).get(), nullptr) << c.name << ": not decoded without a skin";
+    }
 
     loadSkinImages();
     for (const auto& c : imageCases)
-        EXPECT_NE (getSkinImages().*c.entry, nullptr) << c.name;
+        EXPECT_NE ((getSkinImages().*c.entry).get(), nullptr) << c.name;
+}
+
+TEST_F (SkinImageTable, AnEntryLetGoOfIsDecodedAgainAtItsNextRequest)
+{
+    loadSkinImages();
+    auto& background = getSkinImages().settingsBackground;
+    const auto first = background.get()->getDrawableBounds();
+
+    background.release();
+    EXPECT_FALSE (background.isDecoded());
+    EXPECT_FALSE (getSkinImages().logo.isDecoded()) << "the others are left as they are";
+
+    ASSERT_NE (background.get(), nullptr);
+    EXPECT_TRUE (background.isDecoded());
+    EXPECT_EQ (background.get()->getDrawableBounds(), first);
 }
 
 TEST_F (SkinImageTable, PicturesAreOpaqueTranslucentOrCutOutWhereTheScreensNeedIt)
@@ -83,14 +104,14 @@ TEST_F (SkinImageTable, PicturesAreOpaqueTranslucentOrCutOutWhereTheScreensNeedI
     loadSkinImages();
     const auto& images = getSkinImages();
 
-    EXPECT_EQ (colourAt (*images.dividerLine, 0, 0), juce::Colours::white) << "opaque white line";
-    EXPECT_EQ (colourAt (*images.dividerLine, 619, 1), juce::Colours::white);
-    EXPECT_EQ (colourAt (*images.alertIcon, 85, 60).getAlpha(), 0) << "the exclamation mark is cut out";
-    EXPECT_EQ (colourAt (*images.alertIcon, 85, 20), juce::Colours::white) << "the disc above the mark";
-    EXPECT_EQ (colourAt (*images.alertIcon, 2, 2).getAlpha(), 0) << "outside the disc";
-    EXPECT_EQ (colourAt (*images.logo, 1, 1).getAlpha(), 0) << "the logo's transparent ground";
+    EXPECT_EQ (colourAt (*images.dividerLine.get(), 0, 0), juce::Colours::white) << "opaque white line";
+    EXPECT_EQ (colourAt (*images.dividerLine.get(), 619, 1), juce::Colours::white);
+    EXPECT_EQ (colourAt (*images.alertIcon.get(), 85, 60).getAlpha(), 0) << "the exclamation mark is cut out";
+    EXPECT_EQ (colourAt (*images.alertIcon.get(), 85, 20), juce::Colours::white) << "the disc above the mark";
+    EXPECT_EQ (colourAt (*images.alertIcon.get(), 2, 2).getAlpha(), 0) << "outside the disc";
+    EXPECT_EQ (colourAt (*images.logo.get(), 1, 1).getAlpha(), 0) << "the logo's transparent ground";
 
-    const auto pill = colourAt (*images.versionPill, 38, 15);
+    const auto pill = colourAt (*images.versionPill.get(), 38, 15);
     EXPECT_GT (pill.getAlpha(), 0);
     EXPECT_LT (pill.getAlpha(), 0xff) << "translucent";
     EXPECT_LT (pill.getBrightness(), 0.2f) << "dark";

@@ -64,9 +64,9 @@ TEST_F (Registry, ShutdownEndsTheStylesInReverseOrderAndALaterRequestStartsAfres
 TEST_F (Registry, ShutdownReleasesTheSkinImages)
 {
     loadSkinImages();
-    ASSERT_NE (getSkinImages().logo, nullptr);
+    ASSERT_NE (getSkinImages().logo.get(), nullptr);
     StyleRegistry::shutdown();
-    EXPECT_EQ (getSkinImages().logo, nullptr) << "a new registry starts without images";
+    EXPECT_EQ (getSkinImages().logo.get(), nullptr) << "a new registry starts without images";
 }
 
 TEST_F (Registry, ConcurrentFirstRequestsConstructOnce)

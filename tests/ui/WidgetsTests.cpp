@@ -58,6 +58,26 @@ TEST_F (Widgets, FadeOutRunsASixteenTickCycleAndRestartsWhenShown)
     EXPECT_EQ (animation.getAlpha(), 1.0f) << "halfway through a cycle, showing starts again at full";
 }
 
+TEST_F (Widgets, FadeRestsWhileItsScreenIsHiddenAndGoesOnWhenPaintedAgain)
+{
+    juce::Component screen;
+    FadeAnimation animation ({});
+    screen.addAndMakeVisible (animation);
+    animation.setBounds (0, 0, 20, 20);
+    ASSERT_TRUE (animation.isTimerRunning());
+    ASSERT_FALSE (animation.isShowing()) << "the screen is on no window";
+
+    animation.timerCallback();
+    EXPECT_NEAR (animation.getAlpha(), 0.85f, 1.0e-6f) << "the tick still counts";
+    EXPECT_FALSE (animation.isTimerRunning()) << "nothing to draw: the timer rests";
+
+    juce::Image image (juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g (image);
+    animation.paintEntireComponent (g, false);
+    EXPECT_TRUE (animation.isTimerRunning()) << "drawn again: it goes on";
+    EXPECT_NEAR (animation.getAlpha(), 0.85f, 1.0e-6f) << "from where it rested";
+}
+
 TEST_F (Widgets, FadeInRunsANineTickCycle)
 {
     FadeAnimation animation ({});

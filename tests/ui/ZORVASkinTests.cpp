@@ -23,7 +23,7 @@ protected:
     static bool allImagesEmpty()
     {
         for (auto entry : SkinImages::entries)
-            if (getSkinImages().*entry != nullptr)
+            if ((getSkinImages().*entry).get() != nullptr)
                 return false;
         return true;
     }
@@ -93,7 +93,7 @@ TEST_F (Skin, OwnsTheTrayIconAndTheImagesForItsLifetime)
         tray = skin.getTrayComponent();
         ASSERT_NE (tray, nullptr);
         EXPECT_FALSE (allImagesEmpty());
-        EXPECT_NE (getSkinImages().primaryButton, nullptr);
+        EXPECT_NE (getSkinImages().primaryButton.get(), nullptr);
 
         auto* alertStyle = skin.getAlertWindowLookAndFeel (appState);
         EXPECT_NE (alertStyle, nullptr);
@@ -127,14 +127,52 @@ TEST_F (Skin, TheStandInScreensAreDrawnWithTheSkinsPictures)
     };
 
     const auto& images = getSkinImages();
-    EXPECT_EQ (drawn (ViewId::account).getPixelAt (backgroundOnly.x, backgroundOnly.y), expectedBackground (*images.settingsBackground));
+    EXPECT_EQ (drawn (ViewId::account).getPixelAt (backgroundOnly.x, backgroundOnly.y), expectedBackground (*images.settingsBackground.get()));
     EXPECT_EQ (drawn (ViewId::manageProfiles).getPixelAt (backgroundOnly.x, backgroundOnly.y),
-               expectedBackground (*images.settingsBackground));
-    EXPECT_EQ (drawn (ViewId::webPage).getPixelAt (backgroundOnly.x, backgroundOnly.y), expectedBackground (*images.webViewBackground));
+               expectedBackground (*images.settingsBackground.get()));
+    EXPECT_EQ (drawn (ViewId::webPage).getPixelAt (backgroundOnly.x, backgroundOnly.y), expectedBackground (*images.webViewBackground.get()));
     EXPECT_EQ (drawn (ViewId::confirmation).getPixelAt (backgroundOnly.x, backgroundOnly.y),
-               expectedBackground (*images.successBackground));
+               expectedBackground (*images.successBackground.get()));
 
     // The logo sits in the header's logo place: the middle of its mark's dot is white.
     const auto logoArea = juce::Rectangle<int> (17, 17, 120, 40);
     EXPECT_EQ (drawn (ViewId::account).getPixelAt (logoArea.getX() + 17, logoArea.getCentreY()), juce::Colours::white);
+}
+
+TEST_F (Skin, LetsGoOfTheLargePicturesThatTheShownScreenDoesNotDraw)
+{
+    struct Case
+    {
+        int shownViewId;
+        bool settingsBackground, webViewBackground, successPictures;
+    };
+    const Case cases[] = {
+        { ViewId::account, true, false, false },
+        { ViewId::manageProfiles, true, false, false },
+        { ViewId::webPage, false, true, false },
+        { ViewId::confirmation, false, false, true },
+        { 0, false, false, false },
+    };
+    SkinImage SkinImages::*const successPictures[] = { &SkinImages::successBackground, &SkinImages::successIllustration,
+                                                       &SkinImages::successIllustrationGerman, &SkinImages::successIllustrationFrench,
+                                                       &SkinImages::successIllustrationJapanese };
+
+    ZORVASkin skin (appState);
+    auto& images = getSkinImages();
+
+    for (const auto& c : cases)
+    {
+        for (auto entry : SkinImages::entries)
+            ASSERT_NE ((images.*entry).get(), nullptr);
+
+        skin.releaseImagesNotShownBy (c.shownViewId);
+
+        EXPECT_EQ (images.settingsBackground.isDecoded(), c.settingsBackground) << c.shownViewId;
+        EXPECT_EQ (images.webViewBackground.isDecoded(), c.webViewBackground) << c.shownViewId;
+        for (auto picture : successPictures)
+            EXPECT_EQ ((images.*picture).isDecoded(), c.successPictures) << c.shownViewId;
+        for (auto small : { &SkinImages::logo, &SkinImages::primaryButton, &SkinImages::alertIcon, &SkinImages::versionPill,
+                            &SkinImages::dividerLine })
+            EXPECT_TRUE ((images.*small).isDecoded()) << c.shownViewId << ": small pictures stay";
+    }
 }

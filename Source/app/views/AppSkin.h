@@ -21,6 +21,11 @@ public:
     /** The look-and-feel that becomes the framework's default for alert windows; none by default. */
     virtual juce::LookAndFeel* getAlertWindowLookAndFeel (const juce::ValueTree&) { return nullptr; }
 
+    /** Lets go of the decoded pictures that the screen `shownViewId` does not draw, now that it is the only
+        one on the screen; with an id that names no screen (the window is hidden), of every one it can. A
+        picture let go of is decoded again when a screen next draws it. Nothing by default. */
+    virtual void releaseImagesNotShownBy (int /*shownViewId*/) {}
+
     TrayComponent* getTrayComponent() const noexcept { return trayComponent.get(); }
 
 protected:

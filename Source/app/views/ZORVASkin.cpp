@@ -12,6 +12,26 @@
 
 namespace tessary
 {
+namespace
+{
+/** A large picture and the screens that draw it (a screen named twice when only one does). */
+struct LargePicture
+{
+    SkinImage SkinImages::*image;
+    int drawnBy[2];
+};
+
+constexpr LargePicture largePictures[] = {
+    { &SkinImages::settingsBackground, { ViewId::account, ViewId::manageProfiles } },
+    { &SkinImages::webViewBackground, { ViewId::webPage, ViewId::webPage } },
+    { &SkinImages::successBackground, { ViewId::confirmation, ViewId::confirmation } },
+    { &SkinImages::successIllustration, { ViewId::confirmation, ViewId::confirmation } },
+    { &SkinImages::successIllustrationGerman, { ViewId::confirmation, ViewId::confirmation } },
+    { &SkinImages::successIllustrationFrench, { ViewId::confirmation, ViewId::confirmation } },
+    { &SkinImages::successIllustrationJapanese, { ViewId::confirmation, ViewId::confirmation } },
+};
+} // namespace
+
 ZORVASkin::ZORVASkin (const juce::ValueTree& appState)
     : AppSkin (std::make_unique<TrayComponent> (appState, &ZORVATrayComponentLNF::getInstance (appState)))
 {
@@ -41,5 +61,14 @@ void ZORVASkin::refreshViews (ViewMap& views)
 juce::LookAndFeel* ZORVASkin::getAlertWindowLookAndFeel (const juce::ValueTree& appState)
 {
     return &ZORVAAlertWindowLNF::getInstance (appState);
+}
+
+void ZORVASkin::releaseImagesNotShownBy (int shownViewId)
+{
+    auto& images = getSkinImages();
+
+    for (const auto& picture : largePictures)
+        if (picture.drawnBy[0] != shownViewId && picture.drawnBy[1] != shownViewId)
+            (images.*picture.image).release();
 }
 } // namespace tessary

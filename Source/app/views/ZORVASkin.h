@@ -28,5 +28,9 @@ public:
     /** The edition's look-and-feel of alert windows, which the application makes its default look; the style
         registry owns it. */
     juce::LookAndFeel* getAlertWindowLookAndFeel (const juce::ValueTree& appState) override;
+
+    /** Lets go of the full-window backgrounds and illustrations that `shownViewId` does not draw. The small
+        pictures (logo, button plate, icons) are kept once decoded: together they hold less than a megabyte. */
+    void releaseImagesNotShownBy (int shownViewId) override;
 };
 } // namespace tessary

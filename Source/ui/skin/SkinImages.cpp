@@ -38,10 +38,46 @@ const EmbeddedImage embeddedImages[] = {
 static_assert (std::size (embeddedImages) == std::size (SkinImages::entries));
 } // namespace
 
+juce::Drawable* SkinImage::get() const
+{
+    if (drawable == nullptr && loaded && ! undecodable)
+    {
+        drawable = juce::Drawable::createFromImageData (fileData, (size_t) fileSize);
+        undecodable = (drawable == nullptr);
+    }
+
+    return drawable.get();
+}
+
+SkinImages::SkinImages()
+{
+    for (size_t i = 0; i < std::size (entries); ++i)
+    {
+        auto& image = this->*entries[i];
+        image.fileData = embeddedImages[i].data;
+        image.fileSize = embeddedImages[i].size;
+    }
+}
+
+void SkinImages::load()
+{
+    for (auto entry : entries)
+    {
+        auto& image = this->*entry;
+        image.release();
+        image.loaded = true;
+        image.undecodable = false;
+    }
+}
+
 void SkinImages::clear()
 {
     for (auto entry : entries)
-        (this->*entry).reset();
+    {
+        auto& image = this->*entry;
+        image.release();
+        image.loaded = false;
+    }
 }
 
 SkinImages& getSkinImages()
@@ -51,10 +87,7 @@ SkinImages& getSkinImages()
 
 void loadSkinImages()
 {
-    auto& images = getSkinImages();
-
-    for (size_t i = 0; i < std::size (SkinImages::entries); ++i)
-        images.*SkinImages::entries[i] = juce::Drawable::createFromImageData (embeddedImages[i].data, (size_t) embeddedImages[i].size);
+    getSkinImages().load();
 }
 
 void releaseSkinImages()

@@ -6,10 +6,38 @@
 
 namespace tessary
 {
-/** The pictures of the edition, each decoded once from an embedded PNG file into a drawable. The skin fills
-    the table when it is created (loadSkinImages) and empties it when it is destroyed (releaseSkinImages);
-    the style registry owns it. Readers take an entry's raw pointer and draw it with
-    `juce::Drawable::drawWithin`; an entry is empty while no skin exists. Message thread.
+/** One picture of the edition: its embedded PNG file and, once something has drawn it, the drawable decoded
+    from that file. A full-window background decodes to tens of megabytes, so a picture is decoded only when
+    it is first asked for, and a screen that no longer shows may let it go again. Message thread. */
+class SkinImage
+{
+public:
+    /** The drawable, decoded from the embedded file on the first request while the skin is loaded; null while
+        no skin is loaded or when the file does not decode (a failed file is not tried again until the skin
+        is loaded anew). */
+    juce::Drawable* get() const;
+
+    /** True while the drawable is held decoded. */
+    bool isDecoded() const noexcept { return drawable != nullptr; }
+
+    /** Destroys the decoded drawable; the next request decodes the file again. */
+    void release() noexcept { drawable.reset(); }
+
+private:
+    friend struct SkinImages;
+
+    const char* fileData = nullptr;
+    int fileSize = 0;
+    bool loaded = false;
+    // Decoding on request fills these in for readers that hold the table as const.
+    mutable bool undecodable = false;
+    mutable std::unique_ptr<juce::Drawable> drawable;
+};
+
+/** The pictures of the edition. The skin makes the table usable when it is created (loadSkinImages) and
+    empties it when it is destroyed (releaseSkinImages); the style registry owns it. Readers take an entry's
+    drawable with get(), which decodes it on first use, and draw it with `juce::Drawable::drawWithin`; it is
+    null while no skin exists. Message thread.
 
     @code
     if (auto* logo = getSkinImages().logo.get())
@@ -17,24 +45,26 @@ namespace tessary
     @endcode */
 struct SkinImages
 {
-    std::unique_ptr<juce::Drawable> logo;                        // 242 × 80, on transparent ground
-    std::unique_ptr<juce::Drawable> panelTall;                   // 440 × 154 framed panel, not drawn
-    std::unique_ptr<juce::Drawable> panelShort;                  // 440 × 133 framed panel, not drawn
-    std::unique_ptr<juce::Drawable> successBackground;           // 2880 × 2048
-    std::unique_ptr<juce::Drawable> dividerLine;                 // 620 × 2, opaque white
-    std::unique_ptr<juce::Drawable> successIllustration;         // 1827 × 2442, every language but 2, 4, 5
-    std::unique_ptr<juce::Drawable> successIllustrationGerman;   // 1827 × 2442, language 4
-    std::unique_ptr<juce::Drawable> successIllustrationFrench;   // 1827 × 2442, language 5
-    std::unique_ptr<juce::Drawable> successIllustrationJapanese; // 1827 × 2442, language 2
-    std::unique_ptr<juce::Drawable> arrow;                       // 196 × 146, not drawn
-    std::unique_ptr<juce::Drawable> settingsBackground;          // 1440 × 1024
-    std::unique_ptr<juce::Drawable> webViewBackground;           // 2880 × 2048
-    std::unique_ptr<juce::Drawable> primaryButton;               // 382 × 57 framed button plate
-    std::unique_ptr<juce::Drawable> alertIcon;                   // 170 × 170 disc with an exclamation mark
-    std::unique_ptr<juce::Drawable> versionPill;                 // 76 × 31 dark translucent pill
+    SkinImages();
+
+    SkinImage logo;                        // 242 × 80, on transparent ground
+    SkinImage panelTall;                   // 440 × 154 framed panel, not drawn
+    SkinImage panelShort;                  // 440 × 133 framed panel, not drawn
+    SkinImage successBackground;           // 2880 × 2048
+    SkinImage dividerLine;                 // 620 × 2, opaque white
+    SkinImage successIllustration;         // 1827 × 2442, every language but 2, 4, 5
+    SkinImage successIllustrationGerman;   // 1827 × 2442, language 4
+    SkinImage successIllustrationFrench;   // 1827 × 2442, language 5
+    SkinImage successIllustrationJapanese; // 1827 × 2442, language 2
+    SkinImage arrow;                       // 196 × 146, not drawn
+    SkinImage settingsBackground;          // 1440 × 1024
+    SkinImage webViewBackground;           // 2880 × 2048
+    SkinImage primaryButton;               // 382 × 57 framed button plate
+    SkinImage alertIcon;                   // 170 × 170 disc with an exclamation mark
+    SkinImage versionPill;                 // 76 × 31 dark translucent pill
 
     /** Every entry, in the order in which they are loaded and released. */
-    static constexpr std::unique_ptr<juce::Drawable> SkinImages::*entries[] = {
+    static constexpr SkinImage SkinImages::*entries[] = {
         &SkinImages::logo,
         &SkinImages::panelTall,
         &SkinImages::panelShort,
@@ -52,15 +82,18 @@ struct SkinImages
         &SkinImages::versionPill,
     };
 
-    /** Destroys every drawable, in table order. */
+    /** Makes every entry usable, each decoded afresh on its next request. */
+    void load();
+
+    /** Destroys every decoded drawable, in table order, and leaves every entry null until the next load(). */
     void clear();
 };
 
 /** The table of the style registry. Message thread. */
 SkinImages& getSkinImages();
 
-/** Decodes every embedded image into its entry, in table order, replacing (and destroying) what an entry
-    held. Data that does not decode leaves its entry empty. Message thread. */
+/** Makes every entry usable: each is decoded from its embedded file when first drawn, and a drawable decoded
+    before is replaced (destroyed). Message thread. */
 void loadSkinImages();
 
 /** Empties every entry, in table order. Message thread. */

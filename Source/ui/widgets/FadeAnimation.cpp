@@ -42,6 +42,14 @@ void FadeAnimation::timerCallback()
     else
         alpha = alpha <= 1.0f ? alpha * 1.35f : 0.1f;
 
+    // Shown but on no screen (its screen or the window is hidden): nothing to draw, so the timer rests until
+    // the next paint, which comes when it is on the screen again.
+    if (! isShowing())
+    {
+        stopTimer();
+        return;
+    }
+
     juce::MessageManager::callAsync ([animation = juce::Component::SafePointer<FadeAnimation> (this)]
     {
         if (animation != nullptr)
@@ -51,6 +59,9 @@ void FadeAnimation::timerCallback()
 
 void FadeAnimation::paint (juce::Graphics& g)
 {
+    if (isVisible() && ! isTimerRunning())
+        startTimer (interval);
+
     g.setColour (fillColour.withAlpha (juce::jmin (alpha, 1.0f)));
     g.fillEllipse (getLocalBounds().toFloat());
 }
