@@ -66,7 +66,7 @@ public:
     /** The typeface made from an embedded font file, created on the first request for that file. */
     juce::Typeface::Ptr getTypeface (const void* fontFileData, int fontFileSize);
 
-    /** The skin images (empty entries until loadSkinImages() fills them). Message thread. */
+    /** The skin images (null entries until loadSkinImages() makes them usable). Message thread. */
     SkinImages& getSkinImages() noexcept { return skinImages; }
 
     /** The number of styles constructed so far. */
