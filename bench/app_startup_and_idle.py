@@ -176,6 +176,8 @@ def measure_idle(program, display, cpus, settle, idle):
 
 
 def spread(values, unit, scale=1.0, digits=2):
+    if not values:
+        return "not measured"
     values = [v * scale for v in values]
     return "%.*f %s (%.*f-%.*f)" % (digits, statistics.median(values), unit, digits, min(values), digits, max(values))
 
