@@ -220,10 +220,12 @@ void GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parame
     if (node == nullptr)
         return;
     node->MarkEndOfStream();
-    sinkNode->Prune();
-
+    // Only the chain's own links are cut, never a walk over the whole graph: a scene change may remove hundreds
+    // of sources in one block.
     const auto live = std::find_if (liveChains.begin(), liveChains.end(),
                                     [sourceId] (const auto& chain) { return chain->sourceId == sourceId; });
+    for (const auto& link : (*live)->links)
+        link.subscriber->Unsubscribe (link.publisher);
     auto chain = std::move (*live);
     *live = std::move (liveChains.back());
     liveChains.pop_back();
