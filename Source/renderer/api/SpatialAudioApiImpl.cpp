@@ -6,6 +6,8 @@
 #include "renderer/api/ProfileCallbacks.h"
 #include "renderer/api/RenderModes.h"
 #include "renderer/buffers/NullLogSink.h"
+#include "renderer/buffers/SampleKernels.h"
+#include "renderer/buffers/ScopedFlushToZero.h"
 #include "renderer/buffers/SampleConversion.h"
 #include "renderer/effects/SourceGains.h"
 #include "renderer/manager/GraphManager.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace spatial
@@ -31,14 +34,29 @@ bool AllFinite (std::initializer_list<float> values)
     return std::all_of (values.begin(), values.end(), [] (float v) { return std::isfinite (v); });
 }
 
-bool IsZeroQuaternion (float x, float y, float z, float w)
+/** The rotation that (x, y, z, w) names, made unit length here, once, so that every part of the renderer turns
+    by the same angle; nothing for non-finite values or a zero quaternion. The norm is taken in double: squares
+    of large or tiny float components would overflow or vanish. */
+std::optional<Orientation> UnitRotation (float x, float y, float z, float w)
 {
-    return x == 0.0f && y == 0.0f && z == 0.0f && w == 0.0f;
+    if (! AllFinite ({ x, y, z, w }))
+        return std::nullopt;
+    const double norm = std::sqrt (static_cast<double> (x) * x + static_cast<double> (y) * y
+                                   + static_cast<double> (z) * z + static_cast<double> (w) * w);
+    if (! (norm > 0.0))
+        return std::nullopt;
+    const auto unit = [norm] (float v) { return static_cast<float> (v / norm); };
+    return Orientation (unit (w), unit (x), unit (y), unit (z));
 }
 
-bool IsUsableQuaternion (float x, float y, float z, float w)
+/** A gain as the renderer takes it: beyond ±1000 (60 dB) a block of two loud sources would overflow the mix. */
+float ClampedGain (float gain)
 {
-    return AllFinite ({ x, y, z, w }) && ! IsZeroQuaternion (x, y, z, w);
+    constexpr float kMaxGain = 1000.0f;
+    const float clamped = std::clamp (gain, -kMaxGain, kMaxGain);
+    if (clamped != gain)
+        GetNullLogSink() << "Gain " << gain << " clamped to " << clamped;
+    return clamped;
 }
 
 template <std::size_t N>
@@ -47,11 +65,15 @@ bool AllFinite (const float (&values)[N])
     return std::all_of (std::begin (values), std::end (values), [] (float v) { return std::isfinite (v); });
 }
 
+std::optional<Orientation> RoomRotation (const ReflectionProperties& p)
+{
+    return UnitRotation (p.roomRotation[0], p.roomRotation[1], p.roomRotation[2], p.roomRotation[3]);
+}
+
 bool IsUsable (const ReflectionProperties& p)
 {
-    return AllFinite (p.roomPosition) && IsUsableQuaternion (p.roomRotation[0], p.roomRotation[1],
-                                                             p.roomRotation[2], p.roomRotation[3])
-        && AllFinite (p.roomDimensions) && AllFinite ({ p.cutoffFrequency, p.gain }) && AllFinite (p.wallCoefficients);
+    return AllFinite (p.roomPosition) && RoomRotation (p).has_value() && AllFinite (p.roomDimensions)
+        && AllFinite ({ p.cutoffFrequency, p.gain }) && AllFinite (p.wallCoefficients);
 }
 
 bool IsUsable (const ReverbProperties& p)
@@ -73,12 +95,10 @@ bool HasPositiveSample (const Sample* interleaved, const Sample* const* planar, 
     return false;
 }
 
-void ZeroNonFinite (AudioBuffer& buffer)
+void ZeroNonFiniteSamples (AudioBuffer& buffer)
 {
     for (auto& channel : buffer)
-        for (auto* s = channel.begin(); s != channel.begin() + buffer.GetFrameCount(); ++s)
-            if (! std::isfinite (*s))
-                *s = 0.0f;
+        ZeroNonFinite (buffer.GetFrameCount(), channel.begin());
 }
 
 void LogKr (const char* message)
@@ -189,10 +209,11 @@ bool SpatialAudioApiImpl::AcceptsOutput (const void* buffer, std::size_t numChan
         GetNullLogSink() << "Output buffer must be stereo";
         return false;
     }
-    const auto expected = settings.GetNumChannels() * settings.GetFramesPerBuffer();
-    if (numChannels * numFrames != expected)
+    // The counts are compared one by one: a product of host counts can wrap round to the expected size.
+    if (numFrames != settings.GetFramesPerBuffer())
     {
-        GetNullLogSink() << "Output buffer size must be " << expected << " samples";
+        GetNullLogSink() << "Output buffer size must be " << settings.GetNumChannels() * settings.GetFramesPerBuffer()
+                         << " samples";
         return false;
     }
     return true;
@@ -235,14 +256,18 @@ bool SpatialAudioApiImpl::RenderOutput (std::size_t numChannels, std::size_t num
         return false;
     }
 
+    const ScopedFlushToZero noDenormals;
     RenderNextBlock();
     const auto* mix = GetStereoOutput();
     const bool chainOn = personalHrtfEnabled.load();
 
-    if (mix == nullptr)
+    // A block that passes the chain by leaves its EQ and limiter tails behind: stale once the chain runs again,
+    // be it after an undelivered block or after the filter sets switched back to the personal ones.
+    if (mix == nullptr || ! chainOn)
     {
-        outputChainStale = outputChainStale || chainOn;
-        return false;
+        outputChainStale = true;
+        if (mix == nullptr)
+            return false;
     }
 
     if (chainOn && outputChainStale)
@@ -411,10 +436,12 @@ const AudioBuffer* SpatialAudioApiImpl::GetStereoOutput() const
 
 //==============================================================================================================
 template <typename Task>
-void SpatialAudioApiImpl::Post (Task task)
+bool SpatialAudioApiImpl::Post (Task task)
 {
-    if (! taskQueue.Post (std::move (task)))
-        GetNullLogSink() << "Queue capacity reached - dropping task";
+    if (taskQueue.Post (std::move (task)))
+        return true;
+    GetNullLogSink() << "Queue capacity reached - dropping task";
+    return false;
 }
 
 bool SpatialAudioApiImpl::AcceptsChange (bool valuesUsable)
@@ -443,14 +470,15 @@ void SpatialAudioApiImpl::SetListenerPosition (float x, float y, float z)
 
 void SpatialAudioApiImpl::SetListenerRotation (float x, float y, float z, float w)
 {
-    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
-        Post ([this, x, y, z, w] { settings.SetHeadRotation (Orientation (w, x, y, z)); });
+    const auto rotation = UnitRotation (x, y, z, w);
+    if (AcceptsChange (rotation.has_value()))
+        Post ([this, r = *rotation] { settings.SetHeadRotation (r); });
 }
 
 void SpatialAudioApiImpl::SetMasterGain (float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        Post ([this, gain] { settings.SetMasterGain (gain); });
+        Post ([this, g = ClampedGain (gain)] { settings.SetMasterGain (g); });
 }
 
 void SpatialAudioApiImpl::SetLoudspeakerMode (bool enabled)
@@ -462,7 +490,7 @@ void SpatialAudioApiImpl::SetLoudspeakerMode (bool enabled)
 void SpatialAudioApiImpl::SetSourceDistanceAttenuation (int sourceId, float attenuation)
 {
     if (AcceptsChange (std::isfinite (attenuation)))
-        PostSourceChange (sourceId, [attenuation] (SourceParameters& p) {
+        PostSourceChange (sourceId, [attenuation = ClampedGain (attenuation)] (SourceParameters& p) {
             if (p.distanceRolloffModel != static_cast<std::int32_t> (DistanceRolloffModel::None))
                 GetNullLogSink() << "Implicit distance rolloff model is set. The value will be overwritten.";
             p.distanceAttenuation = attenuation;
@@ -494,19 +522,20 @@ void SpatialAudioApiImpl::SetSourcePosition (int sourceId, float x, float y, flo
 void SpatialAudioApiImpl::SetSourceRoomEffectsGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.roomEffectsGain = gain; });
+        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.roomEffectsGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceRotation (int sourceId, float x, float y, float z, float w)
 {
-    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
-        PostSourceChange (sourceId, [x, y, z, w] (SourceParameters& p) { p.rotation = Orientation (w, x, y, z); });
+    const auto rotation = UnitRotation (x, y, z, w);
+    if (AcceptsChange (rotation.has_value()))
+        PostSourceChange (sourceId, [r = *rotation] (SourceParameters& p) { p.rotation = r; });
 }
 
 void SpatialAudioApiImpl::SetSourceGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.gain = gain; });
+        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.gain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceDirectivity (int sourceId, float alpha, float sharpness)
@@ -530,7 +559,7 @@ void SpatialAudioApiImpl::SetListenerDirectivity (int sourceId, float alpha, flo
 void SpatialAudioApiImpl::SetSourceNearFieldGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.nearFieldGain = gain; });
+        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.nearFieldGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceOcclusion (int sourceId, float intensity)
@@ -553,14 +582,25 @@ void SpatialAudioApiImpl::EnableRoomEffects (bool enabled)
 
 void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& properties)
 {
-    if (AcceptsChange (IsUsable (properties)))
-        Post ([this, properties] { settings.SetReflectionProperties (properties); });
+    if (! AcceptsChange (IsUsable (properties)))
+        return;
+    auto taken = properties;
+    const auto rotation = *RoomRotation (properties);
+    taken.roomRotation[0] = rotation.x();
+    taken.roomRotation[1] = rotation.y();
+    taken.roomRotation[2] = rotation.z();
+    taken.roomRotation[3] = rotation.w();
+    taken.gain = ClampedGain (properties.gain);
+    Post ([this, taken] { settings.SetReflectionProperties (taken); });
 }
 
 void SpatialAudioApiImpl::SetReverbProperties (const ReverbProperties& properties)
 {
-    if (AcceptsChange (IsUsable (properties)))
-        Post ([this, properties] { settings.SetReverbProperties (properties); });
+    if (! AcceptsChange (IsUsable (properties)))
+        return;
+    auto taken = properties;
+    taken.gain = ClampedGain (properties.gain);
+    Post ([this, taken] { settings.SetReverbProperties (taken); });
 }
 
 //==============================================================================================================
@@ -578,14 +618,13 @@ int SpatialAudioApiImpl::TakeSourceId()
     return id;
 }
 
-void SpatialAudioApiImpl::PostLink (std::unique_ptr<SourceChain> chain)
+bool SpatialAudioApiImpl::PostLink (std::unique_ptr<SourceChain> chain)
 {
     // Chains removed earlier are freed here, on a control thread, never on the audio thread.
     graphManager->ReleaseRetiredSources();
-    Post ([this, chain = std::move (chain)]() mutable {
-        auto record = std::move (chain->parameterRecord);
-        if (graphManager->LinkSource (std::move (chain)))
-            settings.GetSourceParametersMap().Insert (std::move (record));
+    // A chain refused at the source limit keeps its record and retires with it.
+    return Post ([this, chain = std::move (chain)]() mutable {
+        graphManager->LinkSource (std::move (chain), &settings.GetSourceParametersMap());
     });
 }
 
@@ -612,8 +651,7 @@ int SpatialAudioApiImpl::AddAmbisonicSource (std::size_t numChannels)
     parameters.roomEffectsGain = 0.0f;
     parameters.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
     parameters.distanceAttenuation = 1.0f;
-    PostLink (std::move (chain));
-    return id;
+    return PostLink (std::move (chain)) ? id : -1;
 }
 
 int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
@@ -631,8 +669,7 @@ int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
 
     auto chain = graphManager->MakeStereoChain (id);
     chain->parameterRecord.mapped().binaural = false;
-    PostLink (std::move (chain));
-    return id;
+    return PostLink (std::move (chain)) ? id : -1;
 }
 
 int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
@@ -646,8 +683,7 @@ int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
     const auto config = GetRenderModeConfig (renderingMode);
     auto chain = graphManager->MakeSoundObjectChain (id, config.ambisonicOrder, config.binaural, config.directPath);
     chain->parameterRecord.mapped().binaural = config.binaural;
-    PostLink (std::move (chain));
-    return id;
+    return PostLink (std::move (chain)) ? id : -1;
 }
 
 void SpatialAudioApiImpl::RemoveSource (int sourceId)
@@ -669,6 +705,7 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     if (! IsComplete())
         return;
 
+    const ScopedFlushToZero noDenormals;
     taskQueue.RunAll();
 
     const bool missingChannel = planar != nullptr && std::any_of (planar, planar + numChannels,
@@ -682,6 +719,13 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     {
         GetNullLogSink()
             << "Number of frames must match the frames per buffer specified during construction - ignoring buffer";
+        return;
+    }
+
+    // Every read below indexes up to numChannels * numFrames; a count that makes the product wrap is refused.
+    if (numChannels > std::numeric_limits<std::size_t>::max() / numFrames)
+    {
+        GetNullLogSink() << "Ignoring a buffer of " << numChannels << " channels";
         return;
     }
 
@@ -719,7 +763,7 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     }
 
     if constexpr (std::is_same_v<Sample, float>)
-        ZeroNonFinite (*target);
+        ZeroNonFiniteSamples (*target);
 }
 
 void SpatialAudioApiImpl::SetSourceInterleavedInput (int sourceId, const std::int16_t* audio,

@@ -187,7 +187,8 @@ private:
 
     // The output chain of 16-bit hosts runs on this float block and converts once at the end.
     AudioBuffer chainBlock;
-    // Set when a block was not delivered while the chain was on: its filter and limiter tails are stale.
+    // Set when a block went by without the chain (not delivered, or rendered with the chain off): its filter and
+    // limiter tails are stale.
     bool outputChainStale = false;
     const std::vector<std::size_t> monoToStereoMap { 0, 0 };
 
@@ -213,12 +214,14 @@ private:
                          std::size_t numChannels, std::size_t numFrames);
 
     int TakeSourceId();
-    void PostLink (std::unique_ptr<SourceChain> chain);
+    // False, after a warning, when the queue is full: the source will not exist.
+    bool PostLink (std::unique_ptr<SourceChain> chain);
     // False for an incomplete renderer, and with a warning for unusable values (non-finite, zero rotation).
     bool AcceptsChange (bool valuesUsable = true);
     template <typename Change>
     void PostSourceChange (int sourceId, Change change);
+    // False, after a warning, when the queue is full and the task is dropped.
     template <typename Task>
-    void Post (Task task);
+    bool Post (Task task);
 };
 } // namespace spatial

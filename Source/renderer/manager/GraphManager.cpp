@@ -32,8 +32,7 @@ void AddLink (SourceChain& chain, const std::shared_ptr<Subscriber>& subscriber,
 } // namespace
 
 GraphManager::GraphManager (const RendererSettings& s)
-    : settings (s), fftEngine (s.GetFramesPerBuffer()), sinkNode (std::make_shared<SinkNode>()),
-      retiredChains (2 * kMaxSourceCount)
+    : settings (s), fftEngine (s.GetFramesPerBuffer()), sinkNode (std::make_shared<SinkNode>())
 {
     sourceNodes.reserve (kMaxSourceCount);
     liveChains.reserve (kMaxSourceCount);
@@ -160,21 +159,24 @@ std::unique_ptr<SourceChain> GraphManager::MakeStereoChain (int sourceId) const
     return chain;
 }
 
-bool GraphManager::LinkSource (std::unique_ptr<SourceChain> chain)
+bool GraphManager::LinkSource (std::unique_ptr<SourceChain> chain, SourceParametersMap* records)
 {
     if (chain == nullptr)
         return false;
-    if (sourceNodes.find (chain->sourceId) != sourceNodes.end())
-        RemoveSource (chain->sourceId);
+    const int id = chain->sourceId;
+    if (sourceNodes.find (id) != sourceNodes.end())
+        RemoveSource (id, records != nullptr ? records->Extract (id) : SourceParametersMap::Entry());
     if (liveChains.size() >= kMaxSourceCount)
     {
-        GetNullLogSink() << "Source limit of " << kMaxSourceCount << " reached - dropping source " << chain->sourceId;
+        GetNullLogSink() << "Source limit of " << kMaxSourceCount << " reached - dropping source " << id;
         Retire (std::move (chain));
         return false;
     }
     for (const auto& link : chain->links)
         link.subscriber->Subscribe (link.publisher);
     sourceNodes.insert (std::move (chain->sourceEntry));
+    if (records != nullptr)
+        records->Insert (std::move (chain->parameterRecord));
     liveChains.push_back (std::move (chain));
     return true;
 }
@@ -238,8 +240,7 @@ void GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parame
 
 void GraphManager::Retire (std::unique_ptr<SourceChain> chain) noexcept
 {
-    // With the list full (nobody has released for a long while) the chain is freed here after all.
-    retiredChains.Retire (chain);
+    retiredChains.Retire (std::move (chain));
 }
 
 void GraphManager::ReleaseRetiredSources()

@@ -65,8 +65,9 @@ public:
     std::unique_ptr<SourceChain> MakeStereoChain (int sourceId) const;
     std::unique_ptr<SourceChain> MakeSoundObjectChain (int sourceId, int order, bool binaural, bool directPath) const;
     /** Hooks a chain into the graph (a source with the same id is removed first). False, after a warning, when
-        kMaxSourceCount sources are live already: the chain is then retired unused. */
-    bool LinkSource (std::unique_ptr<SourceChain> chain);
+        kMaxSourceCount sources are live already: the chain is then retired unused, its record with it. With
+        `records`, a linked chain's record goes into them, and a replaced source's record retires with its chain. */
+    bool LinkSource (std::unique_ptr<SourceChain> chain, SourceParametersMap* records = nullptr);
     /** Frees the chains removed so far. Not on the audio thread. */
     void ReleaseRetiredSources();
 
