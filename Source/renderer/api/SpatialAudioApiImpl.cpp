@@ -261,14 +261,13 @@ bool SpatialAudioApiImpl::RenderOutput (std::size_t numChannels, std::size_t num
     const auto* mix = GetStereoOutput();
     const bool chainOn = personalHrtfEnabled.load();
 
-    // A block that passes the chain by leaves its EQ and limiter tails behind: stale once the chain runs again,
-    // be it after an undelivered block or after the filter sets switched back to the personal ones.
-    if (mix == nullptr || ! chainOn)
-    {
+    // A block that passes the chain by leaves its EQ and limiter tails behind: stale once the chain runs again.
+    // So are they once the decoders switched filter sets, even between two blocks: they belong to another set.
+    const bool setsSwitched = FilterSetsSwitched();
+    if (mix == nullptr || ! chainOn || setsSwitched)
         outputChainStale = true;
-        if (mix == nullptr)
-            return false;
-    }
+    if (mix == nullptr)
+        return false;
 
     if (chainOn && outputChainStale)
         ResetOutputChain();
@@ -324,6 +323,16 @@ void SpatialAudioApiImpl::RunOutputChainOnFloat (float* const* channels, float* 
     runEq (presetEqStage, presetEqMutex, presetEqEnabled);
     if (limiterStage != nullptr)
         process (*limiterStage);
+}
+
+bool SpatialAudioApiImpl::FilterSetsSwitched() noexcept
+{
+    std::uint64_t adoptions = 0;
+    for (const auto& entry : graphManager->GetDecoderNodes())
+        adoptions += entry.second->GetAdoptionCount();
+    const bool switched = adoptions != seenAdoptions;
+    seenAdoptions = adoptions;
+    return switched;
 }
 
 void SpatialAudioApiImpl::ResetOutputChain()
@@ -438,10 +447,7 @@ const AudioBuffer* SpatialAudioApiImpl::GetStereoOutput() const
 template <typename Task>
 bool SpatialAudioApiImpl::Post (Task task)
 {
-    if (taskQueue.Post (std::move (task)))
-        return true;
-    GetNullLogSink() << "Queue capacity reached - dropping task";
-    return false;
+    return taskQueue.Post (std::move (task));
 }
 
 bool SpatialAudioApiImpl::AcceptsChange (bool valuesUsable)

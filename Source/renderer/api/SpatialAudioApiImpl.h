@@ -190,6 +190,8 @@ private:
     // Set when a block went by without the chain (not delivered, or rendered with the chain off): its filter and
     // limiter tails are stale.
     bool outputChainStale = false;
+    // The decoders' adoption counts as the audio thread last saw them.
+    std::uint64_t seenAdoptions = 0;
     const std::vector<std::size_t> monoToStereoMap { 0, 0 };
 
     bool CheckFormat (std::size_t numChannels, std::size_t framesPerBuffer, int sampleRate) const;
@@ -200,6 +202,8 @@ private:
     bool RenderOutput (std::size_t numChannels, std::size_t numFrames, Sample* const* channels, Sample* interleaved);
     void RunOutputChainOnFloat (float* const* channels, float* interleaved, std::size_t numFrames);
     void ResetOutputChain();
+    /** Audio thread. True when a decoder adopted another filter set since the last call. */
+    bool FilterSetsSwitched() noexcept;
     /** With the loader lock held: every order to the chosen set, or every order to its built-in set when one
         lacks it; then waits until no pass decodes with a set left behind. True when the chosen sets run. */
     bool SwitchFilterSets (bool enable, int variant);
@@ -220,7 +224,7 @@ private:
     bool AcceptsChange (bool valuesUsable = true);
     template <typename Change>
     void PostSourceChange (int sourceId, Change change);
-    // False, after a warning, when the queue is full and the task is dropped.
+    // False, after the queue's warning, when the queue is full and the task is dropped.
     template <typename Task>
     bool Post (Task task);
 };
