@@ -66,8 +66,8 @@ bool LimiterStage::Limit (std::size_t frames) noexcept
     planarOut.Clear();
     if (limiter == nullptr)
         return false;
-    // Its filters and detectors would keep a NaN for good: the input is cleaned, and a block that still comes out
-    // non-finite (a state that overflowed) resets the limiter and plays as silence.
+    // Its filters and detectors would keep a NaN for good, so what enters them is finite (also after the gain);
+    // finite input, however loud, only drives the gain down.
     for (AudioChannel& channel : planarIn)
     {
         ScaleSamples (frames, kOutputGain, channel.begin(), channel.begin());
@@ -75,11 +75,6 @@ bool LimiterStage::Limit (std::size_t frames) noexcept
     }
     OutputLimiter::Process (limiter.get(), planarIn[0].begin(), planarIn[1].begin(), planarOut[0].begin(),
                             planarOut[1].begin(), static_cast<std::int32_t> (frames));
-    if (! IsFinite (planarOut, frames))
-    {
-        OutputLimiter::Reset (limiter.get());
-        planarOut.Clear();
-    }
     return true;
 }
 
