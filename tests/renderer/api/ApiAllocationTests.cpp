@@ -1,9 +1,11 @@
 #include "ApiTestSupport.h"
 
 #include "AllocationCounter.h"
+#include "renderer/manager/GraphManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -87,5 +89,34 @@ TEST (SpatialAudioApiAllocation, TheAudioThreadNeverTouchesTheHeap)
         api->SetSourceInterleavedInput (added, tone.data(), 1, kFrames);
     }
     EXPECT_EQ (counter.GetCount(), 0u);
+}
+
+// The edges: sources beyond the limit are refused on the audio thread, and more chains retire in one block than
+// any fixed list would hold; their chains and records still go to the control side to be freed.
+TEST (SpatialAudioApiAllocation, RefusedSourcesAndAFloodOfRetiredChainsStayOffTheHeap)
+{
+    const auto api = spatial::test::MakeRenderer (2, kFrames, 48000);
+    std::vector<float> out (2 * kFrames);
+    const std::vector<float> tone (kFrames, 0.25f);
+
+    std::vector<int> ids;
+    for (int i = 0; i < 1700; ++i) // 512 live, 1188 refused
+        ids.push_back (api->AddSoundObjectSource (i % 5));
+    ASSERT_TRUE (std::all_of (ids.begin(), ids.end(), [] (int id) { return id >= 0; }));
+    {
+        tessary::test::ScopedAllocationCounter counter;
+        api->SetSourceInterleavedInput (ids.front(), tone.data(), 1, kFrames);
+        api->RenderInterleavedOutput (2, kFrames, out.data());
+        EXPECT_EQ (counter.GetCount(), 0u) << "1700 adds";
+    }
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 512u);
+
+    for (const int id : ids)
+        api->RemoveSource (id);
+    for (int i = 0; i < 600; ++i)
+        api->AddStereoSource (2);
+    tessary::test::ScopedAllocationCounter counter;
+    api->RenderInterleavedOutput (2, kFrames, out.data());
+    EXPECT_EQ (counter.GetCount(), 0u) << "1700 removals and 600 adds";
 }
 } // namespace
