@@ -14,8 +14,8 @@
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
 #include "renderer/personal/PersonalFilterBuilder.h"
-#include "TessaryHpeq/HpeqKernel.h"
-#include "TessaryPresetEq/PresetEqKernel.h"
+#include "renderer/output/HpeqKernel.h"
+#include "renderer/output/PresetEqKernel.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "renderer/output/EqStage.h"
 
 #include "TessaryHpeq/HeadsetList.h"
-#include "TessaryHpeq/HpeqKernel.h"
+#include "renderer/output/HpeqKernel.h"
 #include "TessaryPresetEq/PresetEqIrTable.h"
-#include "TessaryPresetEq/PresetEqKernel.h"
+#include "renderer/output/PresetEqKernel.h"
 
 #include "AllocationCounter.h"
 #include "EqReference.h"
