@@ -30,7 +30,7 @@ namespace spatial
     ambisonic mixer n <- encoder n, for n = 1, 2, 3}, stereo panner, reflections (reflections gain mixer ->
     reflections node -> ambisonic mixer 1) and reverb (reverb gain mixer -> reverb node -> stereo mixer). Each
     source hooks one short chain into it, chosen by its kind and rendering mode; removing a source ends its source
-    node and prunes its chain at once.
+    node and cuts its chain's links into the fixed part at once (no walk over the graph).
 
     Threads: construct on any thread; everything else on the audio thread, except the Make...Chain operations and
     ReleaseRetiredSources, which other threads call while the audio thread renders. A source added through a chain
