@@ -417,6 +417,8 @@ void SpatialAudioApiImpl::RenderNextBlock()
     if (! IsComplete())
         return;
 
+    // Also here, not only around the output calls: the surround front end renders through this alone.
+    const ScopedFlushToZero noDenormals;
     taskQueue.RunAll();
 
     if (graphManager->GetRoomEffectsEnabled())

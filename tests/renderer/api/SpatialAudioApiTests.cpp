@@ -619,6 +619,7 @@ TEST (SpatialAudioApiRendering, EveryRenderAndInputCallFlushesDenormalsAndRestor
         { "interleaved float input", [&] { api->SetSourceInterleavedInput (object, floats.data(), 1, kFrames); } },
         { "planar int16 input", [&] { api->SetSourcePlanarInput (object, constShorts, 1, kFrames); } },
         { "planar float input", [&] { api->SetSourcePlanarInput (object, constFloats, 1, kFrames); } },
+        { "a block for the surround front end", [&] { spatial::test::Impl (*api).RenderNextBlock(); } },
     };
     ASSERT_FALSE (spatial::ScopedFlushToZero::IsActive());
     for (const auto& [name, call] : calls)
