@@ -1,8 +1,9 @@
 // A hostile game, built with the sanitizers and knowing the renderer only by its public header: it loads
 // libKavrelSpatial.so at run time, drives the largest, smallest and non-finite values into every setter while
 // its audio thread renders and a second control thread keeps changing the master gain and the room switch, then
-// sets sane values again. Within one tail time the output must be finite again and carry the sources; at exit
-// the leak checker must find nothing of the module's.
+// sets sane values again. Within one tail time the output must be finite again and carry the sources; a flood
+// of changes must not make an add report success for a source that never comes; at exit the leak checker must
+// find nothing of the module's.
 #include "renderer/api/SpatialAudioApi.h"
 
 #include "PlainCChecks.h"
@@ -286,6 +287,17 @@ int main()
         std::fprintf (stderr, "%d of 16 blocks after the tail time not finite\n", badBlocks);
     CHECK (badBlocks == 0);
     CHECK (peak > 0.01f);
+
+    // The queue flood: 25,600 changes with no block between fill the task queue, and an add then says -1
+    // rather than hand out an id whose source never comes; after a block the queue takes work again.
+    for (int i = 0; i < 25600; ++i)
+        scene.api->SetMasterGain (1.0f);
+    CHECK (scene.api->AddSoundObjectSource (3) == -1);
+    CHECK (scene.Block (out));
+    const int late = scene.api->AddSoundObjectSource (3);
+    CHECK (late >= 0);
+    scene.objects.push_back (late);
+    CHECK (scene.Block (out));
 
     delete scene.api;
     // The module stays loaded until the process ends, as a game keeps its audio plugin.
