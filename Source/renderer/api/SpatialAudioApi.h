@@ -55,8 +55,9 @@ public:
     /** While on, the binaural decoders put out a plain stereo downmix. */
     virtual void SetLoudspeakerMode (bool enabled) = 0;
 
-    /** A sound field of 4, 9 or 16 channels (more are cut to 16); -1 when refused. Each add returns -1 also when
-        the task queue is full; beyond 512 live sources the added source is dropped when its turn comes. */
+    /** A sound field of 4, 9 or 16 channels (more are cut to 16); -1 when refused. Every add returns -1 also when
+        the task queue is full, and while 512 sources exist or are queued to (a removal frees its place once the
+        next output or input call has carried it out): an id returned always names a source that will exist. */
     virtual int AddAmbisonicSource (std::size_t numChannels) = 0;
     /** A stereo stream played without spatialisation (at most 2 input channels); -1 when refused. */
     virtual int AddStereoSource (std::size_t numChannels) = 0;

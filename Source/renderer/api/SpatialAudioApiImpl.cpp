@@ -14,6 +14,7 @@
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
 #include "renderer/personal/PersonalFilterBuilder.h"
+#include "renderer/settings/RendererConstants.h"
 #include "renderer/output/HpeqKernel.h"
 #include "renderer/output/PresetEqKernel.h"
 
@@ -626,6 +627,28 @@ int SpatialAudioApiImpl::TakeSourceId()
     return id;
 }
 
+template <typename MakeChain>
+int SpatialAudioApiImpl::AddSource (MakeChain makeChain)
+{
+    // The slot is claimed before the id is handed out, so that every id names a source that will exist: the
+    // claims never exceed the graph's limit, whose refusal therefore never meets a source added here.
+    auto claimed = claimedSources.load();
+    do
+    {
+        if (claimed >= kMaxSourceCount)
+        {
+            GetNullLogSink() << "Source limit of " << kMaxSourceCount << " reached - refusing a new source";
+            return -1;
+        }
+    } while (! claimedSources.compare_exchange_weak (claimed, claimed + 1));
+
+    const auto id = TakeSourceId();
+    if (id >= 0 && PostLink (makeChain (id)))
+        return id;
+    claimedSources.fetch_sub (1);
+    return -1;
+}
+
 bool SpatialAudioApiImpl::PostLink (std::unique_ptr<SourceChain> chain)
 {
     // Chains removed earlier are freed here, on a control thread, never on the audio thread.
@@ -645,21 +668,19 @@ int SpatialAudioApiImpl::AddAmbisonicSource (std::size_t numChannels)
         GetNullLogSink() << "Invalid number of channels for the ambisonic source: " << numChannels;
         return -1;
     }
-    const auto id = TakeSourceId();
-    if (id < 0)
-        return -1;
+    return AddSource ([this, numChannels] (int id) {
+        const auto channels = std::min (numChannels, graphManager->GetMaxAmbisonicChannels());
+        if (channels < numChannels)
+            GetNullLogSink() << "Number of ambisonic channels will be diminished to " << channels;
 
-    const auto channels = std::min (numChannels, graphManager->GetMaxAmbisonicChannels());
-    if (channels < numChannels)
-        GetNullLogSink() << "Number of ambisonic channels will be diminished to " << channels;
-
-    // A sound field keeps its level at any distance and feeds no room effect until the host says otherwise.
-    auto chain = graphManager->MakeAmbisonicChain (id, channels);
-    auto& parameters = chain->parameterRecord.mapped();
-    parameters.roomEffectsGain = 0.0f;
-    parameters.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
-    parameters.distanceAttenuation = 1.0f;
-    return PostLink (std::move (chain)) ? id : -1;
+        // A sound field keeps its level at any distance and feeds no room effect until the host says otherwise.
+        auto chain = graphManager->MakeAmbisonicChain (id, channels);
+        auto& parameters = chain->parameterRecord.mapped();
+        parameters.roomEffectsGain = 0.0f;
+        parameters.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
+        parameters.distanceAttenuation = 1.0f;
+        return chain;
+    });
 }
 
 int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
@@ -671,27 +692,24 @@ int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
         GetNullLogSink() << "Unsupported number of input channels";
         return -1;
     }
-    const auto id = TakeSourceId();
-    if (id < 0)
-        return -1;
-
-    auto chain = graphManager->MakeStereoChain (id);
-    chain->parameterRecord.mapped().binaural = false;
-    return PostLink (std::move (chain)) ? id : -1;
+    return AddSource ([this] (int id) {
+        auto chain = graphManager->MakeStereoChain (id);
+        chain->parameterRecord.mapped().binaural = false;
+        return chain;
+    });
 }
 
 int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
 {
     if (! IsComplete())
         return -1;
-    const auto id = TakeSourceId();
-    if (id < 0)
-        return -1;
-
-    const auto config = GetRenderModeConfig (renderingMode);
-    auto chain = graphManager->MakeSoundObjectChain (id, config.ambisonicOrder, config.binaural, config.directPath);
-    chain->parameterRecord.mapped().binaural = config.binaural;
-    return PostLink (std::move (chain)) ? id : -1;
+    return AddSource ([this, renderingMode] (int id) {
+        const auto config = GetRenderModeConfig (renderingMode);
+        auto chain = graphManager->MakeSoundObjectChain (id, config.ambisonicOrder, config.binaural,
+                                                         config.directPath);
+        chain->parameterRecord.mapped().binaural = config.binaural;
+        return chain;
+    });
 }
 
 void SpatialAudioApiImpl::RemoveSource (int sourceId)
@@ -701,7 +719,8 @@ void SpatialAudioApiImpl::RemoveSource (int sourceId)
     graphManager->ReleaseRetiredSources();
     // The record leaves with the chain, to be freed off the audio thread.
     Post ([this, sourceId] {
-        graphManager->RemoveSource (sourceId, settings.GetSourceParametersMap().Extract (sourceId));
+        if (graphManager->RemoveSource (sourceId, settings.GetSourceParametersMap().Extract (sourceId)))
+            claimedSources.fetch_sub (1);
     });
 }
 

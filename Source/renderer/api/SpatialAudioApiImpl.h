@@ -166,6 +166,8 @@ private:
     RendererSettings settings;
     TaskQueue taskQueue;
     std::atomic<std::int32_t> nextSourceId { 0 };
+    // Sources added and not yet removed, queued adds included; an add beyond the graph's limit is refused.
+    std::atomic<std::size_t> claimedSources { 0 };
     PersonalHrtfFile personalHrtfFile;
     std::atomic<bool> personalHrtfEnabled { false };
     int targetSampleRate = 44100;
@@ -218,6 +220,10 @@ private:
                          std::size_t numChannels, std::size_t numFrames);
 
     int TakeSourceId();
+    /** Claims one of the graph's source slots, takes an id and posts the chain that makeChain (id) makes; -1,
+        with nothing claimed, at the source limit, without ids or with the queue full. */
+    template <typename MakeChain>
+    int AddSource (MakeChain makeChain);
     // False, after a warning, when the queue is full: the source will not exist.
     bool PostLink (std::unique_ptr<SourceChain> chain);
     // False for an incomplete renderer, and with a warning for unusable values (non-finite, zero rotation).

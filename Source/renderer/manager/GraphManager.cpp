@@ -211,16 +211,16 @@ std::shared_ptr<BufferedSourceNode> GraphManager::FindSourceNode (int sourceId) 
     return nullptr;
 }
 
-void GraphManager::RemoveSource (int sourceId)
+bool GraphManager::RemoveSource (int sourceId)
 {
-    RemoveSource (sourceId, SourceParametersMap::Entry());
+    return RemoveSource (sourceId, SourceParametersMap::Entry());
 }
 
-void GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord)
+bool GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord)
 {
     const auto node = FindSourceNode (sourceId);
     if (node == nullptr)
-        return;
+        return false;
     node->MarkEndOfStream();
     // Only the chain's own links are cut, never a walk over the whole graph: a scene change may remove hundreds
     // of sources in one block.
@@ -236,6 +236,7 @@ void GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parame
     if (! parameterRecord.empty())
         chain->parameterRecord = std::move (parameterRecord);
     Retire (std::move (chain));
+    return true;
 }
 
 void GraphManager::Retire (std::unique_ptr<SourceChain> chain) noexcept

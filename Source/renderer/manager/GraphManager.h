@@ -55,10 +55,11 @@ public:
     void AddStereoSource (int sourceId);
     /** A mono source placed in space; order 1 to 3 (checked by the caller). */
     void AddSoundObjectSource (int sourceId, int order, bool binaural, bool directPath);
-    /** Ends and removes a source of any kind; its chain goes to the retire list. */
-    void RemoveSource (int sourceId);
+    /** Ends and removes a source of any kind; its chain goes to the retire list. False, after a warning, for an
+        unknown id. */
+    bool RemoveSource (int sourceId);
     /** The same, retiring the source's parameter record (taken out of the settings by the caller) with it. */
-    void RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord);
+    bool RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord);
 
     /** The chains behind the Add...Source operations, made without touching the live graph. */
     std::unique_ptr<SourceChain> MakeAmbisonicChain (int sourceId, std::size_t numChannels) const;

@@ -91,32 +91,40 @@ TEST (SpatialAudioApiAllocation, TheAudioThreadNeverTouchesTheHeap)
     EXPECT_EQ (counter.GetCount(), 0u);
 }
 
-// The edges: sources beyond the limit are refused on the audio thread, and more chains retire in one block than
-// any fixed list would hold; their chains and records still go to the control side to be freed.
-TEST (SpatialAudioApiAllocation, RefusedSourcesAndAFloodOfRetiredChainsStayOffTheHeap)
+// The edges: adds beyond the source limit, and a block that removes every source while as many adds wait. The
+// limit is kept where the adds are made, so the audio thread never meets a source it must refuse.
+TEST (SpatialAudioApiAllocation, AddsBeyondTheLimitAndAWholeSceneChangeStayOffTheHeap)
 {
     const auto api = spatial::test::MakeRenderer (2, kFrames, 48000);
     std::vector<float> out (2 * kFrames);
     const std::vector<float> tone (kFrames, 0.25f);
 
     std::vector<int> ids;
-    for (int i = 0; i < 1700; ++i) // 512 live, 1188 refused
+    for (int i = 0; i < 600; ++i)
         ids.push_back (api->AddSoundObjectSource (i % 5));
-    ASSERT_TRUE (std::all_of (ids.begin(), ids.end(), [] (int id) { return id >= 0; }));
+    EXPECT_EQ (std::count (ids.begin(), ids.end(), -1), 88);
+    ids.erase (std::remove (ids.begin(), ids.end(), -1), ids.end());
     {
         tessary::test::ScopedAllocationCounter counter;
         api->SetSourceInterleavedInput (ids.front(), tone.data(), 1, kFrames);
         api->RenderInterleavedOutput (2, kFrames, out.data());
-        EXPECT_EQ (counter.GetCount(), 0u) << "1700 adds";
+        EXPECT_EQ (counter.GetCount(), 0u) << "512 adds";
     }
     EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 512u);
 
     for (const int id : ids)
         api->RemoveSource (id);
+    EXPECT_EQ (api->AddStereoSource (2), -1) << "the removals have not run yet";
+    {
+        tessary::test::ScopedAllocationCounter counter;
+        api->RenderInterleavedOutput (2, kFrames, out.data());
+        EXPECT_EQ (counter.GetCount(), 0u) << "512 removals";
+    }
     for (int i = 0; i < 600; ++i)
         api->AddStereoSource (2);
     tessary::test::ScopedAllocationCounter counter;
     api->RenderInterleavedOutput (2, kFrames, out.data());
-    EXPECT_EQ (counter.GetCount(), 0u) << "1700 removals and 600 adds";
+    EXPECT_EQ (counter.GetCount(), 0u) << "512 adds after the scene change";
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 512u);
 }
 } // namespace

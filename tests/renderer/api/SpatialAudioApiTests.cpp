@@ -735,4 +735,30 @@ TEST (SpatialAudioApiTasks, AFullQueueRefusesAnAddAndWarnsForASetter)
     const auto heard = RenderStereo (*api, id, ones, ones);
     EXPECT_TRUE (std::all_of (heard.begin(), heard.end(), [] (float s) { return s == 1.0f; }));
 }
+
+// An id always names a source that will exist: beyond the graph's 512 sources an add is refused when it is made,
+// not dropped later on the audio thread; a removal makes room once the block that carries it out has run.
+TEST (SpatialAudioApiTasks, AnAddBeyondTheSourceLimitIsRefusedAtOnce)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    std::vector<int> ids;
+    for (int i = 0; i < 512; ++i)
+        ids.push_back (api->AddStereoSource (2));
+    ASSERT_TRUE (std::all_of (ids.begin(), ids.end(), [] (int id) { return id >= 0; }));
+
+    WarningCapture warnings;
+    EXPECT_EQ (api->AddSoundObjectSource (3), -1);
+    EXPECT_EQ (warnings.GetText(), "Source limit of 512 reached - refusing a new source");
+    api->RemoveSource (ids.front());
+    EXPECT_EQ (api->AddAmbisonicSource (4), -1) << "the removal has not run yet";
+
+    std::vector<float> out (2 * kFrames);
+    api->RenderInterleavedOutput (2, kFrames, out.data());
+    const auto late = api->AddStereoSource (2);
+    ASSERT_GE (late, 0);
+    const std::vector<float> ones (kFrames, 1.0f);
+    const auto heard = RenderStereo (*api, late, ones, ones);
+    EXPECT_TRUE (std::all_of (heard.begin(), heard.end(), [] (float s) { return s == 1.0f; }));
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 512u);
+}
 } // namespace
