@@ -42,8 +42,8 @@ bool EqStage::Filter() noexcept
     planarOut.Clear();
     if (filter == nullptr)
         return false;
-    // A sample that is not finite, or a state that overflowed, would ring in the filter for good: the input is
-    // cleaned, and a block that still comes out non-finite clears the filter and plays as silence.
+    // A sample that is not finite would sound through the filter's whole length: the input is cleaned, and a block
+    // that still comes out non-finite (finite samples that overflowed) clears the filter and plays as silence.
     for (AudioChannel& channel : planarIn)
         ZeroNonFinite (planarIn.GetFrameCount(), channel.begin());
     filter->Process (planarIn, &planarOut);
