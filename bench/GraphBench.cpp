@@ -2,15 +2,18 @@
 // binaural order 3, every one moving every block, for blocks of 64, 256 and 1024 frames, with the room effects
 // off and on. Each block does what the renderer does around a pass: the per-source gain update, the room updates
 // while room effects are on, the input copy of every source, then the pass itself, with denormals flushed as the
-// renderer does around every block.
+// renderer does around every block. A second row removes all 512 sources (every kind and order) in one block,
+// as a scene change does: load% is that block's removals and pass against a 256-frame block.
 #include "renderer/buffers/ScopedFlushToZero.h"
 #include "renderer/effects/SourceGains.h"
 #include "renderer/manager/GraphManager.h"
+#include "renderer/settings/RendererConstants.h"
 
 #include "BlockLoad.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +88,41 @@ void GraphCases (benchmark::internal::Benchmark* b)
             for (const int room : { 0, 1 })
                 b->Args ({ frames, sources, room });
 }
+
+void RemoveEverySourceInOneBlock (benchmark::State& state)
+{
+    constexpr std::size_t frames = 256;
+    spatial::RendererSettings settings (2, frames, static_cast<int> (bench::kSampleRate));
+    spatial::GraphManager graph (settings);
+    const auto sources = static_cast<int> (spatial::kMaxSourceCount);
+
+    double busySeconds = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        graph.ReleaseRetiredSources();
+        for (int id = 0; id < sources; ++id)
+        {
+            if (id % 8 == 0)
+                graph.AddStereoSource (id);
+            else if (id % 8 == 1)
+                graph.AddAmbisonicSource (id, 16);
+            else
+                graph.AddSoundObjectSource (id, 1 + id % 3, id % 4 != 0, true);
+        }
+        graph.ProcessGraph();
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        for (int id = 0; id < sources; ++id)
+            graph.RemoveSource (id);
+        graph.ProcessGraph();
+        busySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+    const double blockSeconds = static_cast<double> (frames) / bench::kSampleRate;
+    state.counters["load%"] = 100.0 * busySeconds / (static_cast<double> (state.iterations()) * blockSeconds);
+}
 } // namespace
 
 BENCHMARK (GraphPass)->Apply (GraphCases)->Unit (benchmark::kMicrosecond);
+BENCHMARK (RemoveEverySourceInOneBlock)->Unit (benchmark::kMillisecond);

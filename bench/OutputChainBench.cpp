@@ -1,7 +1,7 @@
 // Cost of the renderer's output chain per block, as "load%" at 48 kHz (see BlockLoad.h): the stereo EQ processor
 // next to the FFT work it cannot avoid, the limiter stage at each oversampling factor, and the whole chain.
-#include "TessaryHpeq/HpeqKernel.h"
-#include "TessaryPresetEq/PresetEqKernel.h"
+#include "renderer/output/HpeqKernel.h"
+#include "renderer/output/PresetEqKernel.h"
 #include "renderer/convolution/FftEngine.h"
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"

@@ -19,35 +19,26 @@ static_assert (sizeof (SharedAudioStatus) == 24 && alignof (SharedAudioStatus) =
 
 constexpr const char* sharedStatusBaseName = "kavrel-tessary-brevanko-status-v1";
 
-// Never unmapped: the renderer, the synchronisation's workers and a process that is ending may still read the
-// block, and holding the mapping keeps this process counted as one of its users until it ends.
-platform::SharedMemoryBlock* sharedMapping = nullptr;
-
 SharedAudioStatus& processLocalStatus()
 {
     static SharedAudioStatus processLocal;
     return processLocal;
 }
 
-SharedAudioStatus& mapSharedStatus()
+/** The mapped block, or null when shared memory cannot be had. */
+platform::SharedMemoryBlock* mapSharedBlock()
 {
     try
     {
         auto block = platform::SharedMemoryBlock::openOrCreate (
             getSharedAudioStatusName(), sizeof (SharedAudioStatus),
             [] (void* bytes, std::size_t) { new (bytes) SharedAudioStatus(); });
-
-        if (block != nullptr)
-        {
-            sharedMapping = block.release();
-            return *std::launder (static_cast<SharedAudioStatus*> (sharedMapping->getData()));
-        }
+        return block.release();
     }
     catch (const std::exception&)
     {
+        return nullptr;
     }
-
-    return processLocalStatus();
 }
 } // namespace
 
@@ -61,8 +52,14 @@ std::string getSharedAudioStatusName()
 
 SharedAudioStatus& getSharedAudioStatus()
 {
-    static SharedAudioStatus& status = mapSharedStatus();
-    return status;
+    // Never unmapped: the renderer, the synchronisation's workers and a process that is ending may still read the
+    // block, and holding the mapping keeps this process counted as one of its users until it ends. So it is held
+    // by a pointer that no exit-time destructor touches, read on every call: a static that were only written
+    // would be optimised away, and a leak checker would then report the mapping as lost.
+    static platform::SharedMemoryBlock* const mapping = mapSharedBlock();
+    if (mapping == nullptr)
+        return processLocalStatus();
+    return *std::launder (static_cast<SharedAudioStatus*> (mapping->getData()));
 }
 
 void setTessaryEnable (bool enable)

@@ -25,8 +25,11 @@ class PresetEqStage;
     Threads: the host's own thread creates and destroys the renderer; its audio thread calls the output
     operations and the source-input operations; every other operation may come from any thread at any time.
     Operations that change what is rendered only queue the change, which the next output or input call applies
-    before anything else, in the order of the calls. Refusals write a warning to the renderer's warning stream
-    and show in the result (false, -1) or as no effect; nothing throws.
+    before anything else, in the order of the calls. When the queue is full the change is dropped with a warning
+    (an add then returns -1). Refusals write a warning to the renderer's warning stream and show in the result
+    (false, -1) or as no effect; nothing throws. Non-finite values and the zero quaternion are refused; every
+    gain is clamped to +-1000 (60 dB) with a warning, and every rotation is made unit length, once, as it enters.
+    The output and input calls flush denormals to zero while they run and give the thread its own setting back.
 
     The base owns the three output stages (limiter, headphone EQ, preset EQ), which the implementation makes. */
 class SpatialAudioApi
@@ -45,14 +48,16 @@ public:
     virtual bool RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames, std::int16_t* const* channels) = 0;
     virtual bool RenderPlanarOutput (std::size_t numChannels, std::size_t numFrames, float* const* channels) = 0;
 
-    /** Listener pose in metres (x right, y up, straight ahead is -z) and as a unit quaternion. */
+    /** Listener pose in metres (x right, y up, straight ahead is -z) and as a quaternion (any length but 0). */
     virtual void SetListenerPosition (float x, float y, float z) = 0;
     virtual void SetListenerRotation (float x, float y, float z, float w) = 0;
     virtual void SetMasterGain (float gain) = 0;
     /** While on, the binaural decoders put out a plain stereo downmix. */
     virtual void SetLoudspeakerMode (bool enabled) = 0;
 
-    /** A sound field of 4, 9 or 16 channels (more are cut to 16); -1 when refused. */
+    /** A sound field of 4, 9 or 16 channels (more are cut to 16); -1 when refused. Every add returns -1 also when
+        the task queue is full, and while 512 sources exist or are queued to (a removal frees its place once the
+        next output or input call has carried it out): an id returned always names a source that will exist. */
     virtual int AddAmbisonicSource (std::size_t numChannels) = 0;
     /** A stereo stream played without spatialisation (at most 2 input channels); -1 when refused. */
     virtual int AddStereoSource (std::size_t numChannels) = 0;

@@ -6,20 +6,24 @@
 #include "renderer/api/ProfileCallbacks.h"
 #include "renderer/api/RenderModes.h"
 #include "renderer/buffers/NullLogSink.h"
+#include "renderer/buffers/SampleKernels.h"
+#include "renderer/buffers/ScopedFlushToZero.h"
 #include "renderer/buffers/SampleConversion.h"
 #include "renderer/effects/SourceGains.h"
 #include "renderer/manager/GraphManager.h"
 #include "renderer/output/EqStage.h"
 #include "renderer/output/LimiterStage.h"
 #include "renderer/personal/PersonalFilterBuilder.h"
-#include "TessaryHpeq/HpeqKernel.h"
-#include "TessaryPresetEq/PresetEqKernel.h"
+#include "renderer/settings/RendererConstants.h"
+#include "renderer/output/HpeqKernel.h"
+#include "renderer/output/PresetEqKernel.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace spatial
@@ -31,14 +35,29 @@ bool AllFinite (std::initializer_list<float> values)
     return std::all_of (values.begin(), values.end(), [] (float v) { return std::isfinite (v); });
 }
 
-bool IsZeroQuaternion (float x, float y, float z, float w)
+/** The rotation that (x, y, z, w) names, made unit length here, once, so that every part of the renderer turns
+    by the same angle; nothing for non-finite values or a zero quaternion. The norm is taken in double: squares
+    of large or tiny float components would overflow or vanish. */
+std::optional<Orientation> UnitRotation (float x, float y, float z, float w)
 {
-    return x == 0.0f && y == 0.0f && z == 0.0f && w == 0.0f;
+    if (! AllFinite ({ x, y, z, w }))
+        return std::nullopt;
+    const double norm = std::sqrt (static_cast<double> (x) * x + static_cast<double> (y) * y
+                                   + static_cast<double> (z) * z + static_cast<double> (w) * w);
+    if (! (norm > 0.0))
+        return std::nullopt;
+    const auto unit = [norm] (float v) { return static_cast<float> (v / norm); };
+    return Orientation (unit (w), unit (x), unit (y), unit (z));
 }
 
-bool IsUsableQuaternion (float x, float y, float z, float w)
+/** A gain as the renderer takes it: beyond ±1000 (60 dB) a block of two loud sources would overflow the mix. */
+float ClampedGain (float gain)
 {
-    return AllFinite ({ x, y, z, w }) && ! IsZeroQuaternion (x, y, z, w);
+    constexpr float kMaxGain = 1000.0f;
+    const float clamped = std::clamp (gain, -kMaxGain, kMaxGain);
+    if (clamped != gain)
+        GetNullLogSink() << "Gain " << gain << " clamped to " << clamped;
+    return clamped;
 }
 
 template <std::size_t N>
@@ -47,11 +66,15 @@ bool AllFinite (const float (&values)[N])
     return std::all_of (std::begin (values), std::end (values), [] (float v) { return std::isfinite (v); });
 }
 
+std::optional<Orientation> RoomRotation (const ReflectionProperties& p)
+{
+    return UnitRotation (p.roomRotation[0], p.roomRotation[1], p.roomRotation[2], p.roomRotation[3]);
+}
+
 bool IsUsable (const ReflectionProperties& p)
 {
-    return AllFinite (p.roomPosition) && IsUsableQuaternion (p.roomRotation[0], p.roomRotation[1],
-                                                             p.roomRotation[2], p.roomRotation[3])
-        && AllFinite (p.roomDimensions) && AllFinite ({ p.cutoffFrequency, p.gain }) && AllFinite (p.wallCoefficients);
+    return AllFinite (p.roomPosition) && RoomRotation (p).has_value() && AllFinite (p.roomDimensions)
+        && AllFinite ({ p.cutoffFrequency, p.gain }) && AllFinite (p.wallCoefficients);
 }
 
 bool IsUsable (const ReverbProperties& p)
@@ -73,12 +96,10 @@ bool HasPositiveSample (const Sample* interleaved, const Sample* const* planar, 
     return false;
 }
 
-void ZeroNonFinite (AudioBuffer& buffer)
+void ZeroNonFiniteSamples (AudioBuffer& buffer)
 {
     for (auto& channel : buffer)
-        for (auto* s = channel.begin(); s != channel.begin() + buffer.GetFrameCount(); ++s)
-            if (! std::isfinite (*s))
-                *s = 0.0f;
+        ZeroNonFinite (buffer.GetFrameCount(), channel.begin());
 }
 
 void LogKr (const char* message)
@@ -189,10 +210,11 @@ bool SpatialAudioApiImpl::AcceptsOutput (const void* buffer, std::size_t numChan
         GetNullLogSink() << "Output buffer must be stereo";
         return false;
     }
-    const auto expected = settings.GetNumChannels() * settings.GetFramesPerBuffer();
-    if (numChannels * numFrames != expected)
+    // The counts are compared one by one: a product of host counts can wrap round to the expected size.
+    if (numFrames != settings.GetFramesPerBuffer())
     {
-        GetNullLogSink() << "Output buffer size must be " << expected << " samples";
+        GetNullLogSink() << "Output buffer size must be " << settings.GetNumChannels() * settings.GetFramesPerBuffer()
+                         << " samples";
         return false;
     }
     return true;
@@ -235,15 +257,18 @@ bool SpatialAudioApiImpl::RenderOutput (std::size_t numChannels, std::size_t num
         return false;
     }
 
+    const ScopedFlushToZero noDenormals;
     RenderNextBlock();
     const auto* mix = GetStereoOutput();
     const bool chainOn = personalHrtfEnabled.load();
 
+    // A block that passes the chain by leaves its EQ and limiter tails behind: stale once the chain runs again.
+    // So are they once the decoders switched filter sets, even between two blocks: they belong to another set.
+    const bool setsSwitched = FilterSetsSwitched();
+    if (mix == nullptr || ! chainOn || setsSwitched)
+        outputChainStale = true;
     if (mix == nullptr)
-    {
-        outputChainStale = outputChainStale || chainOn;
         return false;
-    }
 
     if (chainOn && outputChainStale)
         ResetOutputChain();
@@ -299,6 +324,16 @@ void SpatialAudioApiImpl::RunOutputChainOnFloat (float* const* channels, float* 
     runEq (presetEqStage, presetEqMutex, presetEqEnabled);
     if (limiterStage != nullptr)
         process (*limiterStage);
+}
+
+bool SpatialAudioApiImpl::FilterSetsSwitched() noexcept
+{
+    std::uint64_t adoptions = 0;
+    for (const auto& entry : graphManager->GetDecoderNodes())
+        adoptions += entry.second->GetAdoptionCount();
+    const bool switched = adoptions != seenAdoptions;
+    seenAdoptions = adoptions;
+    return switched;
 }
 
 void SpatialAudioApiImpl::ResetOutputChain()
@@ -383,6 +418,8 @@ void SpatialAudioApiImpl::RenderNextBlock()
     if (! IsComplete())
         return;
 
+    // Also here, not only around the output calls: the surround front end renders through this alone.
+    const ScopedFlushToZero noDenormals;
     taskQueue.RunAll();
 
     if (graphManager->GetRoomEffectsEnabled())
@@ -411,10 +448,9 @@ const AudioBuffer* SpatialAudioApiImpl::GetStereoOutput() const
 
 //==============================================================================================================
 template <typename Task>
-void SpatialAudioApiImpl::Post (Task task)
+bool SpatialAudioApiImpl::Post (Task task)
 {
-    if (! taskQueue.Post (std::move (task)))
-        GetNullLogSink() << "Queue capacity reached - dropping task";
+    return taskQueue.Post (std::move (task));
 }
 
 bool SpatialAudioApiImpl::AcceptsChange (bool valuesUsable)
@@ -443,14 +479,15 @@ void SpatialAudioApiImpl::SetListenerPosition (float x, float y, float z)
 
 void SpatialAudioApiImpl::SetListenerRotation (float x, float y, float z, float w)
 {
-    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
-        Post ([this, x, y, z, w] { settings.SetHeadRotation (Orientation (w, x, y, z)); });
+    const auto rotation = UnitRotation (x, y, z, w);
+    if (AcceptsChange (rotation.has_value()))
+        Post ([this, r = *rotation] { settings.SetHeadRotation (r); });
 }
 
 void SpatialAudioApiImpl::SetMasterGain (float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        Post ([this, gain] { settings.SetMasterGain (gain); });
+        Post ([this, g = ClampedGain (gain)] { settings.SetMasterGain (g); });
 }
 
 void SpatialAudioApiImpl::SetLoudspeakerMode (bool enabled)
@@ -462,7 +499,7 @@ void SpatialAudioApiImpl::SetLoudspeakerMode (bool enabled)
 void SpatialAudioApiImpl::SetSourceDistanceAttenuation (int sourceId, float attenuation)
 {
     if (AcceptsChange (std::isfinite (attenuation)))
-        PostSourceChange (sourceId, [attenuation] (SourceParameters& p) {
+        PostSourceChange (sourceId, [attenuation = ClampedGain (attenuation)] (SourceParameters& p) {
             if (p.distanceRolloffModel != static_cast<std::int32_t> (DistanceRolloffModel::None))
                 GetNullLogSink() << "Implicit distance rolloff model is set. The value will be overwritten.";
             p.distanceAttenuation = attenuation;
@@ -494,19 +531,20 @@ void SpatialAudioApiImpl::SetSourcePosition (int sourceId, float x, float y, flo
 void SpatialAudioApiImpl::SetSourceRoomEffectsGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.roomEffectsGain = gain; });
+        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.roomEffectsGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceRotation (int sourceId, float x, float y, float z, float w)
 {
-    if (AcceptsChange (IsUsableQuaternion (x, y, z, w)))
-        PostSourceChange (sourceId, [x, y, z, w] (SourceParameters& p) { p.rotation = Orientation (w, x, y, z); });
+    const auto rotation = UnitRotation (x, y, z, w);
+    if (AcceptsChange (rotation.has_value()))
+        PostSourceChange (sourceId, [r = *rotation] (SourceParameters& p) { p.rotation = r; });
 }
 
 void SpatialAudioApiImpl::SetSourceGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.gain = gain; });
+        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.gain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceDirectivity (int sourceId, float alpha, float sharpness)
@@ -530,7 +568,7 @@ void SpatialAudioApiImpl::SetListenerDirectivity (int sourceId, float alpha, flo
 void SpatialAudioApiImpl::SetSourceNearFieldGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain] (SourceParameters& p) { p.nearFieldGain = gain; });
+        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.nearFieldGain = gain; });
 }
 
 void SpatialAudioApiImpl::SetSourceOcclusion (int sourceId, float intensity)
@@ -553,14 +591,25 @@ void SpatialAudioApiImpl::EnableRoomEffects (bool enabled)
 
 void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& properties)
 {
-    if (AcceptsChange (IsUsable (properties)))
-        Post ([this, properties] { settings.SetReflectionProperties (properties); });
+    if (! AcceptsChange (IsUsable (properties)))
+        return;
+    auto taken = properties;
+    const auto rotation = *RoomRotation (properties);
+    taken.roomRotation[0] = rotation.x();
+    taken.roomRotation[1] = rotation.y();
+    taken.roomRotation[2] = rotation.z();
+    taken.roomRotation[3] = rotation.w();
+    taken.gain = ClampedGain (properties.gain);
+    Post ([this, taken] { settings.SetReflectionProperties (taken); });
 }
 
 void SpatialAudioApiImpl::SetReverbProperties (const ReverbProperties& properties)
 {
-    if (AcceptsChange (IsUsable (properties)))
-        Post ([this, properties] { settings.SetReverbProperties (properties); });
+    if (! AcceptsChange (IsUsable (properties)))
+        return;
+    auto taken = properties;
+    taken.gain = ClampedGain (properties.gain);
+    Post ([this, taken] { settings.SetReverbProperties (taken); });
 }
 
 //==============================================================================================================
@@ -578,14 +627,35 @@ int SpatialAudioApiImpl::TakeSourceId()
     return id;
 }
 
-void SpatialAudioApiImpl::PostLink (std::unique_ptr<SourceChain> chain)
+template <typename MakeChain>
+int SpatialAudioApiImpl::AddSource (MakeChain makeChain)
+{
+    // The slot is claimed before the id is handed out, so that every id names a source that will exist: the
+    // claims never exceed the graph's limit, whose refusal therefore never meets a source added here.
+    auto claimed = claimedSources.load();
+    do
+    {
+        if (claimed >= kMaxSourceCount)
+        {
+            GetNullLogSink() << "Source limit of " << kMaxSourceCount << " reached - refusing a new source";
+            return -1;
+        }
+    } while (! claimedSources.compare_exchange_weak (claimed, claimed + 1));
+
+    const auto id = TakeSourceId();
+    if (id >= 0 && PostLink (makeChain (id)))
+        return id;
+    claimedSources.fetch_sub (1);
+    return -1;
+}
+
+bool SpatialAudioApiImpl::PostLink (std::unique_ptr<SourceChain> chain)
 {
     // Chains removed earlier are freed here, on a control thread, never on the audio thread.
     graphManager->ReleaseRetiredSources();
-    Post ([this, chain = std::move (chain)]() mutable {
-        auto record = std::move (chain->parameterRecord);
-        if (graphManager->LinkSource (std::move (chain)))
-            settings.GetSourceParametersMap().Insert (std::move (record));
+    // A chain refused at the source limit keeps its record and retires with it.
+    return Post ([this, chain = std::move (chain)]() mutable {
+        graphManager->LinkSource (std::move (chain), &settings.GetSourceParametersMap());
     });
 }
 
@@ -598,22 +668,19 @@ int SpatialAudioApiImpl::AddAmbisonicSource (std::size_t numChannels)
         GetNullLogSink() << "Invalid number of channels for the ambisonic source: " << numChannels;
         return -1;
     }
-    const auto id = TakeSourceId();
-    if (id < 0)
-        return -1;
+    return AddSource ([this, numChannels] (int id) {
+        const auto channels = std::min (numChannels, graphManager->GetMaxAmbisonicChannels());
+        if (channels < numChannels)
+            GetNullLogSink() << "Number of ambisonic channels will be diminished to " << channels;
 
-    const auto channels = std::min (numChannels, graphManager->GetMaxAmbisonicChannels());
-    if (channels < numChannels)
-        GetNullLogSink() << "Number of ambisonic channels will be diminished to " << channels;
-
-    // A sound field keeps its level at any distance and feeds no room effect until the host says otherwise.
-    auto chain = graphManager->MakeAmbisonicChain (id, channels);
-    auto& parameters = chain->parameterRecord.mapped();
-    parameters.roomEffectsGain = 0.0f;
-    parameters.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
-    parameters.distanceAttenuation = 1.0f;
-    PostLink (std::move (chain));
-    return id;
+        // A sound field keeps its level at any distance and feeds no room effect until the host says otherwise.
+        auto chain = graphManager->MakeAmbisonicChain (id, channels);
+        auto& parameters = chain->parameterRecord.mapped();
+        parameters.roomEffectsGain = 0.0f;
+        parameters.distanceRolloffModel = static_cast<std::int32_t> (DistanceRolloffModel::None);
+        parameters.distanceAttenuation = 1.0f;
+        return chain;
+    });
 }
 
 int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
@@ -625,29 +692,24 @@ int SpatialAudioApiImpl::AddStereoSource (std::size_t numChannels)
         GetNullLogSink() << "Unsupported number of input channels";
         return -1;
     }
-    const auto id = TakeSourceId();
-    if (id < 0)
-        return -1;
-
-    auto chain = graphManager->MakeStereoChain (id);
-    chain->parameterRecord.mapped().binaural = false;
-    PostLink (std::move (chain));
-    return id;
+    return AddSource ([this] (int id) {
+        auto chain = graphManager->MakeStereoChain (id);
+        chain->parameterRecord.mapped().binaural = false;
+        return chain;
+    });
 }
 
 int SpatialAudioApiImpl::AddSoundObjectSource (int renderingMode)
 {
     if (! IsComplete())
         return -1;
-    const auto id = TakeSourceId();
-    if (id < 0)
-        return -1;
-
-    const auto config = GetRenderModeConfig (renderingMode);
-    auto chain = graphManager->MakeSoundObjectChain (id, config.ambisonicOrder, config.binaural, config.directPath);
-    chain->parameterRecord.mapped().binaural = config.binaural;
-    PostLink (std::move (chain));
-    return id;
+    return AddSource ([this, renderingMode] (int id) {
+        const auto config = GetRenderModeConfig (renderingMode);
+        auto chain = graphManager->MakeSoundObjectChain (id, config.ambisonicOrder, config.binaural,
+                                                         config.directPath);
+        chain->parameterRecord.mapped().binaural = config.binaural;
+        return chain;
+    });
 }
 
 void SpatialAudioApiImpl::RemoveSource (int sourceId)
@@ -657,7 +719,8 @@ void SpatialAudioApiImpl::RemoveSource (int sourceId)
     graphManager->ReleaseRetiredSources();
     // The record leaves with the chain, to be freed off the audio thread.
     Post ([this, sourceId] {
-        graphManager->RemoveSource (sourceId, settings.GetSourceParametersMap().Extract (sourceId));
+        if (graphManager->RemoveSource (sourceId, settings.GetSourceParametersMap().Extract (sourceId)))
+            claimedSources.fetch_sub (1);
     });
 }
 
@@ -669,6 +732,7 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     if (! IsComplete())
         return;
 
+    const ScopedFlushToZero noDenormals;
     taskQueue.RunAll();
 
     const bool missingChannel = planar != nullptr && std::any_of (planar, planar + numChannels,
@@ -682,6 +746,13 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     {
         GetNullLogSink()
             << "Number of frames must match the frames per buffer specified during construction - ignoring buffer";
+        return;
+    }
+
+    // Every read below indexes up to numChannels * numFrames; a count that makes the product wrap is refused.
+    if (numChannels > std::numeric_limits<std::size_t>::max() / numFrames)
+    {
+        GetNullLogSink() << "Ignoring a buffer of " << numChannels << " channels";
         return;
     }
 
@@ -719,7 +790,7 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     }
 
     if constexpr (std::is_same_v<Sample, float>)
-        ZeroNonFinite (*target);
+        ZeroNonFiniteSamples (*target);
 }
 
 void SpatialAudioApiImpl::SetSourceInterleavedInput (int sourceId, const std::int16_t* audio,

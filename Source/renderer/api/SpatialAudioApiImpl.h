@@ -166,6 +166,8 @@ private:
     RendererSettings settings;
     TaskQueue taskQueue;
     std::atomic<std::int32_t> nextSourceId { 0 };
+    // Sources added and not yet removed, queued adds included; an add beyond the graph's limit is refused.
+    std::atomic<std::size_t> claimedSources { 0 };
     PersonalHrtfFile personalHrtfFile;
     std::atomic<bool> personalHrtfEnabled { false };
     int targetSampleRate = 44100;
@@ -187,8 +189,11 @@ private:
 
     // The output chain of 16-bit hosts runs on this float block and converts once at the end.
     AudioBuffer chainBlock;
-    // Set when a block was not delivered while the chain was on: its filter and limiter tails are stale.
+    // Set when a block went by without the chain (not delivered, or rendered with the chain off): its filter and
+    // limiter tails are stale.
     bool outputChainStale = false;
+    // The decoders' adoption counts as the audio thread last saw them.
+    std::uint64_t seenAdoptions = 0;
     const std::vector<std::size_t> monoToStereoMap { 0, 0 };
 
     bool CheckFormat (std::size_t numChannels, std::size_t framesPerBuffer, int sampleRate) const;
@@ -199,6 +204,8 @@ private:
     bool RenderOutput (std::size_t numChannels, std::size_t numFrames, Sample* const* channels, Sample* interleaved);
     void RunOutputChainOnFloat (float* const* channels, float* interleaved, std::size_t numFrames);
     void ResetOutputChain();
+    /** Audio thread. True when a decoder adopted another filter set since the last call. */
+    bool FilterSetsSwitched() noexcept;
     /** With the loader lock held: every order to the chosen set, or every order to its built-in set when one
         lacks it; then waits until no pass decodes with a set left behind. True when the chosen sets run. */
     bool SwitchFilterSets (bool enable, int variant);
@@ -213,12 +220,18 @@ private:
                          std::size_t numChannels, std::size_t numFrames);
 
     int TakeSourceId();
-    void PostLink (std::unique_ptr<SourceChain> chain);
+    /** Claims one of the graph's source slots, takes an id and posts the chain that makeChain (id) makes; -1,
+        with nothing claimed, at the source limit, without ids or with the queue full. */
+    template <typename MakeChain>
+    int AddSource (MakeChain makeChain);
+    // False, after a warning, when the queue is full: the source will not exist.
+    bool PostLink (std::unique_ptr<SourceChain> chain);
     // False for an incomplete renderer, and with a warning for unusable values (non-finite, zero rotation).
     bool AcceptsChange (bool valuesUsable = true);
     template <typename Change>
     void PostSourceChange (int sourceId, Change change);
+    // False, after the queue's warning, when the queue is full and the task is dropped.
     template <typename Task>
-    void Post (Task task);
+    bool Post (Task task);
 };
 } // namespace spatial

@@ -1,5 +1,6 @@
 #include "renderer/buffers/SampleKernels.h"
 
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -170,6 +171,21 @@ void ScaleSamples (std::size_t n, float gain, const float* input, float* out) no
 void ScaleAccumulate (std::size_t n, float gain, const float* input, float* accumulator) noexcept
 {
     Scale<true> (n, gain, input, accumulator);
+}
+
+void ZeroNonFinite (std::size_t n, float* samples) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
+
+bool AllFinite (std::size_t n, const float* samples) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (! std::isfinite (samples[i]))
+            return false;
+    return true;
 }
 
 void ComplexMagnitudes (std::size_t n, const float* interleavedPairs, float* out) noexcept

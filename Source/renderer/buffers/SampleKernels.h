@@ -43,6 +43,10 @@ void ScaleSamples (std::size_t n, float gain, const float* input, float* out) no
 void ScaleAccumulate (std::size_t n, float gain, const float* input, float* accumulator) noexcept;
 /** accumulator[i] += a[i] * b[i]. */
 void MultiplyAccumulate (std::size_t n, const float* a, const float* b, float* accumulator) noexcept;
+/** samples[i] = 0 where samples[i] is NaN or infinite. */
+void ZeroNonFinite (std::size_t n, float* samples) noexcept;
+/** True when none of the n samples is NaN or infinite. */
+bool AllFinite (std::size_t n, const float* samples) noexcept;
 
 /** out[i] = approximate magnitude of the interleaved pair (re, im) i, for n pairs. Whole blocks of four
     pairs use the processor's reciprocal-square-root estimate (about 12 bits); the rest 1 / FastInverseSqrt.

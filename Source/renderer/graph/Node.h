@@ -34,6 +34,8 @@ public:
 
     /** Reads the publisher from the next block on, and shares ownership of it. */
     virtual void Subscribe (const std::shared_ptr<PublisherNode<T>>& publisher) = 0;
+    /** Stops reading the publisher and lets go of it (a publisher not read is ignored). */
+    virtual void Unsubscribe (const std::shared_ptr<PublisherNode<T>>& publisher) = 0;
 };
 
 /** The publishing side of a node. */

@@ -33,6 +33,11 @@ void ProcessingNode::Subscribe (const std::shared_ptr<PublisherNode<const AudioB
     inputPort.Connect (publisher->GetOutputStream(), publisher->SharedNode());
 }
 
+void ProcessingNode::Unsubscribe (const std::shared_ptr<PublisherNode<const AudioBuffer*>>& publisher)
+{
+    inputPort.Disconnect (publisher->GetOutputStream());
+}
+
 std::shared_ptr<Node> ProcessingNode::SharedNode()
 {
     return shared_from_this();

@@ -31,6 +31,7 @@ public:
     bool Prune() override;
 
     void Subscribe (const std::shared_ptr<PublisherNode<const AudioBuffer*>>& publisher) override;
+    void Unsubscribe (const std::shared_ptr<PublisherNode<const AudioBuffer*>>& publisher) override;
     std::shared_ptr<Node> SharedNode() override;
     OutputStream<const AudioBuffer*>* GetOutputStream() override;
 

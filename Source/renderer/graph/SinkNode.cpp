@@ -28,4 +28,9 @@ void SinkNode::Subscribe (const std::shared_ptr<PublisherNode<const AudioBuffer*
 {
     inputPort.Connect (publisher->GetOutputStream(), publisher->SharedNode());
 }
+
+void SinkNode::Unsubscribe (const std::shared_ptr<PublisherNode<const AudioBuffer*>>& publisher)
+{
+    inputPort.Disconnect (publisher->GetOutputStream());
+}
 } // namespace spatial

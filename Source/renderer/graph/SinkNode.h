@@ -28,6 +28,7 @@ public:
     bool Prune() override;
 
     void Subscribe (const std::shared_ptr<PublisherNode<const AudioBuffer*>>& publisher) override;
+    void Unsubscribe (const std::shared_ptr<PublisherNode<const AudioBuffer*>>& publisher) override;
 
     const InputPort<const AudioBuffer*>& GetInputPort() const noexcept { return inputPort; }
 

@@ -32,8 +32,7 @@ void AddLink (SourceChain& chain, const std::shared_ptr<Subscriber>& subscriber,
 } // namespace
 
 GraphManager::GraphManager (const RendererSettings& s)
-    : settings (s), fftEngine (s.GetFramesPerBuffer()), sinkNode (std::make_shared<SinkNode>()),
-      retiredChains (2 * kMaxSourceCount)
+    : settings (s), fftEngine (s.GetFramesPerBuffer()), sinkNode (std::make_shared<SinkNode>())
 {
     sourceNodes.reserve (kMaxSourceCount);
     liveChains.reserve (kMaxSourceCount);
@@ -160,21 +159,24 @@ std::unique_ptr<SourceChain> GraphManager::MakeStereoChain (int sourceId) const
     return chain;
 }
 
-bool GraphManager::LinkSource (std::unique_ptr<SourceChain> chain)
+bool GraphManager::LinkSource (std::unique_ptr<SourceChain> chain, SourceParametersMap* records)
 {
     if (chain == nullptr)
         return false;
-    if (sourceNodes.find (chain->sourceId) != sourceNodes.end())
-        RemoveSource (chain->sourceId);
+    const int id = chain->sourceId;
+    if (sourceNodes.find (id) != sourceNodes.end())
+        RemoveSource (id, records != nullptr ? records->Extract (id) : SourceParametersMap::Entry());
     if (liveChains.size() >= kMaxSourceCount)
     {
-        GetNullLogSink() << "Source limit of " << kMaxSourceCount << " reached - dropping source " << chain->sourceId;
+        GetNullLogSink() << "Source limit of " << kMaxSourceCount << " reached - dropping source " << id;
         Retire (std::move (chain));
         return false;
     }
     for (const auto& link : chain->links)
         link.subscriber->Subscribe (link.publisher);
     sourceNodes.insert (std::move (chain->sourceEntry));
+    if (records != nullptr)
+        records->Insert (std::move (chain->parameterRecord));
     liveChains.push_back (std::move (chain));
     return true;
 }
@@ -209,21 +211,23 @@ std::shared_ptr<BufferedSourceNode> GraphManager::FindSourceNode (int sourceId) 
     return nullptr;
 }
 
-void GraphManager::RemoveSource (int sourceId)
+bool GraphManager::RemoveSource (int sourceId)
 {
-    RemoveSource (sourceId, SourceParametersMap::Entry());
+    return RemoveSource (sourceId, SourceParametersMap::Entry());
 }
 
-void GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord)
+bool GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord)
 {
     const auto node = FindSourceNode (sourceId);
     if (node == nullptr)
-        return;
+        return false;
     node->MarkEndOfStream();
-    sinkNode->Prune();
-
+    // Only the chain's own links are cut, never a walk over the whole graph: a scene change may remove hundreds
+    // of sources in one block.
     const auto live = std::find_if (liveChains.begin(), liveChains.end(),
                                     [sourceId] (const auto& chain) { return chain->sourceId == sourceId; });
+    for (const auto& link : (*live)->links)
+        link.subscriber->Unsubscribe (link.publisher);
     auto chain = std::move (*live);
     *live = std::move (liveChains.back());
     liveChains.pop_back();
@@ -232,12 +236,12 @@ void GraphManager::RemoveSource (int sourceId, SourceParametersMap::Entry parame
     if (! parameterRecord.empty())
         chain->parameterRecord = std::move (parameterRecord);
     Retire (std::move (chain));
+    return true;
 }
 
 void GraphManager::Retire (std::unique_ptr<SourceChain> chain) noexcept
 {
-    // With the list full (nobody has released for a long while) the chain is freed here after all.
-    retiredChains.Retire (chain);
+    retiredChains.Retire (std::move (chain));
 }
 
 void GraphManager::ReleaseRetiredSources()

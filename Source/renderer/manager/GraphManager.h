@@ -30,7 +30,7 @@ namespace spatial
     ambisonic mixer n <- encoder n, for n = 1, 2, 3}, stereo panner, reflections (reflections gain mixer ->
     reflections node -> ambisonic mixer 1) and reverb (reverb gain mixer -> reverb node -> stereo mixer). Each
     source hooks one short chain into it, chosen by its kind and rendering mode; removing a source ends its source
-    node and prunes its chain at once.
+    node and cuts its chain's links into the fixed part at once (no walk over the graph).
 
     Threads: construct on any thread; everything else on the audio thread, except the Make...Chain operations and
     ReleaseRetiredSources, which other threads call while the audio thread renders. A source added through a chain
@@ -55,18 +55,20 @@ public:
     void AddStereoSource (int sourceId);
     /** A mono source placed in space; order 1 to 3 (checked by the caller). */
     void AddSoundObjectSource (int sourceId, int order, bool binaural, bool directPath);
-    /** Ends and removes a source of any kind; its chain goes to the retire list. */
-    void RemoveSource (int sourceId);
+    /** Ends and removes a source of any kind; its chain goes to the retire list. False, after a warning, for an
+        unknown id. */
+    bool RemoveSource (int sourceId);
     /** The same, retiring the source's parameter record (taken out of the settings by the caller) with it. */
-    void RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord);
+    bool RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord);
 
     /** The chains behind the Add...Source operations, made without touching the live graph. */
     std::unique_ptr<SourceChain> MakeAmbisonicChain (int sourceId, std::size_t numChannels) const;
     std::unique_ptr<SourceChain> MakeStereoChain (int sourceId) const;
     std::unique_ptr<SourceChain> MakeSoundObjectChain (int sourceId, int order, bool binaural, bool directPath) const;
     /** Hooks a chain into the graph (a source with the same id is removed first). False, after a warning, when
-        kMaxSourceCount sources are live already: the chain is then retired unused. */
-    bool LinkSource (std::unique_ptr<SourceChain> chain);
+        kMaxSourceCount sources are live already: the chain is then retired unused, its record with it. With
+        `records`, a linked chain's record goes into them, and a replaced source's record retires with its chain. */
+    bool LinkSource (std::unique_ptr<SourceChain> chain, SourceParametersMap* records = nullptr);
     /** Frees the chains removed so far. Not on the audio thread. */
     void ReleaseRetiredSources();
 

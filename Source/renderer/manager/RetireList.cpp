@@ -2,33 +2,30 @@
 
 namespace spatial
 {
-RetireList::RetireList (std::size_t capacity) : slots (capacity)
-{
-}
-
 RetireList::~RetireList()
 {
     ReleaseAll();
 }
 
-bool RetireList::Retire (std::unique_ptr<SourceChain>& chain) noexcept
+void RetireList::Retire (std::unique_ptr<SourceChain> chain) noexcept
 {
-    const auto h = head.load (std::memory_order_relaxed);
-    if (h - tail.load (std::memory_order_acquire) == slots.size())
-        return false;
-    slots[h % slots.size()] = std::move (chain);
-    head.store (h + 1, std::memory_order_release);
-    return true;
+    if (chain == nullptr)
+        return;
+    SourceChain* const node = chain.release();
+    SourceChain* older = newest.load (std::memory_order_relaxed);
+    // A release only ever takes the whole list, so the head this push read cannot come back changed (no ABA).
+    do
+    {
+        (void) node->nextRetired.release();
+        node->nextRetired.reset (older);
+    } while (! newest.compare_exchange_weak (older, node, std::memory_order_release, std::memory_order_relaxed));
 }
 
 void RetireList::ReleaseAll()
 {
-    const std::lock_guard lock (releaseLock);
-    const auto h = head.load (std::memory_order_acquire);
-    for (auto t = tail.load (std::memory_order_relaxed); t != h; ++t)
-    {
-        slots[t % slots.size()].reset();
-        tail.store (t + 1, std::memory_order_release);
-    }
+    std::unique_ptr<SourceChain> chain (newest.exchange (nullptr, std::memory_order_acquire));
+    // One chain at a time: destroying the list through its own links would recurse once per chain.
+    while (chain != nullptr)
+        chain = std::move (chain->nextRetired);
 }
 } // namespace spatial

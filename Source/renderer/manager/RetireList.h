@@ -4,34 +4,30 @@
 #include "renderer/manager/SourceChain.h"
 
 #include <atomic>
-#include <cstddef>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 namespace spatial
 {
-/** A fixed ring of chains waiting to be destroyed. The audio thread retires (never blocks, never frees); any other
-    thread releases, releasing threads taking a lock among themselves only. */
+/** The chains waiting to be destroyed, linked through the chains themselves, so that retiring never allocates,
+    never frees and is never refused, however long nobody releases. The audio thread retires; any other thread
+    releases. Retiring and releasing never wait for one another. */
 class RetireList
 {
 public:
-    explicit RetireList (std::size_t capacity);
+    RetireList() = default;
     ~RetireList();
 
     RetireList (const RetireList&) = delete;
     RetireList& operator= (const RetireList&) = delete;
 
-    /** Takes the chain; false, leaving it with the caller, when the list is full. One thread at a time. */
-    bool Retire (std::unique_ptr<SourceChain>& chain) noexcept;
+    /** Takes the chain. One thread at a time. */
+    void Retire (std::unique_ptr<SourceChain> chain) noexcept;
 
     /** Destroys every chain retired so far. Any thread but the one that retires. */
     void ReleaseAll();
 
 private:
-    std::vector<std::unique_ptr<SourceChain>> slots;
-    std::atomic<std::size_t> head { 0 };
-    std::atomic<std::size_t> tail { 0 };
-    std::mutex releaseLock;
+    // Owns the chain it points to and, through SourceChain::nextRetired, every chain retired before it.
+    std::atomic<SourceChain*> newest { nullptr };
 };
 } // namespace spatial

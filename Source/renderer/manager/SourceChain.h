@@ -38,5 +38,7 @@ struct SourceChain
     /** A default parameter record for the source, for the caller to link into its settings (and to hand back on
         removal, so that it is freed with the chain). */
     SourceParametersMap::Entry parameterRecord;
+    /** The chain retired before this one, while both wait in the retire list. */
+    std::unique_ptr<SourceChain> nextRetired;
 };
 } // namespace spatial

@@ -36,9 +36,12 @@ ShBinauralDecoder* AmbisonicBinauralDecoderNode::GetVariantDecoder (std::size_t 
 
 void AmbisonicBinauralDecoderNode::Adopt (ShBinauralDecoder* decoder) noexcept
 {
-    if (decoder != nullptr && decoder != activeDecoder.load())
+    const bool another = decoder != activeDecoder.load();
+    if (decoder != nullptr && another)
         decoder->ClearState();
     activeDecoder.store (decoder);
+    if (another)
+        adoptionCount.fetch_add (1, std::memory_order_release);
 }
 
 void AmbisonicBinauralDecoderNode::UseBuiltInDecoder() noexcept

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
     /** Makes variant slot 0, 1 or 2 active; false, changing nothing, when the slot is empty. */
     bool UseVariantDecoder (std::size_t slot) noexcept;
 
+    /** How often another set became the active one; the output chain after the decoders starts clear when it
+        changes. Any thread. */
+    std::uint64_t GetAdoptionCount() const noexcept { return adoptionCount.load (std::memory_order_acquire); }
+
     /** Replaces (and destroys) the personal set; refused (false, the new set is dropped) while the personal set
         is the active one. */
     bool InstallPersonalDecoder (std::unique_ptr<ShBinauralDecoder> decoder);
@@ -63,6 +68,7 @@ protected:
 
 private:
     std::atomic<ShBinauralDecoder*> activeDecoder { nullptr };
+    std::atomic<std::uint64_t> adoptionCount { 0 };
     std::unique_ptr<ShBinauralDecoder> builtInDecoder;
     std::unique_ptr<ShBinauralDecoder> personalDecoder;
     std::array<std::unique_ptr<ShBinauralDecoder>, kVariantCount> variantDecoders;

@@ -1,5 +1,6 @@
 #include "renderer/output/EqStage.h"
 
+#include "renderer/buffers/SampleKernels.h"
 #include "renderer/output/StereoHostBlock.h"
 
 namespace spatial
@@ -41,7 +42,16 @@ bool EqStage::Filter() noexcept
     planarOut.Clear();
     if (filter == nullptr)
         return false;
+    // A sample that is not finite would sound through the filter's whole length: the input is cleaned, and a block
+    // that still comes out non-finite (finite samples that overflowed) clears the filter and plays as silence.
+    for (AudioChannel& channel : planarIn)
+        ZeroNonFinite (planarIn.GetFrameCount(), channel.begin());
     filter->Process (planarIn, &planarOut);
+    if (! IsFinite (planarOut, planarOut.GetFrameCount()))
+    {
+        filter->ClearState();
+        planarOut.Clear();
+    }
     return true;
 }
 

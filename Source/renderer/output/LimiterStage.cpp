@@ -66,8 +66,13 @@ bool LimiterStage::Limit (std::size_t frames) noexcept
     planarOut.Clear();
     if (limiter == nullptr)
         return false;
+    // Its filters and detectors would keep a NaN for good, so what enters them is finite (also after the gain);
+    // finite input, however loud, only drives the gain down.
     for (AudioChannel& channel : planarIn)
+    {
         ScaleSamples (frames, kOutputGain, channel.begin(), channel.begin());
+        ZeroNonFinite (frames, channel.begin());
+    }
     OutputLimiter::Process (limiter.get(), planarIn[0].begin(), planarIn[1].begin(), planarOut[0].begin(),
                             planarOut[1].begin(), static_cast<std::int32_t> (frames));
     return true;

@@ -23,4 +23,12 @@ std::unique_ptr<AudioBuffer> MakePartitionedKernel (std::size_t irLength, std::s
     }
     return kernel;
 }
+
+std::unique_ptr<AudioBuffer> MakePartitionedKernel (const std::vector<float>& taps, std::size_t blockSize,
+                                                    FftEngine* fftEngine)
+{
+    AudioBuffer ir (1, taps.size());
+    std::copy (taps.begin(), taps.end(), ir[0].begin());
+    return MakePartitionedKernel (taps.size(), blockSize, fftEngine, ir[0]);
+}
 } // namespace spatial

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace spatial
 {
@@ -17,4 +18,7 @@ namespace spatial
     uses the engine's scratch memory: call it off the audio thread, never while the engine is busy elsewhere. */
 std::unique_ptr<AudioBuffer> MakePartitionedKernel (std::size_t irLength, std::size_t blockSize,
                                                     FftEngine* fftEngine, const AudioChannel& ir);
+/** The same for every tap of a response held as plain data. */
+std::unique_ptr<AudioBuffer> MakePartitionedKernel (const std::vector<float>& taps, std::size_t blockSize,
+                                                    FftEngine* fftEngine);
 } // namespace spatial

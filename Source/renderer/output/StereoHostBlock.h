@@ -3,12 +3,20 @@
 
 #include "renderer/buffers/AudioBuffer.h"
 #include "renderer/buffers/SampleConversion.h"
+#include "renderer/buffers/SampleKernels.h"
 
 #include <algorithm>
 #include <cstddef>
 
 namespace spatial
 {
+/** True when the first `frames` frames of every channel are finite. */
+inline bool IsFinite (const AudioBuffer& block, std::size_t frames) noexcept
+{
+    return std::all_of (block.begin(), block.end(),
+                        [frames] (const AudioChannel& channel) { return AllFinite (frames, channel.begin()); });
+}
+
 /** Reads numFrames stereo frames (clamped to planarIn's frames) of the interleaved `input` into planarIn, runs
     `step (frames)`, which fills planarOut and answers whether it ran, and writes planarOut into `output`, which
     may be the same memory. 16-bit samples are scaled by 32767 both ways. Audio thread: allocates nothing. */

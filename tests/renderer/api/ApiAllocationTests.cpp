@@ -1,9 +1,11 @@
 #include "ApiTestSupport.h"
 
 #include "AllocationCounter.h"
+#include "renderer/manager/GraphManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -87,5 +89,42 @@ TEST (SpatialAudioApiAllocation, TheAudioThreadNeverTouchesTheHeap)
         api->SetSourceInterleavedInput (added, tone.data(), 1, kFrames);
     }
     EXPECT_EQ (counter.GetCount(), 0u);
+}
+
+// The edges: adds beyond the source limit, and a block that removes every source while as many adds wait. The
+// limit is kept where the adds are made, so the audio thread never meets a source it must refuse.
+TEST (SpatialAudioApiAllocation, AddsBeyondTheLimitAndAWholeSceneChangeStayOffTheHeap)
+{
+    const auto api = spatial::test::MakeRenderer (2, kFrames, 48000);
+    std::vector<float> out (2 * kFrames);
+    const std::vector<float> tone (kFrames, 0.25f);
+
+    std::vector<int> ids;
+    for (int i = 0; i < 600; ++i)
+        ids.push_back (api->AddSoundObjectSource (i % 5));
+    EXPECT_EQ (std::count (ids.begin(), ids.end(), -1), 88);
+    ids.erase (std::remove (ids.begin(), ids.end(), -1), ids.end());
+    {
+        tessary::test::ScopedAllocationCounter counter;
+        api->SetSourceInterleavedInput (ids.front(), tone.data(), 1, kFrames);
+        api->RenderInterleavedOutput (2, kFrames, out.data());
+        EXPECT_EQ (counter.GetCount(), 0u) << "512 adds";
+    }
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 512u);
+
+    for (const int id : ids)
+        api->RemoveSource (id);
+    EXPECT_EQ (api->AddStereoSource (2), -1) << "the removals have not run yet";
+    {
+        tessary::test::ScopedAllocationCounter counter;
+        api->RenderInterleavedOutput (2, kFrames, out.data());
+        EXPECT_EQ (counter.GetCount(), 0u) << "512 removals";
+    }
+    for (int i = 0; i < 600; ++i)
+        api->AddStereoSource (2);
+    tessary::test::ScopedAllocationCounter counter;
+    api->RenderInterleavedOutput (2, kFrames, out.data());
+    EXPECT_EQ (counter.GetCount(), 0u) << "512 adds after the scene change";
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 512u);
 }
 } // namespace

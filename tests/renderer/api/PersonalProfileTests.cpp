@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
 
 // libmysofa leaks the attributes it had read when it gives up on a malformed file (short_ir.sofa): its leak, which
 // this code cannot free, so the leak checker leaves that library alone.
@@ -207,6 +215,114 @@ TEST (PersonalHrtfRendering, ASetAdoptedAgainStartsWithoutTheTailOfItsLastUse)
 
     EXPECT_NE (tailAfterSwitching (false), 0.0f) << "the set rings on while it stays in use";
     EXPECT_EQ (tailAfterSwitching (true), 0.0f);
+}
+
+/** A renderer on the analytic head with the personal HRTF and both EQs on, a third-order field and a sound
+    object, and a block of noise for each. */
+struct WholeChain
+{
+    std::unique_ptr<SpatialAudioApi> api = MakeRenderer (2, kFrames, kRate);
+    int field = -1;
+    int object = -1;
+    std::mt19937 random { 11 };
+
+    WholeChain()
+    {
+        auto& impl = Impl (*api);
+        EXPECT_TRUE (impl.SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+        EXPECT_TRUE (impl.EnableHpeq (80));
+        EXPECT_TRUE (impl.EnablePresetEq (2));
+        EXPECT_TRUE (api->EnablePersonalHrtf (true, 0));
+        field = api->AddAmbisonicSource (16);
+        object = api->AddSoundObjectSource (3);
+        api->SetSourcePosition (object, 1.0f, 0.0f, -1.0f);
+    }
+
+    /** One block: the field and the object play `level` times noise; false when nothing was rendered. */
+    bool Play (float level, std::vector<float>& out)
+    {
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> fieldBlock (16 * kFrames), objectBlock (kFrames);
+        for (auto& s : fieldBlock)
+            s = level * noise (random);
+        for (auto& s : objectBlock)
+            s = level * noise (random);
+        api->SetSourceInterleavedInput (field, fieldBlock.data(), 16, kFrames);
+        api->SetSourceInterleavedInput (object, objectBlock.data(), 1, kFrames);
+        return api->RenderInterleavedOutput (2, kFrames, out.data());
+    }
+};
+
+bool AllFinite (const std::vector<float>& samples)
+{
+    return std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); });
+}
+
+// Infinities, NaN and the largest gains pass through the graph into the EQs and the limiter; the block after
+// them is finite and carries the sound again.
+TEST (PersonalHrtfRendering, ABlockOfInfinityNaNAndHugeGainsLeavesTheChainWithinOneBlock)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<const char*, std::function<void (WholeChain&, std::vector<float>&)>>> spoilers {
+        { "+inf and NaN samples", [&] (WholeChain& c, std::vector<float>& out) {
+             std::vector<float> block (16 * kFrames, inf);
+             for (std::size_t i = 0; i < block.size(); i += 3)
+                 block[i] = nan;
+             c.api->SetSourceInterleavedInput (c.field, block.data(), 16, kFrames);
+             c.api->SetSourceInterleavedInput (c.object, block.data(), 1, kFrames);
+             c.api->RenderInterleavedOutput (2, kFrames, out.data());
+         } },
+        { "3e38 samples at gain 3e38", [&] (WholeChain& c, std::vector<float>& out) {
+             c.api->SetMasterGain (3e38f);
+             c.api->SetSourceGain (c.field, 3e38f);
+             c.api->SetSourceGain (c.object, 3e38f);
+             c.Play (3e38f, out);
+             c.api->SetMasterGain (1.0f);
+             c.api->SetSourceGain (c.field, 1.0f);
+             c.api->SetSourceGain (c.object, 1.0f);
+         } },
+    };
+    for (const auto& [name, spoil] : spoilers)
+    {
+        WholeChain chain;
+        std::vector<float> out (2 * kFrames);
+        for (int b = 0; b < 3; ++b)
+            chain.Play (0.1f, out);
+        spoil (chain, out);
+
+        ASSERT_TRUE (chain.Play (0.1f, out)) << name;
+        EXPECT_TRUE (AllFinite (out)) << name << ": the first block after";
+        for (int b = 0; b < 8; ++b)
+        {
+            chain.Play (0.1f, out);
+            ASSERT_TRUE (AllFinite (out)) << name << ", block " << b;
+        }
+        const float peak = std::abs (*std::max_element (out.begin(), out.end(),
+                                                        [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+        EXPECT_GT (peak, 0.01f) << name << ": heard again, not silenced";
+    }
+}
+
+// The EQ and limiter hold the tail of the last block they ran on; after the personal HRTF went off and came back
+// on, none of it may play: the first silent block is silent.
+TEST (PersonalHrtfRendering, SwitchingThePersonalHrtfBackOnPlaysNoTailOfTheChain)
+{
+    for (const bool blockWhileOff : { false, true })
+    {
+        WholeChain chain;
+        std::vector<float> out (2 * kFrames);
+        for (int b = 0; b < 4; ++b)
+            chain.Play (0.5f, out);
+        chain.api->EnablePersonalHrtf (false, 0);
+        if (blockWhileOff)
+            chain.Play (0.5f, out);
+        ASSERT_TRUE (chain.api->EnablePersonalHrtf (true, 0));
+
+        ASSERT_TRUE (chain.Play (0.0f, out));
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float s) { return s == 0.0f; }))
+            << (blockWhileOff ? "after a block without the chain" : "switched between two blocks");
+    }
 }
 
 //==============================================================================================================

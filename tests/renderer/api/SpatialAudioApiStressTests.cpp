@@ -1,13 +1,16 @@
 #include "ApiTestSupport.h"
 #include "renderer/api/BufferFifo.h"
+#include "renderer/manager/GraphManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -98,6 +101,133 @@ TEST (SpatialAudioApiStress, SettersAndEqSwitchesWhileRendering)
         controller.join();
     EXPECT_TRUE (allFinite);
     EXPECT_GE (blocks, 200);
+}
+
+/** What one control thread leaves behind: its panned object and the stereo sources it added and kept. */
+struct ControlThreadResult
+{
+    int object = -1;
+    bool objectLeft = false;
+    float gain = 0.0f;
+    std::vector<int> kept;
+    std::vector<int> removed;
+};
+
+/** Renders blocks of 1.0 into `fed` (every other source silent) until the gain ramps have settled; the left and
+    right sample of the last block's last frame. */
+std::pair<float, float> HearDc (spatial::SpatialAudioApi& api, const std::vector<int>& stereo,
+                                const std::vector<int>& objects)
+{
+    const std::vector<float> ones (2 * kFrames, 1.0f);
+    std::vector<float> out (2 * kFrames, 0.0f);
+    for (int block = 0; block < 8; ++block)
+    {
+        for (const int id : stereo)
+            api.SetSourceInterleavedInput (id, ones.data(), 2, kFrames);
+        for (const int id : objects)
+            api.SetSourceInterleavedInput (id, ones.data(), 1, kFrames);
+        if (! api.RenderInterleavedOutput (2, kFrames, out.data()))
+            std::fill (out.begin(), out.end(), 0.0f);
+    }
+    return { out[2 * kFrames - 2], out[2 * kFrames - 1] };
+}
+
+// Four control threads add, change and remove sources while the audio thread renders; afterwards the output
+// shows exactly what their last calls asked for: which sources exist, at which gains, and where each thread's
+// panned object stands.
+TEST (SpatialAudioApiStress, AddsRemovalsAndSettersFromSeveralThreadsEndAsTheirLastCallsSaid)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 60;
+    const auto api = spatial::test::MakeRenderer (2, kFrames, kRate);
+    std::vector<ControlThreadResult> results (kThreads);
+    for (auto& r : results)
+        r.object = api->AddSoundObjectSource (0); // stereo panning: the position decides the side
+
+    std::atomic<int> finished { 0 };
+    std::vector<std::thread> controllers;
+    for (int t = 0; t < kThreads; ++t)
+        controllers.emplace_back ([&, t] {
+            auto& r = results[static_cast<std::size_t> (t)];
+            std::mt19937 random (static_cast<unsigned> (100 + t));
+            std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+            // Thread t's sources end at gain (t + 1) / 64, its object hard left for even t, hard right for odd.
+            r.gain = static_cast<float> (t + 1) / 64.0f;
+            r.objectLeft = t % 2 == 0;
+            for (int round = 0; round < kRounds; ++round)
+            {
+                const int id = api->AddStereoSource (2);
+                EXPECT_GE (id, 0);
+                api->SetSourceGain (id, unit (random));
+                api->SetSourcePosition (r.object, 2.0f * unit (random), 0.0f, 2.0f * unit (random));
+                api->SetSourceGain (r.object, unit (random));
+                if (round % 3 == 2)
+                {
+                    api->RemoveSource (id);
+                    r.removed.push_back (id);
+                }
+                else
+                    r.kept.push_back (id);
+                std::this_thread::yield();
+            }
+            for (const int id : r.kept)
+                api->SetSourceGain (id, r.gain);
+            api->SetSourcePosition (r.object, r.objectLeft ? -1.0f : 1.0f, 0.0f, 0.0f);
+            api->SetSourceGain (r.object, 0.5f);
+            finished.fetch_add (1);
+        });
+
+    std::vector<int> objects;
+    for (const auto& r : results)
+        objects.push_back (r.object);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> mono (kFrames), out (2 * kFrames);
+    int blocks = 0;
+    while (finished.load() < kThreads || blocks < 50)
+    {
+        for (auto& s : mono)
+            s = noise (random);
+        for (const int id : objects)
+            api->SetSourceInterleavedInput (id, mono.data(), 1, kFrames);
+        api->RenderInterleavedOutput (2, kFrames, out.data());
+        ++blocks;
+    }
+    for (auto& controller : controllers)
+        controller.join();
+
+    std::vector<int> allKept, allRemoved;
+    for (const auto& r : results)
+    {
+        allKept.insert (allKept.end(), r.kept.begin(), r.kept.end());
+        allRemoved.insert (allRemoved.end(), r.removed.begin(), r.removed.end());
+    }
+    HearDc (*api, {}, {});
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), allKept.size() + objects.size());
+
+    // Each thread's kept sources, heard alone: their number times the thread's last gain; removed ones add nothing.
+    for (int t = 0; t < kThreads; ++t)
+    {
+        const auto& r = results[static_cast<std::size_t> (t)];
+        const auto [left, right] = HearDc (*api, r.kept, {});
+        const float expected = static_cast<float> (r.kept.size()) * r.gain;
+        EXPECT_FLOAT_EQ (left, expected) << "thread " << t;
+        EXPECT_FLOAT_EQ (right, expected) << "thread " << t;
+    }
+    const auto [silentLeft, silentRight] = HearDc (*api, allRemoved, {});
+    EXPECT_EQ (silentLeft, 0.0f) << "removed sources";
+    EXPECT_EQ (silentRight, 0.0f) << "removed sources";
+
+    // Each panned object, heard alone: on the side its thread put it last, at its last gain.
+    for (int t = 0; t < kThreads; ++t)
+    {
+        const auto& r = results[static_cast<std::size_t> (t)];
+        const auto [left, right] = HearDc (*api, {}, { r.object });
+        const float near = r.objectLeft ? left : right;
+        const float far = r.objectLeft ? right : left;
+        EXPECT_NEAR (near, 0.5f, 0.05f) << "thread " << t;
+        EXPECT_NEAR (far, 0.0f, 1e-3f) << "thread " << t;
+    }
 }
 
 // One producer and one consumer at once: every block arrives, in order, with the contents written.

@@ -3,15 +3,21 @@
 #include "UniqueName.h"
 #include "WarningCapture.h"
 #include "platform/SharedMemory.h"
+#include "renderer/buffers/ScopedFlushToZero.h"
+#include "renderer/manager/GraphManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <streambuf>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -24,6 +30,9 @@ using spatial::test::WarningCapture;
 constexpr std::size_t kFrames = 512;
 constexpr int kRate = 48000;
 constexpr float kSentinel = 123.0f;
+constexpr std::size_t kWrappingFrames = (std::size_t { 1 } << 63) + kFrames;
+// 512 x (2^55 + 2) wraps round to 1024 samples.
+constexpr std::size_t kWrappingChannels = (std::size_t { 1 } << 55) + 2;
 
 /** The profile slots reach the profile library: here it finds an empty data folder, no settings, a service
     address where nothing listens and a shared status block of this binary alone. */
@@ -236,6 +245,15 @@ TEST (SpatialAudioApiOutput, RefusesBadBuffersWithTheirWarning)
         { "256 frames", [&] { return api->RenderInterleavedOutput (2, kFrames / 2, shorts.data()); },
           "Output buffer size must be 1024 samples" },
         { "1024 frames", [&] { return api->RenderPlanarOutput (2, 2 * kFrames, floatChannels); },
+          "Output buffer size must be 1024 samples" },
+        // 2 x (2^63 + 512) wraps round to 1024 samples.
+        { "wrapping frames, int16", [&] { return api->RenderInterleavedOutput (2, kWrappingFrames, shorts.data()); },
+          "Output buffer size must be 1024 samples" },
+        { "wrapping frames, float", [&] { return api->RenderInterleavedOutput (2, kWrappingFrames, floats.data()); },
+          "Output buffer size must be 1024 samples" },
+        { "wrapping frames, planar int16", [&] { return api->RenderPlanarOutput (2, kWrappingFrames, shortChannels); },
+          "Output buffer size must be 1024 samples" },
+        { "wrapping frames, planar float", [&] { return api->RenderPlanarOutput (2, kWrappingFrames, floatChannels); },
           "Output buffer size must be 1024 samples" },
     };
 
@@ -495,6 +513,7 @@ TEST (SpatialAudioApiInput, RefusalsAndTheirWarnings)
     const auto api = MakeRenderer (2, kFrames, kRate);
     const auto id = api->AddStereoSource (2);
     const std::vector<float> block (2 * kFrames, 0.5f);
+    const std::vector<std::int16_t> block16 (2 * kFrames, 1000);
     const float* missing[2] = { block.data(), nullptr };
 
     struct Case
@@ -511,6 +530,12 @@ TEST (SpatialAudioApiInput, RefusalsAndTheirWarnings)
           "Number of frames must match the frames per buffer specified during construction - ignoring buffer" },
         { "unknown source", [&] { api->SetSourceInterleavedInput (42, block.data(), 2, kFrames); },
           "Source node 42 not foundSource audio buffer not found" },
+        { "wrapping channels, float",
+          [&] { api->SetSourceInterleavedInput (id, block.data(), kWrappingChannels, kFrames); },
+          "Ignoring a buffer of 36028797018963970 channels" },
+        { "wrapping channels, int16",
+          [&] { api->SetSourceInterleavedInput (id, block16.data(), kWrappingChannels, kFrames); },
+          "Ignoring a buffer of 36028797018963970 channels" },
     };
     for (const auto& c : cases)
     {
@@ -542,5 +567,198 @@ TEST (SpatialAudioApiInput, FeedingInTheBlockOfTheAddWorks)
     const std::vector<float> ones (kFrames, 1.0f);
     const auto out = RenderStereo (*api, id, ones, ones);
     EXPECT_EQ (out.front(), 1.0f);
+}
+
+//==============================================================================================================
+/** Records, at every write to the renderer's warning stream, whether the writing thread flushes denormals. */
+class FlushStateProbe : public std::streambuf
+{
+public:
+    FlushStateProbe() : previous (spatial::NullLogSink::SetCapture (&stream)) {}
+    ~FlushStateProbe() override { spatial::NullLogSink::SetCapture (previous); }
+
+    std::vector<bool> TakeStates() { return std::exchange (states, {}); }
+
+protected:
+    int overflow (int c) override
+    {
+        states.push_back (spatial::ScopedFlushToZero::IsActive());
+        return c;
+    }
+    std::streamsize xsputn (const char*, std::streamsize n) override
+    {
+        states.push_back (spatial::ScopedFlushToZero::IsActive());
+        return n;
+    }
+
+private:
+    std::vector<bool> states;
+    std::ostream stream { this };
+    std::ostream* previous;
+};
+
+// Denormals arise in every decaying recursion of the graph and the output chain; a game's audio thread does not
+// flush them, so every call that renders or feeds does. A task that warns is the probe inside the call.
+TEST (SpatialAudioApiRendering, EveryRenderAndInputCallFlushesDenormalsAndRestoresTheThread)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    const auto object = api->AddSoundObjectSource (3);
+    std::vector<float> floats (2 * kFrames, 0.25f);
+    std::vector<std::int16_t> shorts (2 * kFrames, 100);
+    float* floatChannels[2] = { floats.data(), floats.data() + kFrames };
+    std::int16_t* shortChannels[2] = { shorts.data(), shorts.data() + kFrames };
+    const float* constFloats[2] = { floats.data(), floats.data() + kFrames };
+    const std::int16_t* constShorts[2] = { shorts.data(), shorts.data() + kFrames };
+
+    const std::vector<std::pair<const char*, std::function<void()>>> calls {
+        { "interleaved int16 output", [&] { api->RenderInterleavedOutput (2, kFrames, shorts.data()); } },
+        { "interleaved float output", [&] { api->RenderInterleavedOutput (2, kFrames, floats.data()); } },
+        { "planar int16 output", [&] { api->RenderPlanarOutput (2, kFrames, shortChannels); } },
+        { "planar float output", [&] { api->RenderPlanarOutput (2, kFrames, floatChannels); } },
+        { "interleaved int16 input", [&] { api->SetSourceInterleavedInput (object, shorts.data(), 1, kFrames); } },
+        { "interleaved float input", [&] { api->SetSourceInterleavedInput (object, floats.data(), 1, kFrames); } },
+        { "planar int16 input", [&] { api->SetSourcePlanarInput (object, constShorts, 1, kFrames); } },
+        { "planar float input", [&] { api->SetSourcePlanarInput (object, constFloats, 1, kFrames); } },
+        { "a block for the surround front end", [&] { spatial::test::Impl (*api).RenderNextBlock(); } },
+    };
+    ASSERT_FALSE (spatial::ScopedFlushToZero::IsActive());
+    for (const auto& [name, call] : calls)
+    {
+        FlushStateProbe probe;
+        api->SetSourceDistanceAttenuation (object, 0.5f); // its task warns under the default distance model
+        call();
+        const auto states = probe.TakeStates();
+        ASSERT_FALSE (states.empty()) << name;
+        EXPECT_TRUE (std::all_of (states.begin(), states.end(), [] (bool active) { return active; })) << name;
+        EXPECT_FALSE (spatial::ScopedFlushToZero::IsActive()) << name << ": the host's own state comes back";
+    }
+}
+
+TEST (SpatialAudioApiRendering, TheLargestGainsOfTwoSourcesDoNotOverflowTheMix)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    const auto a = api->AddStereoSource (2);
+    const auto b = api->AddStereoSource (2);
+    WarningCapture warnings;
+    api->SetSourceGain (a, 3e38f);
+    api->SetSourceGain (b, 3e38f);
+    api->SetMasterGain (-3e38f);
+    EXPECT_EQ (warnings.GetText(), "Gain 3e+38 clamped to 1000Gain 3e+38 clamped to 1000Gain -3e+38 clamped to -1000");
+
+    const std::vector<float> ones (kFrames, 1.0f);
+    const float* channels[2] = { ones.data(), ones.data() };
+    api->SetSourcePlanarInput (a, channels, 2, kFrames);
+    api->SetSourcePlanarInput (b, channels, 2, kFrames);
+    std::vector<float> out (2 * kFrames);
+    ASSERT_TRUE (api->RenderInterleavedOutput (2, kFrames, out.data()));
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float s) { return s == -2.0e6f; }));
+}
+
+/** Two blocks of a first-order field and a sound object heard with the listener turned by `rotation` (x, y, z,
+    w), each alone in a renderer of its own. */
+std::pair<std::vector<float>, std::vector<float>> HearTurned (const std::array<float, 4>& rotation, float scale)
+{
+    const auto [x, y, z, w] = rotation;
+    const auto noise = spatial::test::Sine (4 * kFrames, 1700.0, 0.3, kRate);
+    const auto render = [&] (bool field) {
+        const auto api = MakeRenderer (2, kFrames, kRate);
+        const auto id = field ? api->AddAmbisonicSource (4) : api->AddSoundObjectSource (3);
+        api->SetListenerRotation (scale * x, scale * y, scale * z, scale * w);
+        if (field)
+            api->SetSourceRotation (id, 0.0f, 0.0f, 0.0f, scale);
+        else
+            api->SetSourcePosition (id, -1.0f, 0.0f, -1.7320508f); // 30 degrees to the left
+        std::vector<float> out (2 * kFrames), heard;
+        for (int block = 0; block < 2; ++block)
+        {
+            std::vector<float> input (4 * kFrames);
+            for (std::size_t i = 0; i < kFrames; ++i)
+            {
+                input[4 * i] = noise[block * kFrames + i];            // W
+                input[4 * i + 1] = 0.7f * noise[block * kFrames + i]; // Y: from the left
+            }
+            api->SetSourceInterleavedInput (id, input.data(), field ? 4 : 1, kFrames);
+            EXPECT_TRUE (api->RenderInterleavedOutput (2, kFrames, out.data()));
+            heard.insert (heard.end(), out.begin(), out.end());
+        }
+        return heard;
+    };
+    return { render (true), render (false) };
+}
+
+// A quaternion of length 1.2 names the same rotation as its unit quaternion, for objects and fields alike.
+TEST (SpatialAudioApiRendering, ALongerQuaternionTurnsObjectsAndFieldsAsItsUnitOne)
+{
+    const std::array<float, 4> turn { 0.0f, 0.25881904f, 0.0f, 0.96592583f }; // 30 degrees about the vertical
+    const auto [unitField, unitObject] = HearTurned (turn, 1.0f);
+    const auto [longField, longObject] = HearTurned (turn, 1.2f);
+    const auto maxDifference = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        float d = 0.0f;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            d = std::max (d, std::abs (a[i] - b[i]));
+        return d;
+    };
+    const auto peak = [] (const std::vector<float>& a) {
+        return std::abs (*std::max_element (a.begin(), a.end(), [] (float p, float q) { return std::abs (p) < std::abs (q); }));
+    };
+    ASSERT_GT (peak (unitObject), 0.01f);
+    ASSERT_GT (peak (unitField), 0.01f);
+    EXPECT_LT (maxDifference (unitObject, longObject), 1e-5f * peak (unitObject)) << "object";
+    EXPECT_LT (maxDifference (unitField, longField), 1e-5f * peak (unitField)) << "field";
+}
+
+// Work the queue cannot take is never reported as done: an add says -1, a setter warns.
+TEST (SpatialAudioApiTasks, AFullQueueRefusesAnAddAndWarnsForASetter)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    const auto capacity = spatial::SpatialAudioApiImpl::kTaskQueueCapacity;
+    for (std::size_t i = 0; i < capacity; ++i)
+        api->SetMasterGain (1.0f);
+
+    WarningCapture warnings;
+    EXPECT_EQ (api->AddSoundObjectSource (3), -1);
+    EXPECT_EQ (api->AddStereoSource (2), -1);
+    EXPECT_EQ (api->AddAmbisonicSource (4), -1);
+    EXPECT_EQ (warnings.GetText(), "Queue capacity reached - dropping taskQueue capacity reached - dropping task"
+                                   "Queue capacity reached - dropping task");
+    warnings.Clear();
+    api->SetMasterGain (0.5f);
+    EXPECT_EQ (warnings.GetText(), "Queue capacity reached - dropping task");
+
+    std::vector<float> out (2 * kFrames);
+    EXPECT_FALSE (api->RenderInterleavedOutput (2, kFrames, out.data())) << "nothing was added";
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 0u);
+
+    const auto id = api->AddStereoSource (2);
+    ASSERT_GE (id, 0);
+    const std::vector<float> ones (kFrames, 1.0f);
+    const auto heard = RenderStereo (*api, id, ones, ones);
+    EXPECT_TRUE (std::all_of (heard.begin(), heard.end(), [] (float s) { return s == 1.0f; }));
+}
+
+// An id always names a source that will exist: beyond the graph's 512 sources an add is refused when it is made,
+// not dropped later on the audio thread; a removal makes room once the block that carries it out has run.
+TEST (SpatialAudioApiTasks, AnAddBeyondTheSourceLimitIsRefusedAtOnce)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    std::vector<int> ids;
+    for (int i = 0; i < 512; ++i)
+        ids.push_back (api->AddStereoSource (2));
+    ASSERT_TRUE (std::all_of (ids.begin(), ids.end(), [] (int id) { return id >= 0; }));
+
+    WarningCapture warnings;
+    EXPECT_EQ (api->AddSoundObjectSource (3), -1);
+    EXPECT_EQ (warnings.GetText(), "Source limit of 512 reached - refusing a new source");
+    api->RemoveSource (ids.front());
+    EXPECT_EQ (api->AddAmbisonicSource (4), -1) << "the removal has not run yet";
+
+    std::vector<float> out (2 * kFrames);
+    api->RenderInterleavedOutput (2, kFrames, out.data());
+    const auto late = api->AddStereoSource (2);
+    ASSERT_GE (late, 0);
+    const std::vector<float> ones (kFrames, 1.0f);
+    const auto heard = RenderStereo (*api, late, ones, ones);
+    EXPECT_TRUE (std::all_of (heard.begin(), heard.end(), [] (float s) { return s == 1.0f; }));
+    EXPECT_EQ (spatial::test::Impl (*api).GetGraphManager().GetSourceCount(), 512u);
 }
 } // namespace

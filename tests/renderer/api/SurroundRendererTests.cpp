@@ -1,11 +1,15 @@
 #include "renderer/api/SurroundRenderer.h"
 
 #include "ApiTestSupport.h"
+#include "EarCues.h"
 #include "WarningCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -176,6 +180,83 @@ TEST (SurroundRenderer, EachBedChannelSoundsFromItsSide)
         const auto near = Energy (out, c.left ? 0 : 1);
         const auto far = Energy (out, c.left ? 1 : 0);
         EXPECT_GT (near, 2.0 * far) << "format " << c.format << " channel " << c.channel;
+    }
+}
+
+/** What a listener hears of one bed channel playing CueNoise, the others silent, the ramp blocks left out. */
+spatial::test::EarSignals HearBedChannel (int format, std::size_t channels, std::size_t channel, std::size_t blocks)
+{
+    SurroundRenderer surround (format, kFrames, kRate);
+    const auto noise = spatial::test::CueNoise (blocks * kFrames);
+    spatial::test::EarSignals ears;
+    std::vector<float> bed (channels * kFrames), out (2 * kFrames);
+    for (std::size_t b = 0; b < blocks; ++b)
+    {
+        for (std::size_t f = 0; f < kFrames; ++f)
+            bed[f * channels + channel] = noise[b * kFrames + f];
+        EXPECT_EQ (surround.AddInterleavedBuffer (bed.data(), channels, kFrames), kFrames);
+        EXPECT_EQ (surround.GetInterleavedStereoOutput (out.data(), kFrames), kFrames);
+        if (b >= spatial::test::kRampBlocks)
+            ears.Append (out);
+    }
+    return ears;
+}
+
+double EarLevelDb (const std::vector<double>& ear)
+{
+    return 10.0 * std::log10 (spatial::test::Energy (ear));
+}
+
+// Every bed channel is heard as a sound object at its loudspeaker's nominal direction, front and back, side and
+// top: the same level at each ear and the same interaural time as an object placed there. The directions are
+// the formats' loudspeaker layouts, written out here (WAV channel order), so a swapped pair fails.
+TEST (SurroundRenderer, EveryBedChannelHasTheLevelsAndTimeOfItsNominalDirection)
+{
+    struct Direction
+    {
+        const char* name;
+        double azimuth;
+        double elevation;
+    };
+    const std::vector<Direction> fivePointOne { { "L", 30, 0 },   { "R", -30, 0 }, { "C", 0, 0 },
+                                                { "LFE", 0, 0 },  { "Ls", 110, 0 }, { "Rs", -110, 0 } };
+    const std::vector<Direction> sevenPointOne { { "L", 30, 0 },    { "R", -30, 0 },  { "C", 0, 0 },
+                                                 { "LFE", 0, 0 },   { "Lb", 150, 0 }, { "Rb", -150, 0 },
+                                                 { "Ls", 90, 0 },   { "Rs", -90, 0 } };
+    auto sevenPointOnePointFour = sevenPointOne;
+    for (const Direction top : { Direction { "Ltf", 45, 45 }, Direction { "Rtf", -45, 45 },
+                                 Direction { "Ltb", 135, 45 }, Direction { "Rtb", -135, 45 } })
+        sevenPointOnePointFour.push_back (top);
+    const std::vector<std::pair<int, const std::vector<Direction>*>> formats {
+        { 2, &fivePointOne }, { 3, &sevenPointOne }, { 10, &sevenPointOnePointFour }
+    };
+
+    constexpr std::size_t kBlocks = 24;
+    for (const auto& [format, directions] : formats)
+    {
+        std::vector<int> times;
+        for (std::size_t channel = 0; channel < directions->size(); ++channel)
+        {
+            const auto& d = (*directions)[channel];
+            const auto heard = HearBedChannel (format, directions->size(), channel, kBlocks);
+            const auto reference = spatial::test::MakeRenderer (2, kFrames, kRate);
+            const auto expected = spatial::test::RenderFromDirection (*reference, d.azimuth, kFrames, kBlocks,
+                                                                       d.elevation);
+            const auto time = spatial::test::TimeDifference (heard);
+            times.push_back (time);
+            EXPECT_NEAR (time, spatial::test::TimeDifference (expected), 1) << "format " << format << " " << d.name;
+            EXPECT_NEAR (EarLevelDb (heard.left), EarLevelDb (expected.left), 0.5) << "format " << format << " " << d.name;
+            EXPECT_NEAR (EarLevelDb (heard.right), EarLevelDb (expected.right), 0.5)
+                << "format " << format << " " << d.name;
+        }
+        // Centre and LFE ahead: no interaural time; the side channels lie further round than the back ones.
+        EXPECT_EQ (times[2], 0) << "format " << format;
+        EXPECT_EQ (times[3], 0) << "format " << format;
+        if (format != 2)
+        {
+            EXPECT_GT (std::abs (times[6]), std::abs (times[4]) + 5) << "format " << format << ": Ls beyond Lb";
+            EXPECT_GT (std::abs (times[7]), std::abs (times[5]) + 5) << "format " << format << ": Rs beyond Rb";
+        }
     }
 }
 

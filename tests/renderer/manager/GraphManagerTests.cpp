@@ -6,13 +6,16 @@
 #include "renderer/manager/GraphManager.h"
 #include "renderer/nodes/FoaRotatorNode.h"
 #include "renderer/nodes/HoaRotatorNode.h"
+#include "renderer/settings/RendererConstants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace spatial
 {
@@ -205,6 +208,44 @@ TEST_F (GraphManagerTest, AChainIsDestroyedWhenReleasedNeverByTheRemovalItself)
     EXPECT_EQ (ShapeOf (graph).nodes, fixed.nodes);
     for (int order = 1; order <= 3; ++order)
         EXPECT_TRUE (graph.GetDecoderNodes().at (order)->IsReady());
+}
+
+// The edges of the audio thread's side: a chain refused at the source limit keeps its record, and chains keep
+// retiring however long nobody releases them; neither touches the heap, and releasing frees them all.
+TEST_F (GraphManagerTest, RefusedAndRetiredChainsNeverTouchTheHeapOnTheAudioThread)
+{
+    auto& records = settings.GetSourceParametersMap();
+    std::vector<std::unique_ptr<SourceChain>> chains;
+    std::vector<std::weak_ptr<Node>> refusedSources;
+    for (int id = 0; id < 1700; ++id)
+    {
+        chains.push_back (graph.MakeStereoChain (id));
+        if (id >= static_cast<int> (kMaxSourceCount))
+            refusedSources.emplace_back (chains.back()->source);
+    }
+
+    std::size_t linked = 0;
+    const auto linking = tessary::test::CountHeapOperations ([&] {
+        for (auto& chain : chains)
+            linked += graph.LinkSource (std::move (chain), &records) ? 1 : 0;
+    });
+    EXPECT_EQ (linking, 0u) << "1700 links, 1188 of them refused";
+    EXPECT_EQ (linked, kMaxSourceCount);
+    EXPECT_EQ (records.GetSize(), kMaxSourceCount);
+
+    const auto removing = tessary::test::CountHeapOperations ([&] {
+        for (int id = 0; id < static_cast<int> (kMaxSourceCount); ++id)
+            graph.RemoveSource (id, records.Extract (id));
+    });
+    EXPECT_EQ (removing, 0u) << "512 removals on top of 1188 retired chains, nothing released";
+    EXPECT_EQ (graph.GetSourceCount(), 0u);
+    for (const auto& watch : refusedSources)
+        ASSERT_FALSE (watch.expired());
+
+    graph.ReleaseRetiredSources();
+    for (const auto& watch : refusedSources)
+        ASSERT_TRUE (watch.expired());
+    EXPECT_EQ (ShapeOf (graph).nodes, fixed.nodes);
 }
 
 TEST_F (GraphManagerTest, AddingAnIdAgainReplacesItsSource)

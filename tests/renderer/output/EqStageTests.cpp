@@ -1,18 +1,22 @@
 #include "renderer/output/EqStage.h"
 
 #include "TessaryHpeq/HeadsetList.h"
-#include "TessaryHpeq/HpeqKernel.h"
+#include "renderer/output/HpeqKernel.h"
 #include "TessaryPresetEq/PresetEqIrTable.h"
-#include "TessaryPresetEq/PresetEqKernel.h"
+#include "renderer/output/PresetEqKernel.h"
 
 #include "AllocationCounter.h"
 #include "EqReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace spatial
@@ -200,6 +204,45 @@ TEST (EqStage, NewFilterStartsFromClearedState)
     EXPECT_TRUE (f.stage.Process (silence.data(), silence.data(), kFrames));
     for (float s : silence)
         ASSERT_EQ (s, 0.0f);
+}
+
+// A sample that is not finite, or a block loud enough to overflow the filter, would ring in its partitions for
+// good: the block after it must be finite again and filtered as before.
+TEST (EqStage, RecoversFromNonFiniteAndOverflowingBlocksWithinOneBlock)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<const char*, std::function<void (std::vector<float>&)>>> spoilers {
+        { "+inf", [&] (std::vector<float>& b) { b[37] = inf; } },
+        { "NaN", [] (std::vector<float>& b) { b[38] = std::numeric_limits<float>::quiet_NaN(); } },
+        { "3e38 everywhere", [] (std::vector<float>& b) {
+             for (std::size_t i = 0; i < b.size(); ++i)
+                 b[i] = (i / 2) % 2 == 0 ? 3e38f : -3e38f;
+         } },
+    };
+    const auto tone = RandomSignal (2 * kFrames * 4, 5);
+    for (const auto& [name, spoil] : spoilers)
+    {
+        Fixture<PresetEqStage> spoiled, clean;
+        ASSERT_TRUE (spoiled.stage.SetFilter (kFrames, MakePresetEqKernel (2, kFrames, &spoiled.engine), &spoiled.engine));
+        ASSERT_TRUE (clean.stage.SetFilter (kFrames, MakePresetEqKernel (2, kFrames, &clean.engine), &clean.engine));
+        std::vector<float> bad (2 * kFrames, 0.25f);
+        spoil (bad);
+        spoiled.stage.Process (bad.data(), bad.data(), kFrames);
+
+        for (std::size_t block = 0; block < 4; ++block)
+        {
+            std::vector<float> a (tone.begin() + 2 * kFrames * block, tone.begin() + 2 * kFrames * (block + 1));
+            auto b = a;
+            spoiled.stage.Process (a.data(), a.data(), kFrames);
+            clean.stage.Process (b.data(), b.data(), kFrames);
+            ASSERT_TRUE (std::all_of (a.begin(), a.end(), [] (float s) { return std::isfinite (s); }))
+                << name << ", block " << block;
+            if (block == 3)
+            {
+                EXPECT_NEAR (a[100], b[100], 1e-3f) << name << ": filtering as before once the spoiled tail is out";
+            }
+        }
+    }
 }
 
 TEST (EqStage, HeadphoneKernelFiltersWithTheHeadsetResponse)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -166,6 +167,41 @@ TEST (LimiterStage, SilenceInGivesSilenceOut)
     RunInterleaved (stage, samples, 256);
     for (float s : samples)
         ASSERT_EQ (s, 0.0f);
+}
+
+// One sample that is not finite, or a block so loud that the limiter's filters overflow, would leave NaN in its
+// filters and detectors for good: the block after it must be finite again.
+TEST (LimiterStage, RecoversFromNonFiniteAndOverflowingBlocksWithinOneBlock)
+{
+    constexpr std::size_t kBlock = 256;
+    struct Case
+    {
+        const char* name;
+        float value;
+        bool everySample;
+    };
+    const Case cases[] = {
+        { "+inf", std::numeric_limits<float>::infinity(), false },
+        { "-inf", -std::numeric_limits<float>::infinity(), false },
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), false },
+        { "2.6e38 everywhere", 2.6e38f, true },
+        { "alternating 2.6e38", 2.6e38f, false },
+    };
+    for (const auto& c : cases)
+    {
+        LimiterStage stage (48000, kBlock);
+        ASSERT_TRUE (stage.InitLimiter());
+        auto bad = Interleave (Sine (kBlock, 440.0, 48000.0, 0.5), Sine (kBlock, 440.0, 48000.0, 0.5));
+        for (std::size_t i = 0; i < bad.size(); ++i)
+            if (c.everySample || i == 37 || (c.value == 2.6e38f && i % 2 == 0))
+                bad[i] = (c.value == 2.6e38f && i % 4 == 0) ? -c.value : c.value;
+        RunInterleaved (stage, bad, kBlock);
+
+        auto sane = Interleave (Sine (4 * kBlock, 440.0, 48000.0, 0.5), Sine (4 * kBlock, 440.0, 48000.0, 0.5));
+        RunInterleaved (stage, sane, kBlock);
+        EXPECT_TRUE (std::all_of (sane.begin(), sane.end(), [] (float s) { return std::isfinite (s); })) << c.name;
+        EXPECT_GT (std::abs (sane.back()), 0.01f) << c.name << ": still limiting, not silenced";
+    }
 }
 
 TEST (LimiterStage, WithoutLimiterEveryLayoutWritesSilenceAndReportsFalse)

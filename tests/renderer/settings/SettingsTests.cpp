@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <vector>
 
 namespace spatial
 {
@@ -226,6 +229,57 @@ TEST (RendererConstants, DecoderDirectionTables)
     EXPECT_EQ (kDecoderDirectionsOrder2[19 * 2], 270.0f);
     EXPECT_EQ (kDecoderDirectionsOrder3[19 * 2 + 1], -90.0f);
     EXPECT_EQ (kDecoderDirectionsOrder3[25 * 2 + 1], 90.0f);
+}
+
+/** A direction as the corner of a solid it names: x ahead, y to the left, z up (any length). */
+struct Corner
+{
+    double x, y, z;
+};
+
+/** Degrees between the table's (azimuth, elevation) pair and the corner. */
+double DegreesApart (float azimuthDegrees, float elevationDegrees, const Corner& c)
+{
+    const double a = azimuthDegrees * std::numbers::pi / 180.0, e = elevationDegrees * std::numbers::pi / 180.0;
+    const double length = std::sqrt (c.x * c.x + c.y * c.y + c.z * c.z);
+    const double cosine = (std::cos (e) * std::cos (a) * c.x + std::cos (e) * std::sin (a) * c.y + std::sin (e) * c.z)
+                        / length;
+    return std::acos (std::clamp (cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+}
+
+// Every direction of every table, index by index, against the solid it comes from: cube corners, the corners of
+// a regular dodecahedron (from the golden ratio), and for order 3 the cube's corners, edge middles and face
+// middles. Swapping two mirror pairs, or the two halves of one, moves a direction by 45 degrees or more.
+TEST (RendererConstants, EveryDecoderDirectionIsTheCornerItNames)
+{
+    const double p = std::numbers::phi, q = 1.0 / std::numbers::phi;
+    const std::vector<Corner> cube { { -1, 1, -1 }, { -1, -1, -1 }, { 1, 1, -1 }, { 1, -1, -1 },
+                                     { -1, 1, 1 },  { -1, -1, 1 },  { 1, 1, 1 },  { 1, -1, 1 } };
+    const std::vector<Corner> dodecahedron {
+        { 0, q, -p }, { 0, -q, -p }, { 1, 1, -1 }, { 1, -1, -1 }, { -1, 1, -1 }, { -1, -1, -1 }, { -p, 0, -q },
+        { p, 0, -q }, { q, p, 0 },   { q, -p, 0 }, { -q, p, 0 },  { -q, -p, 0 }, { -p, 0, q },   { p, 0, q },
+        { 1, 1, 1 },  { 1, -1, 1 },  { -1, 1, 1 }, { -1, -1, 1 }, { 0, q, p },   { 0, -q, p },
+    };
+    const std::vector<Corner> twentySix {
+        { 0, 1, -1 }, { 0, -1, -1 }, { 1, 1, -1 }, { 1, -1, -1 }, { -1, 1, -1 }, { -1, -1, -1 }, { 0, 1, 0 },
+        { 0, -1, 0 }, { 1, 1, 0 },   { 1, -1, 0 }, { -1, 1, 0 },  { -1, -1, 0 }, { 0, 1, 1 },    { 0, -1, 1 },
+        { 1, 1, 1 },  { 1, -1, 1 },  { -1, 1, 1 }, { -1, -1, 1 }, { 1, 0, -1 },  { 0, 0, -1 },   { -1, 0, -1 },
+        { 1, 0, 0 },  { -1, 0, 0 },  { 1, 0, 1 },  { -1, 0, 1 },  { 0, 0, 1 },
+    };
+    struct Case
+    {
+        int order;
+        const std::vector<Corner>* corners;
+        double toleranceDegrees; // 35 stands for the cube corner's 35.26; the dodecahedron is given to 0.1 degree
+    };
+    for (const Case c : { Case { 1, &cube, 0.3 }, Case { 2, &dodecahedron, 0.06 }, Case { 3, &twentySix, 0.3 } })
+    {
+        const auto table = GetDecoderDirections (c.order);
+        ASSERT_EQ (table.size(), 2 * c.corners->size()) << c.order;
+        for (std::size_t i = 0; i < c.corners->size(); ++i)
+            EXPECT_LT (DegreesApart (table[2 * i], table[2 * i + 1], (*c.corners)[i]), c.toleranceDegrees)
+                << "order " << c.order << " index " << i;
+    }
 }
 } // namespace
 } // namespace spatial
