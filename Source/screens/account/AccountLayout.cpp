@@ -85,10 +85,11 @@ HeadlineRow layOutHeadlineRow (juce::Rectangle<int> headlineBounds, float headli
     return { bounds[0], bounds[1] };
 }
 
-ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth)
+ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth,
+                             float selectorWidth)
 {
     auto box = makeBox (juce::FlexBox::Direction::row);
-    box.items.add (flexStart (Item().withWidth (136).withMinHeight (34).withMargin ({ 0, 18, 10, 3 })));
+    box.items.add (flexStart (Item().withWidth (juce::jmax (136.0f, selectorWidth)).withMinHeight (34).withMargin ({ 0, 18, 10, 3 })));
     box.items.add (flexStart (Item().withWidth (manageWidth).withMinHeight (20).withMargin ({ 7, 0, 18, 0 })));
     box.items.add (flexStart (Item().withWidth (retakeWidth).withMinHeight (20).withMargin ({ 7, 0, 18, 9 })));
     const auto bounds = layOut (box, selectorBounds);

@@ -29,12 +29,14 @@ struct HeadlineRow
 };
 HeadlineRow layOutHeadlineRow (juce::Rectangle<int> headlineBounds, float headlineWidth, float refreshWidth);
 
-/** The profile selector (136 wide), the manage button and the new-profile button. */
+/** The profile selector (136 wide, or `selectorWidth` when more), the manage button and the new-profile
+    button. */
 struct ProfileRow
 {
     juce::Rectangle<int> selector, manageButton, retakeButton;
 };
-ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth);
+ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth,
+                             float selectorWidth = 136.0f);
 
 /** The two EQ headings side by side. */
 struct EqHeadingsRow
