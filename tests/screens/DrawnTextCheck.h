@@ -135,7 +135,11 @@ inline DrawnText checkDrawnText (juce::Component& control, const juce::String& t
     if (sorted (drawn) != sorted (expected) && sorted (drawn) != sorted (expected.toUpperCase()))
         return { "drawn as \"" + drawn + "\", not the whole text (cut short or elided)", ink };
 
-    const auto own = control.getTopLevelComponent()->getLocalArea (&control, control.getLocalBounds()).toFloat();
+    // A text editor shows its text through a viewport inside its border.
+    auto visible = control.getLocalBounds();
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (&control))
+        visible = editor->getBorder().subtractedFrom (visible);
+    const auto own = control.getTopLevelComponent()->getLocalArea (&control, visible).toFloat();
     const auto describe = [] (juce::Rectangle<float> r) { return r.getSmallestIntegerContainer().toString(); };
     if (! own.expanded (tolerance).contains (ink))
         return { "ink " + describe (ink) + " beyond its bounds " + describe (own), ink };

@@ -179,6 +179,15 @@ inline std::vector<ScreenStates::State> ScreenStates::allStates()
     using S = ScreenStates;
     return {
         { "account", "profiles, update banner, in-app message", [] (S& s) -> ViewBase& { return s.showAccount (2); } },
+        { "account", "in-app message after Japanese", [] (S& s) -> ViewBase& {
+              auto& account = s.showAccount (2);
+              const auto language = s.language;
+              for (const auto step : { (int) LanguageId::japanese, language })
+              {
+                  installTranslation (step);
+                  s.writeFromWorker (UILanguage, step);
+              }
+              return account; } },
         { "account", "release notes", [] (S& s) -> ViewBase& {
               auto& account = s.showAccount (2);
               account.softwareUpdateDialog.releaseNotesButton.triggerClick();
