@@ -12,6 +12,7 @@
 #include "state/AppKeys.h"
 #include "ui/skin/SkinImages.h"
 
+#include "AccountScreenSupport.h"
 #include "LocalService.h"
 #include "ScreenTestSupport.h"
 
@@ -135,14 +136,14 @@ protected:
         writeState (appState, AppStateKeys::CurrentHRTFIndexProfiles, 0);
         writeState (appState, AppStateKeys::UserHRTFsLeft, 3);
         if (profiles > 0)
-            writeState (appState, AppStateKeys::ProfileArray, makeProfileList (profiles));
+            writeState (appState, AppStateKeys::ProfileArray, makeProfiles (profiles));
 
         auto& account = showScreen<ZORVASettingsAccountView>();
         if (profiles > 0)
         {
             refreshFromStatusCheck (appState, juce::String());
             settle();
-            writeState (appState, AppStateKeys::ProfileArray, makeProfileList (profiles));
+            writeState (appState, AppStateKeys::ProfileArray, makeProfiles (profiles));
             settle();
         }
         return account;
@@ -157,19 +158,6 @@ protected:
                                     && ! account.qrSubmissionComponent.isRequestInProgress(); }, 30000);
         settle();
         return account;
-    }
-
-    static juce::var makeProfileList (int count)
-    {
-        juce::Array<juce::var> list;
-        for (int i = 0; i < count; ++i)
-        {
-            auto* profile = new juce::DynamicObject();
-            profile->setProperty ("name", "Profile " + juce::String (i + 1));
-            profile->setProperty ("img_id", "img" + juce::String (i + 1));
-            list.add (juce::var (profile));
-        }
-        return list;
     }
 };
 
@@ -244,10 +232,10 @@ inline std::vector<ScreenStates::State> ScreenStates::allStates()
               s.settle();
               return manage; } },
         { "confirmation", "first profile", [] (S& s) -> ViewBase& {
-              writeState (s.appState, ProfileArray, makeProfileList (1));
+              writeState (s.appState, ProfileArray, makeProfiles (1));
               return s.showScreen<ZORVASuccessView>(); } },
         { "confirmation", "another profile", [] (S& s) -> ViewBase& {
-              writeState (s.appState, ProfileArray, makeProfileList (2));
+              writeState (s.appState, ProfileArray, makeProfiles (2));
               return s.showScreen<ZORVASuccessView>(); } },
         { "web page", "no connection", [] (S& s) -> ViewBase& {
               auto& page = s.showScreen<ZORVAWebStoreView>();

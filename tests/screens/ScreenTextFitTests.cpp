@@ -2,7 +2,8 @@
 // of the five languages, every showing button, link, label and text editor is painted into a recording
 // context, and what it drew is compared with its text: all of it, in the font its look-and-feel gives it,
 // unsquashed, on no other glyphs (no "…"), inside its own bounds and inside the window. A screenshot of each
-// row goes to screenshots/text-fit/ in the test's folder.
+// row goes to screenshots/text-fit/ in the test's folder. The in-app message panel covers none of the account
+// screen's controls.
 
 #include "DrawnTextCheck.h"
 #include "ScreenStates.h"
@@ -15,6 +16,24 @@ using namespace tessary::test;
 namespace
 {
 using ScreenTextFit = ScreenStates;
+
+/** The account screen's buttons and selectors that its in-app message panel lies over, while nothing hazes
+    the screen. (Its labels are as wide as the column; their texts are checked above.) */
+juce::StringArray controlsUnderThePanel (ViewBase& screen)
+{
+    juce::StringArray covered;
+    auto* account = dynamic_cast<ZORVASettingsAccountView*> (&screen);
+    if (account == nullptr || ! account->inAppMessageComponent.isVisible() || account->hazeOverlay.isVisible())
+        return covered;
+
+    for (auto* child : account->getChildren())
+    {
+        const bool isControl = dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr;
+        if (isControl && child->isVisible() && child->getBounds().intersects (account->inAppMessageComponent.getBounds()))
+            covered.add (child->getName());
+    }
+    return covered;
+}
 
 juce::String fileNameOf (const ScreenStates::State& state, const char* languageCode)
 {
@@ -36,6 +55,8 @@ TEST_F (ScreenTextFit, EveryTextIsDrawnWholeOnEveryScreenInEveryLanguage)
             for (const auto& fault : findTextFaults (shown, { 0, 0, 720, 512 }))
                 ADD_FAILURE() << state.screen << ", " << state.name << ", " << language.code << ": " << fault.control
                               << " \"" << fault.text << "\": " << fault.fault;
+            EXPECT_EQ (controlsUnderThePanel (shown).joinIntoString (", "), juce::String())
+                << state.screen << ", " << state.name << ", " << language.code << ": under the in-app panel";
             saveSnapshot (shown, fileNameOf (state, language.code));
         }
 }

@@ -155,13 +155,19 @@ juce::Rectangle<int> dialogBounds (int x, const DialogRow& row, int textHeight, 
 
 juce::Rectangle<int> inAppPanelBounds (std::optional<juce::Rectangle<int>> errorDialog,
                                        std::optional<juce::Rectangle<int>> audioWarningDialog,
-                                       float preferredHeight, int supportButtonHeight)
+                                       float preferredHeight, int supportButtonHeight,
+                                       const std::vector<juce::Rectangle<int>>& controls)
 {
     auto top = 100;
     if (errorDialog.has_value())
         top = errorDialog->getBottom() + 5;
     else if (audioWarningDialog.has_value())
         top = audioWarningDialog->getBottom() + 5;
+
+    const auto column = inAppMessagePanelBounds (512, 0);
+    for (const auto& control : controls)
+        if (control.getRight() > column.getX() && control.getBottom() + 5 > top)
+            top = control.getBottom() + 5;
 
     const auto height = juce::jmin ((int) preferredHeight, 512 - 20 - supportButtonHeight - top);
     return inAppMessagePanelBounds (height, top);

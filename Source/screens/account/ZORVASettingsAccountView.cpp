@@ -304,8 +304,14 @@ void ZORVASettingsAccountView::resized()
             return c.getBounds();
         return std::nullopt;
     };
+    std::vector<juce::Rectangle<int>> controls;
+    for (auto* control : std::initializer_list<juce::Component*> { &refreshUserDataButton, &currentProfileSelector,
+                                                                  &manageProfilesButton, &retakeButton,
+                                                                  &currentHpeqSelector, &currentPresetEqSelector })
+        if (control->isVisible())
+            controls.push_back (control->getBounds());
     inAppMessageComponent.setBounds (inAppPanelBounds (visibleBounds (errorDialog), visibleBounds (audioWarningDialog),
                                                        inAppMessageComponent.getPreferredHeight(),
-                                                       helpSupportButton.getHeight()));
+                                                       helpSupportButton.getHeight(), controls));
 }
 } // namespace tessary
