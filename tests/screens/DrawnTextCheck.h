@@ -85,7 +85,7 @@ private:
 };
 
 /** How a control drew its text: what is wrong with it (empty when it is drawn whole, unsquashed and inside
-    both its own bounds and `window`) and where its ink lies, both in the coordinates of the control's
+    its own bounds, those of every component it sits in and `window`) and where its ink lies, both in the coordinates of the control's
     top-level component. The text of a button, a label or a text editor is compared with the characters the
     control drew, in whatever fonts (a caption its style upper-cases may be drawn upper-cased). `tolerance`
     pixels of ink may stick out (antialiasing of a glyph's edge). */
@@ -145,6 +145,14 @@ inline DrawnText checkDrawnText (juce::Component& control, const juce::String& t
         return { "ink " + describe (ink) + " beyond its bounds " + describe (own), ink };
     if (! window.toFloat().expanded (tolerance).contains (ink))
         return { "ink " + describe (ink) + " beyond the window " + window.toString(), ink };
+    // What sticks out of a container is cut off by it.
+    for (auto* parent = control.getParentComponent(); parent != nullptr && parent->getParentComponent() != nullptr;
+         parent = parent->getParentComponent())
+    {
+        const auto area = control.getTopLevelComponent()->getLocalArea (parent, parent->getLocalBounds()).toFloat();
+        if (! area.expanded (tolerance).contains (ink))
+            return { "ink " + describe (ink) + " beyond " + parent->getName() + " " + describe (area), ink };
+    }
     return { {}, ink };
 }
 

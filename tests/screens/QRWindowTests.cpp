@@ -153,6 +153,7 @@ TEST_F (QRWindow, AFailureTextSitsOnThePlaceholderWithoutItsIcon)
     w.applyRequestOutcome (failed);
     EXPECT_EQ (centre(), juce::Colour (242, 242, 242));
     EXPECT_EQ (w.qrImage.getImage().getPixelAt (0, 0), w.getPlaceholderImage().getPixelAt (0, 0)) << "the frame stays";
+    EXPECT_TRUE (w.qrImage.getBounds().reduced (4).contains (w.statusEditor.getBounds())) << "the text stays inside the frame";
 }
 
 TEST_F (QRWindow, StartsHiddenWithThePlaceholderAndItsChildren)

@@ -229,7 +229,12 @@ void QRWindowComponent::resized()
     else
         webAppButton.setBounds (helpSubmitButton.getBounds().translated (0, buttonHeight + rowGap).withWidth ((int) webWidth));
     qrImage.setBounds (imageOrigin - imageInset, 70 - imageInset, imageInset + imageSide, imageInset + imageSide);
-    statusEditor.setBounds (qrImage.getBounds().withY (qrImage.getY() + qrImage.getHeight() / 2 - 30));
+    // The loading text sits below the placeholder's icon; a failure text, which takes the icon's place, in
+    // the middle of the frame.
+    if (showsRequestFailure)
+        statusEditor.setBounds (qrImage.getBounds().reduced (imageInset));
+    else
+        statusEditor.setBounds (qrImage.getBounds().withY (qrImage.getY() + qrImage.getHeight() / 2 - 30));
     qrAnimation.setBounds (nextButton.getRight() + 4, nextButton.getY() + nextButton.getHeight() / 2 - 7,
                            animationSize, animationSize);
 }
@@ -358,6 +363,7 @@ void QRWindowComponent::visibilityChanged()
     showNextWarning (false);
     noImageWarningVisible = false;
     nextWarningVisible = false;
+    showsRequestFailure = false;
     qrImage.setImage (placeholderImage, juce::RectanglePlacement::yTop);
     statusEditor.clear();
     qrAnimation.setVisible (false);
@@ -492,7 +498,9 @@ void QRWindowComponent::applyRequestOutcome (const QRRequestOutcome& outcome)
     {
         statusEditor.setText (outcome.statusText, false);
         qrImage.setImage (withoutIcon (placeholderImage), juce::RectanglePlacement::yTop);
+        showsRequestFailure = true;
         webAppButton.setVisible (true);
+        resized();
         return;
     }
 
