@@ -85,7 +85,10 @@ TEST_F (QRWindow, LayoutAt397By204)
     EXPECT_EQ (w.closeButton.getBounds(), juce::Rectangle<int> (359, 18, 25, 25));
     EXPECT_EQ (w.helpGeneralButton.getRight(), 349) << "10 px left of the close button";
     EXPECT_EQ (w.helpGeneralButton.getY(), 18);
-    EXPECT_EQ (w.headlineLabel.getBounds(), juce::Rectangle<int> (14, 20, 299, 23));
+    // The headline grows evenly around (14, 20, 299, 23) to the height its font needs with room for accents.
+    EXPECT_EQ (w.headlineLabel.getBounds().withY (0).withHeight (0), juce::Rectangle<int> (14, 0, 299, 0));
+    EXPECT_GE (w.headlineLabel.getHeight(), 23);
+    EXPECT_NEAR (w.headlineLabel.getBounds().toFloat().getCentreY(), 20.0f + 23.0f / 2.0f, 0.5f);
     EXPECT_EQ (w.qrImage.getBounds(), juce::Rectangle<int> (12, 62, 122, 122));
     EXPECT_EQ (w.statusEditor.getBounds(), juce::Rectangle<int> (12, 93, 122, 122));
     EXPECT_EQ (w.infoTextEditor.getPosition(), juce::Point<int> (143, 100));
@@ -98,15 +101,59 @@ TEST_F (QRWindow, LayoutAt397By204)
         EXPECT_EQ (button->getHeight(), 18) << button->getName();
     }
     EXPECT_EQ (w.helpSubmitButton.getX(), 143);
-    EXPECT_GE (w.helpSubmitButton.getWidth(), 80) << "at least 80 wide unless the row shrinks it";
-    EXPECT_LE (w.nextButton.getRight(), 143 + 187) << "the row is 187 wide";
-    EXPECT_EQ (w.nextButton.getX(), w.helpSubmitButton.getRight() + 10);
+    EXPECT_GE (w.helpSubmitButton.getWidth(), 80) << "at least 80 wide";
+    EXPECT_GE (w.nextButton.getWidth(), 80);
+    EXPECT_EQ (w.nextButton.getX(), w.helpSubmitButton.getRight() + 10) << "the row grows rather than shrink them";
 
-    EXPECT_EQ (w.webAppButton.getX(), w.nextButton.getRight() + 10);
-    EXPECT_EQ (w.webAppButton.getY(), w.nextButton.getY());
+    // In English the web-app button has no room after the next button and starts a row below.
+    EXPECT_EQ (w.webAppButton.getPosition(), juce::Point<int> (143, 130 + 18 + 6));
     EXPECT_EQ (w.webAppButton.getHeight(), 18);
     EXPECT_GE (w.webAppButton.getWidth(), 80);
+    EXPECT_LE (w.webAppButton.getBottom(), 204 - 10);
     EXPECT_EQ (w.qrAnimation.getBounds(), juce::Rectangle<int> (w.nextButton.getRight() + 4, 130 + 9 - 7, 15, 15));
+}
+
+TEST_F (QRWindow, ButtonsStayBelowTheTextAndInsideThePanelInEveryLanguage)
+{
+    auto& w = window();
+    for (const auto language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german,
+                                 LanguageId::french })
+    {
+        installTranslation (language);
+        writeState (appState, UILanguage, language);
+        view->refreshTexts();
+        styleQRWindow (appState, w);
+        w.webAppButton.setVisible (true);
+        w.resized();
+        SCOPED_TRACE (language);
+
+        // The text runs as many lines as its translation takes; the buttons come after its last line.
+        EXPECT_GE (w.helpSubmitButton.getY(), w.infoTextEditor.getBottom());
+        EXPECT_EQ (w.nextButton.getY(), w.helpSubmitButton.getY());
+        for (auto* button : { &w.helpSubmitButton, static_cast<juce::TextButton*> (&w.nextButton), &w.webAppButton })
+        {
+            EXPECT_TRUE (w.getLocalBounds().reduced (2).contains (button->getBounds())) << button->getName();
+            EXPECT_GE (button->getWidth(), button->getLookAndFeel().getTextButtonWidthToFitText (*button, 18))
+                << button->getName() << " \"" << button->getButtonText() << "\" shows whole";
+        }
+        EXPECT_FALSE (w.webAppButton.getBounds().intersects (w.nextButton.getBounds()));
+        EXPECT_FALSE (w.webAppButton.getBounds().intersects (w.helpSubmitButton.getBounds()));
+    }
+}
+
+TEST_F (QRWindow, AFailureTextSitsOnThePlaceholderWithoutItsIcon)
+{
+    auto& w = window();
+    const auto centre = [&] { return w.qrImage.getImage().getPixelAt (114, 114); };
+    EXPECT_NE (centre(), juce::Colour (242, 242, 242)) << "the placeholder's icon";
+
+    QRRequestOutcome failed;
+    failed.statusText = getLocalisedText ("QR_500_1");
+    failed.offerWebApp = true;
+    w.applyRequestOutcome (failed);
+    EXPECT_EQ (centre(), juce::Colour (242, 242, 242));
+    EXPECT_EQ (w.qrImage.getImage().getPixelAt (0, 0), w.getPlaceholderImage().getPixelAt (0, 0)) << "the frame stays";
+    EXPECT_TRUE (w.qrImage.getBounds().reduced (4).contains (w.statusEditor.getBounds())) << "the text stays inside the frame";
 }
 
 TEST_F (QRWindow, StartsHiddenWithThePlaceholderAndItsChildren)

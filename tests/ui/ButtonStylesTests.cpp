@@ -217,6 +217,41 @@ TEST_F (ButtonStyles, PillTextArea)
     }
 }
 
+TEST_F (ButtonStyles, WidthToFitIsTheTextAsDrawnPlusTheIndents)
+{
+    // At the width to fit, the text area holds the whole text (fractions rounded up); a pixel less does not.
+    struct Case
+    {
+        const char* name;
+        juce::LookAndFeel* style;
+        std::function<juce::Rectangle<int> (const juce::Font&)> textArea;
+        int height;
+        const char* text;
+        const char* drawnText;
+    };
+    const Case cases[] = {
+        { "tertiary", &ZORVATertiaryButtonLNF::getInstance (appState),
+          [&] (auto& font) { return ZORVABaseButtonLNF::getTextArea (button, font); }, 20, "Refresh", "Refresh" },
+        { "dialog", &ZORVADialogButtonLNF::getInstance (appState),
+          [&] (auto& font) { return ZORVABaseButtonLNF::getTextArea (button, font); }, 20, "Aktualisieren", "Aktualisieren" },
+        { "primary", &ZORVAPrimaryButtonLNF::getInstance (appState),
+          [&] (auto& font) { return ZORVAPrimaryButtonLNF::getTextArea (button, font); }, 30, "New profile", "NEW PROFILE" },
+    };
+
+    for (const auto& c : cases)
+    {
+        button.setButtonText (c.text);
+        const auto font = c.style->getTextButtonFont (button, c.height);
+        const auto needed = font.getStringWidthFloat (c.drawnText);
+        const auto width = c.style->getTextButtonWidthToFitText (button, c.height);
+
+        button.setSize (width, c.height);
+        EXPECT_GE ((float) c.textArea (font).getWidth(), needed) << c.name;
+        button.setSize (width - 1, c.height);
+        EXPECT_LT ((float) c.textArea (font).getWidth(), needed) << c.name << ": no wider than needed";
+    }
+}
+
 TEST_F (ButtonStyles, ATooNarrowPillShowsItsFillButNoText)
 {
     auto& secondary = ZORVASecondaryButtonLNF::getInstance (appState);

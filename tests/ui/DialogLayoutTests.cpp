@@ -160,11 +160,13 @@ TEST_F (DialogLayout, TwoButtonQuestionKeepsATenPixelGapAroundTheCentre)
 
 TEST_F (DialogLayout, SoftwareUpdateBannerGivesTheReleaseNotesWhatTheVersionLeaves)
 {
+    // The version label is its text and its borders (5 a side) wide. The notes keep their whole text while
+    // the banner has room for it beside the version, 10 pixels apart.
     struct Case { int versionWidth; Rect notes; };
     const Case cases[] = {
         { 60, { 548, 32, 100, 20 } },
-        { 194, { 648, 32, 0, 20 } }, // no width left
-        { 230, { 648, 32, 0, 20 } },
+        { 194, { 548, 32, 100, 20 } },
+        { 520, { 553, 32, 95, 20 } }, // the room left: 648 - (13 + 530) - 10
     };
 
     for (const auto& c : cases)
@@ -180,7 +182,7 @@ TEST_F (DialogLayout, SoftwareUpdateBannerGivesTheReleaseNotesWhatTheVersionLeav
         expectLayout (dialog, { 30, 5, 661, 54 },
                       { { "link", { 526, 8, 122, 20 } }, { "title", { 13, 8, 513, 20 } },
                         { "progressMessage", { 5, 17, 10, 40 } }, { "progressStatus", { 623, 17, 40, 40 } },
-                        { "progressBar", { 17, 25, 603, 5 } }, { "version", { 13, 32, c.versionWidth, 20 } },
+                        { "progressBar", { 17, 25, 603, 5 } }, { "version", { 13, 32, c.versionWidth + 10, 20 } },
                         { "notes", c.notes } },
                       { { "version", &dialog.versionLabel }, { "notes", &dialog.releaseNotesButton } });
 

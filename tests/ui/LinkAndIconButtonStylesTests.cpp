@@ -124,14 +124,13 @@ TEST_F (LinkStyles, WidthToFit)
     auto& underlined = ZORVALinkButtonUnderlineLNF::getInstance (appState);
     button.setButtonText ("Privacy Policy");
 
-    EXPECT_EQ (link.getTextButtonWidthToFitText (button, 20),
-               makeSkinBoldFont (13.0f, 0.13f, LanguageId::english).getStringWidth ("Privacy Policy"))
-        << "the text alone";
-    EXPECT_EQ (blue.getTextButtonWidthToFitText (button, 20),
-               makeSkinBlackFont (11.0f, 0.11f, LanguageId::english).getStringWidth ("Privacy Policy"));
+    // The text alone, its fraction of a pixel rounded up: a text a fraction wider than its room is squashed.
+    const auto drawnWidth = [] (const juce::Font& font) { return (int) std::ceil (font.getStringWidthFloat ("Privacy Policy")); };
+    EXPECT_EQ (link.getTextButtonWidthToFitText (button, 20), drawnWidth (makeSkinBoldFont (13.0f, 0.13f, LanguageId::english)));
+    EXPECT_EQ (blue.getTextButtonWidthToFitText (button, 20), drawnWidth (makeSkinBlackFont (11.0f, 0.11f, LanguageId::english)));
     EXPECT_EQ (underlined.getTextButtonWidthToFitText (button, 20),
-               makeSkinBoldFont (12.5f, 0.11f, LanguageId::english).getStringWidth ("Privacy Policy") + 20)
-        << "the framework's rule: text plus height";
+               drawnWidth (makeSkinBoldFont (12.5f, 0.11f, LanguageId::english)) + 1)
+        << "the text and the underline's last column";
 }
 
 TEST_F (LinkStyles, EmptyOrNarrowButtonsDrawNoText)

@@ -16,6 +16,12 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int) override { return font; }
     juce::Font getLabelFont (juce::Label&) override { return font; }
 
+    /** A look without indents: the whole text fits in its own width, so the layouts' rules decide. */
+    int getTextButtonWidthToFitText (juce::TextButton& button, int) override
+    {
+        return font.getStringWidth (button.getButtonText());
+    }
+
     /** Tunes the font so that `text` is `width` pixels wide. */
     void makeTextMeasure (const juce::String& text, int width)
     {

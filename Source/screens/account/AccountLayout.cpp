@@ -85,10 +85,11 @@ HeadlineRow layOutHeadlineRow (juce::Rectangle<int> headlineBounds, float headli
     return { bounds[0], bounds[1] };
 }
 
-ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth)
+ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth,
+                             float selectorWidth)
 {
     auto box = makeBox (juce::FlexBox::Direction::row);
-    box.items.add (flexStart (Item().withWidth (136).withMinHeight (34).withMargin ({ 0, 18, 10, 3 })));
+    box.items.add (flexStart (Item().withWidth (juce::jmax (136.0f, selectorWidth)).withMinHeight (34).withMargin ({ 0, 18, 10, 3 })));
     box.items.add (flexStart (Item().withWidth (manageWidth).withMinHeight (20).withMargin ({ 7, 0, 18, 0 })));
     box.items.add (flexStart (Item().withWidth (retakeWidth).withMinHeight (20).withMargin ({ 7, 0, 18, 9 })));
     const auto bounds = layOut (box, selectorBounds);
@@ -154,13 +155,19 @@ juce::Rectangle<int> dialogBounds (int x, const DialogRow& row, int textHeight, 
 
 juce::Rectangle<int> inAppPanelBounds (std::optional<juce::Rectangle<int>> errorDialog,
                                        std::optional<juce::Rectangle<int>> audioWarningDialog,
-                                       float preferredHeight, int supportButtonHeight)
+                                       float preferredHeight, int supportButtonHeight,
+                                       const std::vector<juce::Rectangle<int>>& controls)
 {
     auto top = 100;
     if (errorDialog.has_value())
         top = errorDialog->getBottom() + 5;
     else if (audioWarningDialog.has_value())
         top = audioWarningDialog->getBottom() + 5;
+
+    const auto column = inAppMessagePanelBounds (512, 0);
+    for (const auto& control : controls)
+        if (control.getRight() > column.getX() && control.getBottom() + 5 > top)
+            top = control.getBottom() + 5;
 
     const auto height = juce::jmin ((int) preferredHeight, 512 - 20 - supportButtonHeight - top);
     return inAppMessagePanelBounds (height, top);

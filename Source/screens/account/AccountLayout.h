@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 namespace tessary::accountLayout
 {
@@ -29,12 +30,14 @@ struct HeadlineRow
 };
 HeadlineRow layOutHeadlineRow (juce::Rectangle<int> headlineBounds, float headlineWidth, float refreshWidth);
 
-/** The profile selector (136 wide), the manage button and the new-profile button. */
+/** The profile selector (136 wide, or `selectorWidth` when more), the manage button and the new-profile
+    button. */
 struct ProfileRow
 {
     juce::Rectangle<int> selector, manageButton, retakeButton;
 };
-ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth);
+ProfileRow layOutProfileRow (juce::Rectangle<int> selectorBounds, float manageWidth, float retakeWidth,
+                             float selectorWidth = 136.0f);
 
 /** The two EQ headings side by side. */
 struct EqHeadingsRow
@@ -81,9 +84,12 @@ DialogRow dialogRow (bool qrWindowVisible, int qrWindowBottom);
 /** A dialog whose text is `textHeight` high, `extra` added, at (x, row.y), reaching to the right margin. */
 juce::Rectangle<int> dialogBounds (int x, const DialogRow& row, int textHeight, int extra);
 
-/** The in-app message panel at the right: below whichever of the two dialogs shows (the error first), down
-    to 20 pixels above the support link at most. Empty optional bounds mean the dialog is hidden. */
+/** The in-app message panel at the right: below whichever of the two dialogs shows (the error first), and
+    below each of `controls` that reaches into its column (long translations widen the profile row's
+    buttons), down to 20 pixels above the support link at most. Empty optional bounds mean the dialog is
+    hidden. */
 juce::Rectangle<int> inAppPanelBounds (std::optional<juce::Rectangle<int>> errorDialog,
                                        std::optional<juce::Rectangle<int>> audioWarningDialog,
-                                       float preferredHeight, int supportButtonHeight);
+                                       float preferredHeight, int supportButtonHeight,
+                                       const std::vector<juce::Rectangle<int>>& controls = {});
 } // namespace tessary::accountLayout

@@ -13,6 +13,8 @@ void setUpMessageEditor (juce::TextEditor& editor, bool takesClicks)
     editor.setCaretVisible (false);
     editor.setScrollbarsShown (false);
     editor.setPopupMenuEnabled (false);
+    // No border: an editor given its text's height shows all of it.
+    editor.setBorder ({});
     if (! takesClicks)
         editor.setInterceptsMouseClicks (false, false);
 }

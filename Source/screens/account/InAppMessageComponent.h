@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/dialogs/DialogComponent.h"
 #include "ui/widgets/DoubleClickCopyEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,8 +49,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The plain look of the three editors; the panel sets only their text colours. */
-    class MessageEditorLNF : public juce::LookAndFeel_V4
+    /** The look of the three editors: the dialogs' transparent editors, so that only their text shows on
+        the plate. */
+    class MessageEditorLNF : public DialogComponent::EditorLNF
     {
     };
 

@@ -6,6 +6,7 @@
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 #include "ui/layout/LayoutRectangles.h"
+#include "ui/layout/TextFit.h"
 #include "ui/lookandfeel/ZORVAButtonLNFs.h"
 #include "ui/lookandfeel/ZORVAComboBoxLNF.h"
 #include "ui/lookandfeel/ZORVALinkButtonLNFs.h"
@@ -28,10 +29,22 @@ float labelWidth (juce::Label& label)
     return (float) label.getLookAndFeel().getLabelFont (label).getStringWidth (label.getText());
 }
 
+/** The label's width by the layout's rule, widened to what its whole text needs. */
+float fittedLabelWidth (juce::Label& label, float ruleWidth)
+{
+    return (float) getFittedLabelWidth (label, (int) std::ceil (ruleWidth));
+}
+
 /** Width in whole pixels of the button's text in the font its style gives it for the height. */
 float buttonWidth (juce::TextButton& button, int height)
 {
     return (float) button.getLookAndFeel().getTextButtonFont (button, height).getStringWidth (button.getButtonText());
+}
+
+/** The button's width by the layout's rule, widened to what its whole text needs at the height it gets. */
+float fittedButtonWidth (juce::TextButton& button, int height, float ruleWidth)
+{
+    return (float) getFittedButtonWidth (button, height, (int) std::ceil (ruleWidth));
 }
 
 juce::Colour colourOf (ArgbColour argb) { return juce::Colour (argb); }
@@ -127,9 +140,13 @@ void ZORVASettingsAccountView::styleDialogs()
     errorDialog.resized();
     styleReleaseNotesDialog (appState, releaseNotesDialog);
 
-    releaseNotesDialog.primaryButtonWidth = juce::jmax (80, DialogComponent::getTextWidth (releaseNotesDialog.primaryButton));
+    // At least 80 wide, or what the whole text needs at the height the dialog gives each button.
+    releaseNotesDialog.primaryButtonWidth =
+        getFittedButtonWidth (releaseNotesDialog.primaryButton, (int) releaseNotesDialog.primaryButtonHeight,
+                              juce::jmax (80, DialogComponent::getTextWidth (releaseNotesDialog.primaryButton)));
     releaseNotesDialog.secondaryButtonWidth =
-        juce::jmax (80, DialogComponent::getTextWidth (releaseNotesDialog.secondaryButton));
+        getFittedButtonWidth (releaseNotesDialog.secondaryButton, (int) releaseNotesDialog.buttonRowHeight,
+                              juce::jmax (80, DialogComponent::getTextWidth (releaseNotesDialog.secondaryButton)));
     releaseNotesDialog.resized();
     releaseNotesDialog.repaint();
     styleQRWindow (appState, qrSubmissionComponent);
@@ -185,7 +202,8 @@ void ZORVASettingsAccountView::valueTreePropertyChanged (juce::ValueTree& tree, 
 {
     SettingsAccountViewCon::valueTreePropertyChanged (tree, key);
 
-    if (key == AppStateKeys::UILanguage || key == AppStateKeys::SoftwareUpdateMessage)
+    // A new profile list may need a wider profile selector.
+    if (key == AppStateKeys::UILanguage || key == AppStateKeys::SoftwareUpdateMessage || key == AppStateKeys::ProfileArray)
         onMessageThread ([this]
         {
             refreshTexts();
@@ -199,16 +217,19 @@ void ZORVASettingsAccountView::resized()
     using namespace accountLayout;
 
     logoButton.setBounds (logoButtonBounds());
-    myAccountButton.setBounds (myAccountButtonBounds());
+    myAccountButton.setBounds (widenedToTheLeft (myAccountButtonBounds(),
+                                                 getFittedButtonWidth (myAccountButton, myAccountButtonBounds().getHeight())));
     languageLabel.setBounds (languageLabelBounds());
-    languageSelector.setBounds (languageSelectorBounds());
+    languageSelector.setBounds (widenedToTheLeft (languageSelectorBounds(),
+                                                  getFittedComboBoxWidth (languageSelector, languageSelectorBounds().getHeight(),
+                                                                          languageSelectorBounds().getWidth())));
     ViewBase::resized();
 
     const auto area = contentArea (getLocalBounds());
     const auto column = layOutColumn (area, hasNoProfiles);
 
-    const auto headline = layOutHeadlineRow (column.headline, labelWidth (headlineLabel),
-                                             1.3f * buttonWidth (refreshUserDataButton, 1));
+    const auto headline = layOutHeadlineRow (column.headline, fittedLabelWidth (headlineLabel, labelWidth (headlineLabel)),
+                                             fittedButtonWidth (refreshUserDataButton, 20, 1.3f * buttonWidth (refreshUserDataButton, 1)));
     headlineLabel.setBounds (headline.headline);
     refreshUserDataButton.setBounds (headline.refreshButton);
 
@@ -223,13 +244,16 @@ void ZORVASettingsAccountView::resized()
     imagesLeftInfoLabel.setBounds (column.imagesLeftInfo);
 
     // Without profiles these rows work on the bounds of the last layout with profiles.
-    const auto profileRow = layOutProfileRow (currentProfileSelector.getBounds(), 1.3f * buttonWidth (manageProfilesButton, 18),
-                                              1.3f * buttonWidth (retakeButton, 18));
+    const auto profileRow = layOutProfileRow (currentProfileSelector.getBounds(),
+                                              fittedButtonWidth (manageProfilesButton, 20, 1.3f * buttonWidth (manageProfilesButton, 18)),
+                                              fittedButtonWidth (retakeButton, 20, 1.3f * buttonWidth (retakeButton, 18)),
+                                              (float) getFittedComboBoxWidth (currentProfileSelector, 34, 136));
     currentProfileSelector.setBounds (profileRow.selector);
     manageProfilesButton.setBounds (profileRow.manageButton);
     retakeButton.setBounds (profileRow.retakeButton);
 
-    const auto headings = layOutEqHeadingsRow (hpeqLabel.getBounds(), labelWidth (hpeqLabel), labelWidth (presetEqLabel) + 18.0f);
+    const auto headings = layOutEqHeadingsRow (hpeqLabel.getBounds(), fittedLabelWidth (hpeqLabel, labelWidth (hpeqLabel)),
+                                               fittedLabelWidth (presetEqLabel, labelWidth (presetEqLabel) + 18.0f));
     hpeqLabel.setBounds (headings.hpeqLabel);
     presetEqLabel.setBounds (headings.presetEqLabel);
 
@@ -243,10 +267,13 @@ void ZORVASettingsAccountView::resized()
     presetEqLabel.setTopLeftPosition (presetX, presetEqLabel.getY());
 
     if (hasNoProfiles)
-        retakeButton.setBounds (layOutRetakeStrip (column.buttonStrip, buttonWidth (retakeButton, 30) + 60.0f));
+        retakeButton.setBounds (layOutRetakeStrip (column.buttonStrip,
+                                                   fittedButtonWidth (retakeButton, 30, buttonWidth (retakeButton, 30) + 60.0f)));
 
-    const auto footer = layOutFooterRow (area, labelWidth (appVersionLabel), faqWidth (buttonWidth (helpFAQButton, 1)),
-                                         supportWidth (buttonWidth (helpSupportButton, 1)), footerGap);
+    const auto footer = layOutFooterRow (area, fittedLabelWidth (appVersionLabel, labelWidth (appVersionLabel)),
+                                         fittedButtonWidth (helpFAQButton, 20, faqWidth (buttonWidth (helpFAQButton, 1))),
+                                         fittedButtonWidth (helpSupportButton, 20, supportWidth (buttonWidth (helpSupportButton, 1))),
+                                         footerGap);
     appVersionLabel.setBounds (footer.versionLabel);
     helpFAQButton.setBounds (footer.faqButton);
     helpSupportButton.setBounds (footer.supportButton);
@@ -256,9 +283,7 @@ void ZORVASettingsAccountView::resized()
     qrMessageDialog.setBounds (messageDialogBounds());
     exitWarningDialog.setBounds (confirmDialogBounds());
 
-    const auto bannerWidth = DialogComponent::getTextWidth (softwareUpdateDialog.titleTextEditor)
-                             + (int) buttonWidth (softwareUpdateDialog.linkButton, 1);
-    softwareUpdateDialog.setBounds (updateBannerBounds (bannerWidth));
+    softwareUpdateDialog.setBounds (updateBannerBounds (softwareUpdateDialog.getContentWidth()));
     softwareUpdateAnimation.setBounds (boundsBeside (softwareUpdateDialog, 30, 12, false));
     forcedUpdateDialog.setBounds (forcedUpdateDialogBounds());
     forcedUpdateAnimation.setBounds (boundsBelowCentre (forcedUpdateDialog, 30, 130));
@@ -279,8 +304,14 @@ void ZORVASettingsAccountView::resized()
             return c.getBounds();
         return std::nullopt;
     };
+    std::vector<juce::Rectangle<int>> controls;
+    for (auto* control : std::initializer_list<juce::Component*> { &refreshUserDataButton, &currentProfileSelector,
+                                                                  &manageProfilesButton, &retakeButton,
+                                                                  &currentHpeqSelector, &currentPresetEqSelector })
+        if (control->isVisible())
+            controls.push_back (control->getBounds());
     inAppMessageComponent.setBounds (inAppPanelBounds (visibleBounds (errorDialog), visibleBounds (audioWarningDialog),
                                                        inAppMessageComponent.getPreferredHeight(),
-                                                       helpSupportButton.getHeight()));
+                                                       helpSupportButton.getHeight(), controls));
 }
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "state/AppKeys.h"
 #include "ui/layout/LayoutRectangles.h"
+#include "ui/layout/TextFit.h"
 #include "ui/lookandfeel/ZORVAButtonLNFs.h"
 #include "ui/lookandfeel/ZORVAComboBoxLNF.h"
 #include "ui/lookandfeel/ZORVALinkButtonLNFs.h"
@@ -165,23 +166,32 @@ void ZORVASettingsManageProfilesView::layOutHeader()
 {
     logoButton.setBounds (logoButtonBounds());
     languageLabel.setBounds (languageLabelBounds());
-    languageSelector.setBounds (languageSelectorBounds());
-    myAccountButton.setBounds (myAccountButtonBounds());
+    languageSelector.setBounds (widenedToTheLeft (languageSelectorBounds(),
+                                                  getFittedComboBoxWidth (languageSelector, languageSelectorBounds().getHeight(),
+                                                                          languageSelectorBounds().getWidth())));
+    myAccountButton.setBounds (widenedToTheLeft (myAccountButtonBounds(),
+                                                 getFittedButtonWidth (myAccountButton, myAccountButtonBounds().getHeight())));
     accountAnimation.setBounds (boundsBeside (myAccountButton, 10, 0, true));
 }
 
 void ZORVASettingsManageProfilesView::layOutContent()
 {
-    const float removeWidth = 1.3f * buttonTextWidth (removeProfileButton);
-    const float newWidth = 1.3f * buttonTextWidth (newProfileButton);
-    const float changeWidth = 1.8f * buttonTextWidth (changeNameButton);
-    const float cancelWidth = 2.8f * buttonTextWidth (cancelButton);
+    // The rule's multiples of the text widths, or what the whole texts need at the rows' heights when more.
+    const auto fitted = [] (juce::TextButton& button, int height, float ruleWidth)
+    { return (float) getFittedButtonWidth (button, height, (int) ruleWidth); };
+    const float removeWidth = fitted (removeProfileButton, secondRowHeight, 1.3f * buttonTextWidth (removeProfileButton));
+    const float newWidth = fitted (newProfileButton, secondRowHeight, 1.3f * buttonTextWidth (newProfileButton));
+    const float changeWidth = fitted (changeNameButton, buttonRowHeight, 1.8f * buttonTextWidth (changeNameButton));
+    const float cancelWidth = fitted (cancelButton, buttonRowHeight, 2.8f * buttonTextWidth (cancelButton));
 
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;
-    column.items.add (startItem (headlineLabel, labelTextWidth (headlineLabel)).withMinHeight (34).withMargin ({ 0, 0, 10, 0 }));
-    column.items.add (startItem (profileSelector, fieldWidth).withMinHeight (34).withMargin ({ 0, 0, 16, 4 }));
-    column.items.add (startItem (editNameLabel, labelTextWidth (editNameLabel)).withMinHeight (17));
+    column.items.add (startItem (headlineLabel, (float) getFittedLabelWidth (headlineLabel, (int) labelTextWidth (headlineLabel)))
+                          .withMinHeight (34).withMargin ({ 0, 0, 10, 0 }));
+    column.items.add (startItem (profileSelector, (float) getFittedComboBoxWidth (profileSelector, 34, (int) fieldWidth))
+                          .withMinHeight (34).withMargin ({ 0, 0, 16, 4 }));
+    column.items.add (startItem (editNameLabel, (float) getFittedLabelWidth (editNameLabel, (int) labelTextWidth (editNameLabel)))
+                          .withMinHeight (17));
     column.items.add (startItem (changeNameEditor, fieldWidth).withMinHeight (33).withMargin ({ 0, 0, 16, 4 }));
     column.items.add (startItem (changeNameButton, 720).withHeight (buttonRowHeight));
     column.items.add (startItem (removeProfileButton, removeWidth + newWidth + 20)

@@ -13,6 +13,7 @@
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "ui/layout/TextFit.h"
 #include "ui/links/ExternalLink.h"
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
@@ -28,6 +29,7 @@ constexpr int imageDownloadAttempts = 5;
 constexpr int closeButtonSize = 25;
 constexpr int headlineWidth = 299;
 constexpr int headlineHeight = 23;
+constexpr int headlineTextRoom = 8; // accents above the font's ascent, descenders below its descent
 constexpr int buttonRowWidth = 187;
 constexpr int buttonHeight = 18;
 constexpr int minimumButtonWidth = 80;
@@ -36,15 +38,32 @@ constexpr int imageOrigin = 20;
 constexpr int imageSide = 114;
 constexpr int animationSize = 15;
 constexpr float cornerSize = 10.0f;
+constexpr int buttonRowOffset = 30;
+constexpr int textToButtonsGap = 4;
+constexpr int buttonGap = 10;
+constexpr int rowGap = 6;
+constexpr int panelMargin = 10;
 
 int measureButtonText (juce::TextButton& button)
 {
     return button.getLookAndFeel().getTextButtonFont (button, buttonHeight).getStringWidth (button.getButtonText());
 }
 
-float atLeastMinimum (float width)
+/** The width by the layout's rule (at least 80), or what the whole text needs at the buttons' height. */
+float fittedWidth (juce::TextButton& button, float ruleWidth)
 {
-    return juce::jmax ((float) minimumButtonWidth, width);
+    return (float) getFittedButtonWidth (button, buttonHeight, (int) juce::jmax ((float) minimumButtonWidth, ruleWidth));
+}
+
+/** The placeholder with its middle painted over in its own grey: the frame without the icon, so that a
+    failure text over it stays readable. */
+juce::Image withoutIcon (const juce::Image& placeholder)
+{
+    auto plain = placeholder.createCopy();
+    juce::Graphics g (plain);
+    g.setColour (juce::Colour (242, 242, 242));
+    g.fillRect (plain.getBounds().toFloat().reduced ((float) plain.getWidth() * 0.2f));
+    return plain;
 }
 
 juce::var postQrCodeRequestFor (const juce::ValueTree& tree)
@@ -139,7 +158,7 @@ void QRWindowComponent::resized()
 {
     closeButton.setBounds (359, 18, closeButtonSize, closeButtonSize);
 
-    const int helpWidth = measureButtonText (helpGeneralButton);
+    const int helpWidth = getFittedButtonWidth (helpGeneralButton, closeButtonSize, measureButtonText (helpGeneralButton));
     helpGeneralButton.setBounds (closeButton.getX() - helpWidth - 10, 18, helpWidth, closeButtonSize);
 
     auto area = getLocalBounds();
@@ -152,11 +171,15 @@ void QRWindowComponent::resized()
                               .withHeight ((float) headlineHeight)
                               .withMargin ({ 0, 0, 0, 14 }));
         header.performLayout (area.removeFromTop (50));
+        // Grown evenly up and down, the text stays where it was and its accents above the capitals and its
+        // descenders stay inside the label.
+        const auto fontHeight = (int) std::ceil (headlineLabel.getLookAndFeel().getLabelFont (headlineLabel).getHeight());
+        headlineLabel.setBounds (headlineLabel.getBounds().expanded (0, juce::jmax (0, fontHeight + headlineTextRoom - headlineHeight) / 2));
     }
 
-    const float watchWidth = atLeastMinimum (1.4f * (float) measureButtonText (helpSubmitButton));
-    const float nextWidth = atLeastMinimum (1.3f * (float) measureButtonText (nextButton));
-    const float webWidth = atLeastMinimum (1.5f * (float) measureButtonText (webAppButton));
+    const float watchWidth = fittedWidth (helpSubmitButton, 1.4f * (float) measureButtonText (helpSubmitButton));
+    const float nextWidth = fittedWidth (nextButton, 1.3f * (float) measureButtonText (nextButton));
+    const float webWidth = fittedWidth (webAppButton, 1.5f * (float) measureButtonText (webAppButton));
     // The text is measured at the width it is given below, so one pass gives its final height.
     infoTextEditor.setSize (placeholderSize, infoTextEditor.getHeight());
     const auto textHeight = (float) infoTextEditor.getTextHeight();
@@ -179,24 +202,39 @@ void QRWindowComponent::resized()
     }
 
     {
+        // The buttons sit 30 below the text's top, or below the text when it runs longer, and the row is
+        // as wide as the two buttons need.
         const auto info = infoTextEditor.getBounds();
+        const auto rowTop = juce::jmax (info.getY() + buttonRowOffset, info.getBottom() + textToButtonsGap);
+        const auto rowWidth = juce::jmax (juce::jmin (buttonRowWidth, info.getWidth()),
+                                          (int) std::ceil (watchWidth + (float) buttonGap + nextWidth));
         juce::FlexBox row;
         row.items.add (juce::FlexItem (helpSubmitButton)
                            .withWidth (watchWidth)
                            .withMinHeight ((float) buttonHeight)
                            .withAlignSelf (juce::FlexItem::AlignSelf::flexStart)
-                           .withMargin ({ 30, 10, 0, 0 }));
+                           .withMargin ({ 0, (float) buttonGap, 0, 0 }));
         row.items.add (juce::FlexItem (nextButton)
                            .withWidth (nextWidth)
                            .withMinHeight ((float) buttonHeight)
-                           .withAlignSelf (juce::FlexItem::AlignSelf::flexStart)
-                           .withMargin ({ 30, 0, 0, 0 }));
-        row.performLayout (info.withWidth (juce::jmin (buttonRowWidth, info.getWidth())));
+                           .withAlignSelf (juce::FlexItem::AlignSelf::flexStart));
+        row.performLayout (juce::Rectangle<int> (info.getX(), rowTop, rowWidth, info.getBottom() - rowTop + buttonRowOffset));
     }
 
-    webAppButton.setBounds (nextButton.getBounds().withX (nextButton.getRight() + 10).withWidth ((int) webWidth));
+    // The web-app button follows the next button, or starts a row of its own below when the panel is too
+    // narrow for it there.
+    const auto besideNext = nextButton.getBounds().withX (nextButton.getRight() + buttonGap).withWidth ((int) webWidth);
+    if (besideNext.getRight() <= getWidth() - panelMargin)
+        webAppButton.setBounds (besideNext);
+    else
+        webAppButton.setBounds (helpSubmitButton.getBounds().translated (0, buttonHeight + rowGap).withWidth ((int) webWidth));
     qrImage.setBounds (imageOrigin - imageInset, 70 - imageInset, imageInset + imageSide, imageInset + imageSide);
-    statusEditor.setBounds (qrImage.getBounds().withY (qrImage.getY() + qrImage.getHeight() / 2 - 30));
+    // The loading text sits below the placeholder's icon; a failure text, which takes the icon's place, in
+    // the middle of the frame.
+    if (showsRequestFailure)
+        statusEditor.setBounds (qrImage.getBounds().reduced (imageInset));
+    else
+        statusEditor.setBounds (qrImage.getBounds().withY (qrImage.getY() + qrImage.getHeight() / 2 - 30));
     qrAnimation.setBounds (nextButton.getRight() + 4, nextButton.getY() + nextButton.getHeight() / 2 - 7,
                            animationSize, animationSize);
 }
@@ -325,6 +363,7 @@ void QRWindowComponent::visibilityChanged()
     showNextWarning (false);
     noImageWarningVisible = false;
     nextWarningVisible = false;
+    showsRequestFailure = false;
     qrImage.setImage (placeholderImage, juce::RectanglePlacement::yTop);
     statusEditor.clear();
     qrAnimation.setVisible (false);
@@ -458,7 +497,10 @@ void QRWindowComponent::applyRequestOutcome (const QRRequestOutcome& outcome)
     if (! outcome.succeeded())
     {
         statusEditor.setText (outcome.statusText, false);
+        qrImage.setImage (withoutIcon (placeholderImage), juce::RectanglePlacement::yTop);
+        showsRequestFailure = true;
         webAppButton.setVisible (true);
+        resized();
         return;
     }
 

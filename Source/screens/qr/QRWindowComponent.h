@@ -90,6 +90,7 @@ private:
     QRPollSchedule schedule;
     bool pollInProgress = false;
     bool newProfileFound = false;
+    bool showsRequestFailure = false;
     std::atomic<bool> nextWarningVisible { false };
     std::atomic<bool> noImageWarningVisible { false };
 

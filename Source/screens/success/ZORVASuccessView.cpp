@@ -1,6 +1,7 @@
 #include "screens/success/ZORVASuccessView.h"
 
 #include "ui/layout/LayoutRectangles.h"
+#include "ui/layout/TextFit.h"
 #include "ui/lookandfeel/ZORVALinkButtonLNFs.h"
 #include "ui/lookandfeel/ZORVALogoButtonLNF.h"
 #include "ui/lookandfeel/ZORVATextEditorLNF.h"
@@ -64,7 +65,8 @@ void ZORVASuccessView::paint (juce::Graphics& g)
 void ZORVASuccessView::resized()
 {
     logoButton.setBounds (logoButtonBounds());
-    myAccountButton.setBounds (myAccountButtonBounds());
+    myAccountButton.setBounds (widenedToTheLeft (myAccountButtonBounds(),
+                                                 getFittedButtonWidth (myAccountButton, myAccountButtonBounds().getHeight())));
     accountAnimation.setBounds (boundsBeside (myAccountButton, 10, 0, true));
     ViewBase::resized();
 

@@ -18,7 +18,17 @@ void DialogMessagePrimaryAndSecondaryButton::resized()
     auto area = getLocalBounds();
     cutAllSides (area, 5);
 
-    place (messageTextEditor, area.removeFromTop (messageHeight));
+    // A message longer than its row makes the dialog taller, downwards, so that every line shows.
+    messageTextEditor.setSize (area.getWidth(), messageHeight);
+    const auto textHeight = messageTextEditor.getTextHeight() + messageTextEditor.getBorder().getTopAndBottom();
+    const auto rowHeight = juce::jmax (messageHeight, textHeight);
+    if (rowHeight > messageHeight && area.getHeight() < rowHeight + gap + buttonHeight)
+    {
+        setSize (getWidth(), getHeight() + rowHeight + gap + buttonHeight - area.getHeight());
+        return;
+    }
+
+    place (messageTextEditor, area.removeFromTop (juce::jmax (rowHeight, area.getHeight() - gap - buttonHeight)));
     area.removeFromTop (gap);
 
     const auto primaryWidth = juce::jmax (80, getTextWidth (primaryButton) * buttonWidthFactor);

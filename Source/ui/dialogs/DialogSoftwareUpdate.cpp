@@ -1,5 +1,7 @@
 #include "ui/dialogs/DialogSoftwareUpdate.h"
 
+#include "ui/layout/TextFit.h"
+
 namespace tessary
 {
 DialogSoftwareUpdate::DialogSoftwareUpdate (const juce::String& componentName) : DialogComponent (componentName)
@@ -16,31 +18,59 @@ void DialogSoftwareUpdate::paint (juce::Graphics& g)
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
 }
 
+namespace
+{
+constexpr int inset = 5;
+constexpr int sideMargin = 8;
+constexpr int linkHeight = 20;
+constexpr int versionToNotesGap = 10;
+// The banner is 60 wider than its content width; the title row and the version row both lose the insets and
+// side margins of both ends.
+constexpr int bannerExtraWidth = 60;
+constexpr int rowLoss = 2 * (inset + sideMargin);
+} // namespace
+
 int DialogSoftwareUpdate::getVersionTextWidth()
 {
     return versionLabel.getLookAndFeel().getLabelFont (versionLabel).getStringWidth (versionLabel.getText());
 }
 
+int DialogSoftwareUpdate::getLinkButtonWidth()
+{
+    return getFittedButtonWidth (linkButton, linkHeight, (int) (getTextWidth (linkButton) * 1.3) - sideMargin);
+}
+
+int DialogSoftwareUpdate::getContentWidth()
+{
+    const auto ruleWidth = getTextWidth (titleTextEditor) + getTextWidth (linkButton);
+    const auto buttonRowWidth = getTextWidth (titleTextEditor) + getLinkButtonWidth() + sideMargin;
+    const auto versionRowWidth = getFittedLabelWidth (versionLabel) + versionToNotesGap
+                                 + getFittedButtonWidth (releaseNotesButton, linkHeight) + rowLoss - bannerExtraWidth;
+    return juce::jmax (ruleWidth, buttonRowWidth, versionRowWidth);
+}
+
 void DialogSoftwareUpdate::resized()
 {
     auto area = getLocalBounds();
-    cutAllSides (area, 5);
+    cutAllSides (area, inset);
 
-    const auto buttonWidth = (int) (getTextWidth (linkButton) * 1.3);
-    auto column = area.removeFromRight (buttonWidth);
+    const auto buttonWidth = getLinkButtonWidth();
+    auto column = area.removeFromRight (buttonWidth + sideMargin);
     column.removeFromTop (3);
-    column.removeFromRight (8);
-    place (linkButton, column.removeFromRight (buttonWidth).withHeight (20));
+    column.removeFromRight (sideMargin);
+    place (linkButton, column.removeFromRight (buttonWidth).withHeight (linkHeight));
 
     area.removeFromTop (3);
-    area.removeFromLeft (8);
-    place (titleTextEditor, area.removeFromTop (16).withHeight (20));
+    area.removeFromLeft (sideMargin);
+    place (titleTextEditor, area.removeFromTop (16).withHeight (linkHeight));
 
-    const auto versionWidth = getVersionTextWidth();
-    place (versionLabel, { titleTextEditor.getX(), 32, versionWidth, 20 });
+    const auto versionWidth = getFittedLabelWidth (versionLabel);
+    place (versionLabel, { titleTextEditor.getX(), 32, versionWidth, linkHeight });
 
-    const auto notesWidth = juce::jmax (0, juce::jmin (getTextWidth (releaseNotesButton), versionAndNotesWidth - versionWidth));
-    place (releaseNotesButton, { linkButton.getRight() - notesWidth, 32, notesWidth, 20 });
+    const auto roomForNotes = linkButton.getRight() - versionLabel.getRight() - versionToNotesGap;
+    const auto notesWidth = juce::jmax (0, juce::jmin (getFittedButtonWidth (releaseNotesButton, linkHeight),
+                                                       juce::jmax (versionAndNotesWidth - versionWidth, roomForNotes)));
+    place (releaseNotesButton, { linkButton.getRight() - notesWidth, 32, notesWidth, linkHeight });
 
     place (progressMessageEditor, { 5, 17, getTextWidth (progressMessageEditor) + 10, 40 });
     place (progressStatusEditor, { linkButton.getRight() - 25, 17, 40, 40 });

@@ -1,5 +1,7 @@
 #include "ui/dialogs/DialogWithButtonHorizontal.h"
 
+#include "ui/layout/TextFit.h"
+
 namespace tessary
 {
 DialogWithButtonHorizontal::DialogWithButtonHorizontal() = default;
@@ -13,8 +15,9 @@ void DialogWithButtonHorizontal::resized()
     place (messageTextEditor, area.removeFromTop (20));
     area.removeFromTop (5);
 
-    const auto width = juce::jmax (35, getTextWidth (linkButton));
+    const auto linkRow = area.removeFromTop (40);
+    const auto width = getFittedButtonWidth (linkButton, linkRow.getHeight(), juce::jmax (35, getTextWidth (linkButton)));
     const auto x = area.getWidth() / 2 - width / 2;
-    place (linkButton, area.removeFromTop (40).withX (x).withWidth (width));
+    place (linkButton, linkRow.withX (x).withWidth (width));
 }
 } // namespace tessary

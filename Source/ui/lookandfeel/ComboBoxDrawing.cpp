@@ -13,10 +13,18 @@ void drawBoxPlate (juce::Graphics& g, int width, int height, juce::Colour fill)
     g.drawRoundedRectangle (bounds.reduced (0.5f), 1.0f, 1.0f);
 }
 
+namespace
+{
+int getLeftIndent (int boxHeight) { return boxHeight / 4 + 1; }
+int getRightIndent (int boxHeight) { return boxHeight + 2; }
+} // namespace
+
+int getTextIndents (int boxHeight) { return getLeftIndent (boxHeight) + getRightIndent (boxHeight); }
+
 void positionText (juce::LookAndFeel& style, juce::ComboBox& box, juce::Label& label)
 {
-    const auto indent = box.getHeight() / 4 + 1;
-    label.setBounds (indent, 1, box.getWidth() - indent - box.getHeight() - 2, box.getHeight() - 2);
+    const auto height = box.getHeight();
+    label.setBounds (getLeftIndent (height), 1, box.getWidth() - getTextIndents (height), height - 2);
     label.setFont (style.getComboBoxFont (box));
 }
 

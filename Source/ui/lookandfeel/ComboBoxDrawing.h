@@ -9,6 +9,9 @@ namespace tessary::comboBoxDrawing
 /** The box's outline and fill: `bounds` is the box shrunk by 1, filled with corner 1, outlined in white. */
 void drawBoxPlate (juce::Graphics& g, int width, int height, juce::Colour fill);
 
+/** What positionText leaves beside the label in a box `boxHeight` high, left and right together. */
+int getTextIndents (int boxHeight);
+
 /** Places the box's text label: indented by a quarter of the box height + 1, clear of the arrow, in the
     font the style gives the box (asked virtually, so subclasses choose it). */
 void positionText (juce::LookAndFeel& style, juce::ComboBox& box, juce::Label& label);

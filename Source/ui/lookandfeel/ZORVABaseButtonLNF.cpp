@@ -1,5 +1,6 @@
 #include "ui/lookandfeel/ZORVABaseButtonLNF.h"
 
+#include "ui/layout/TextFit.h"
 #include "ui/skin/SkinFontFactory.h"
 
 namespace tessary
@@ -30,6 +31,14 @@ juce::Font ZORVABaseButtonLNF::getTextButtonFont (juce::TextButton&, int)
     return makeSkinRegularFont (12.0f, 0.0f, getUiLanguage (appState));
 }
 
+int ZORVABaseButtonLNF::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
+{
+    const auto font = getTextButtonFont (button, buttonHeight);
+    const auto textWidth = getDrawnTextWidth (font, button.getButtonText());
+    const auto width = juce::jmax (buttonHeight, textWidth);
+    return textWidth + getHorizontalTextIndents (button, width, buttonHeight, font);
+}
+
 void ZORVABaseButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
 {
     const auto font = getTextButtonFont (button, button.getHeight());
@@ -42,16 +51,36 @@ void ZORVABaseButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 2, 0.0f);
 }
 
+namespace
+{
+struct Indents
+{
+    int left, right;
+};
+
+Indents getIndents (const juce::TextButton& button, int width, int height, const juce::Font& font)
+{
+    const int cornerSize = juce::jmin (width, height) / 2;
+    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+    return { juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2)),
+             juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2)) };
+}
+} // namespace
+
 juce::Rectangle<int> ZORVABaseButtonLNF::getTextArea (const juce::TextButton& button, const juce::Font& font)
 {
     const int width = button.getWidth();
     const int height = button.getHeight();
     const int yIndent = juce::jmin (maximumTextIndent, button.proportionOfHeight (0.3f));
-    const int cornerSize = juce::jmin (width, height) / 2;
-    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
-    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
-    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
-    return { leftIndent, yIndent, width - leftIndent - rightIndent, height - 2 * yIndent };
+    const auto indents = getIndents (button, width, height, font);
+    return { indents.left, yIndent, width - indents.left - indents.right, height - 2 * yIndent };
+}
+
+int ZORVABaseButtonLNF::getHorizontalTextIndents (const juce::TextButton& button, int width, int height,
+                                                  const juce::Font& font)
+{
+    const auto indents = getIndents (button, width, height, font);
+    return indents.left + indents.right;
 }
 
 void ZORVABaseButtonLNF::setColours (const Colours& c)

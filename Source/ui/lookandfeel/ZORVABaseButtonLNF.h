@@ -34,6 +34,10 @@ public:
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool isHighlighted, bool isDown) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+
+    /** The least width at which the text is drawn whole on one line: its width as drawn plus the indents
+        of getTextArea at that height (for a button at least as wide as high). */
+    int getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight) override;
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
 
     /** Sets the fill of the normal, mouse-over, pressed and disabled states. */
@@ -53,6 +57,9 @@ public:
         font's size and from top and bottom by 0.3 × the height, at most 15. An empty or negative width means
         no text is drawn. */
     static juce::Rectangle<int> getTextArea (const juce::TextButton& button, const juce::Font& font);
+
+    /** The indents getTextArea leaves left and right of the text, together, for a button `width` × `height`. */
+    static int getHorizontalTextIndents (const juce::TextButton& button, int width, int height, const juce::Font& font);
 
 protected:
     explicit ZORVABaseButtonLNF (const juce::ValueTree& appState);

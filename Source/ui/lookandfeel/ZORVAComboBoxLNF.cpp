@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/ZORVAComboBoxLNF.h"
 
 #include "localisation/Localisation.h"
+#include "ui/layout/TextFit.h"
 #include "ui/lookandfeel/ComboBoxDrawing.h"
 #include "ui/skin/SkinColours.h"
 #include "ui/skin/SkinFontFactory.h"
@@ -48,6 +49,23 @@ juce::Font ZORVAComboBoxLNF::getItemFont (juce::String)
 juce::Font ZORVAComboBoxLNF::getComboBoxFont (juce::ComboBox&)
 {
     return makeSkinBoldFont (16.0f, 0.1f, getUiLanguage (appState));
+}
+
+int ZORVAComboBoxLNF::getBoxWidthToFitItems (juce::ComboBox& box, int height)
+{
+    auto widest = 0;
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        const auto text = box.getItemText (i);
+        widest = juce::jmax (widest, getDrawnTextWidth (getItemFont (text), getItemDisplayText (text)));
+    }
+
+    auto labelBorders = 0;
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            labelBorders = getLabelBorderSize (*label).getLeftAndRight();
+
+    return widest + labelBorders + comboBoxDrawing::getTextIndents (height);
 }
 
 int ZORVAComboBoxLNF::getWidestItemWidth (juce::ComboBox& box)

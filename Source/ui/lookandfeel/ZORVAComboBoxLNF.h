@@ -22,6 +22,10 @@ public:
     /** The widest shown item text in the box's font + 30 (30 for an empty box). */
     int getPopupWidth (juce::ComboBox& box);
 
+    /** The least width at which the box, `height` high, shows each of its items whole: the widest shown item
+        text in that item's font, plus the box's text indents, its label's borders and the triangle's room. */
+    int getBoxWidthToFitItems (juce::ComboBox& box, int height);
+
     /** The font one item is drawn with. */
     virtual juce::Font getItemFont (juce::String itemText);
 

@@ -1,5 +1,6 @@
 #include "ui/lookandfeel/ZORVALinkButtonLNFs.h"
 
+#include "ui/layout/TextFit.h"
 #include "ui/skin/SkinColours.h"
 #include "ui/skin/SkinFontFactory.h"
 #include "ui/skin/StyleRegistry.h"
@@ -33,7 +34,7 @@ void TextLinkLNF::drawButtonBackground (juce::Graphics&, juce::Button&, const ju
 
 int TextLinkLNF::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
 {
-    return getTextButtonFont (button, buttonHeight).getStringWidth (button.getButtonText());
+    return getDrawnTextWidth (getTextButtonFont (button, buttonHeight), button.getButtonText());
 }
 
 void TextLinkLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
@@ -100,6 +101,12 @@ void ZORVALinkButtonUnderlineLNF::drawButtonBackground (juce::Graphics&, juce::B
 juce::Font ZORVALinkButtonUnderlineLNF::getTextButtonFont (juce::TextButton&, int)
 {
     return makeSkinBoldFont (12.5f, 0.11f, getUiLanguage (appState));
+}
+
+int ZORVALinkButtonUnderlineLNF::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
+{
+    // The text leaves the last pixel column to the underline's end.
+    return getDrawnTextWidth (getTextButtonFont (button, buttonHeight), button.getButtonText()) + 1;
 }
 
 void ZORVALinkButtonUnderlineLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted,

@@ -1,6 +1,8 @@
 #include "ui/lookandfeel/ZORVAPrimaryButtonLNF.h"
 
 #include "localisation/Localisation.h"
+#include "ui/layout/TextFit.h"
+#include "ui/lookandfeel/ZORVABaseButtonLNF.h"
 #include "ui/skin/SkinFontFactory.h"
 #include "ui/skin/SkinImages.h"
 #include "ui/skin/StyleRegistry.h"
@@ -32,6 +34,14 @@ void ZORVAPrimaryButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Butto
 juce::Font ZORVAPrimaryButtonLNF::getTextButtonFont (juce::TextButton&, int)
 {
     return makeSkinTitleFont (18.0f, 0.0f, getUiLanguage (appState));
+}
+
+int ZORVAPrimaryButtonLNF::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
+{
+    const auto font = getTextButtonFont (button, buttonHeight);
+    const auto textWidth = getDrawnTextWidth (font, toUpperCaseWithAccents (button.getButtonText()));
+    const auto width = juce::jmax (buttonHeight, textWidth);
+    return textWidth + ZORVABaseButtonLNF::getHorizontalTextIndents (button, width, buttonHeight, font) + 2 * extraLeftIndent;
 }
 
 void ZORVAPrimaryButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
@@ -68,10 +78,9 @@ juce::Rectangle<int> ZORVAPrimaryButtonLNF::getTextArea (const juce::TextButton&
 {
     const int width = button.getWidth();
     const int height = button.getHeight();
-    const int cornerSize = juce::jmin (width, height) / 2;
-    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
-    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2)) + extraLeftIndent;
-    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    const auto pillArea = ZORVABaseButtonLNF::getTextArea (button, font);
+    const int leftIndent = pillArea.getX() + extraLeftIndent;
+    const int rightIndent = width - pillArea.getRight();
     return { leftIndent, textTop, width - leftIndent - rightIndent - extraLeftIndent, height - 2 * textTop };
 }
 } // namespace tessary

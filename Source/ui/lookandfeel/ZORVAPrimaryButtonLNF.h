@@ -15,6 +15,9 @@ public:
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool isHighlighted, bool isDown) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+
+    /** The upper-cased text's width as drawn plus the indents and the 20 pixels getTextArea leaves around it. */
+    int getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight) override;
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
 
     /** Where the plate is drawn and at which opacity: the whole button, or 0.75 smaller on every side at 0.9

@@ -11,11 +11,7 @@ namespace tessary
 {
 namespace
 {
-struct FontFile
-{
-    const char* data;
-    int size;
-};
+using FontFile = StyleRegistry::FontFile;
 
 const FontFile alegreyaScBold { SkinData::AlegreyaSCBold_ttf, SkinData::AlegreyaSCBold_ttfSize };
 const FontFile latoBold { SkinData::LatoBold_ttf, SkinData::LatoBold_ttfSize };
@@ -24,13 +20,22 @@ const FontFile latoRegular { SkinData::LatoRegular_ttf, SkinData::LatoRegular_tt
 const FontFile mplus1Bold { SkinData::Mplus1Bold_otf, SkinData::Mplus1Bold_otfSize };
 const FontFile mplus1Medium { SkinData::Mplus1Medium_otf, SkinData::Mplus1Medium_otfSize };
 
-juce::Font makeSkinFont (const FontFile& latin, const FontFile& japanese, float height, float extraKerning,
-                         int uiLanguage)
+/* Each face, then the faces that draw the characters it has no glyph for: the other script's face of the
+   same weight (Japanese in a Latin text, Latin signs such as "●" in a Japanese one), and for the title face
+   first Lato Bold, for the bullets and signs it lacks. */
+using Faces = std::vector<FontFile>;
+const Faces alegreyaScBoldFaces { alegreyaScBold, latoBold, mplus1Bold };
+const Faces latoBoldFaces { latoBold, mplus1Bold };
+const Faces latoBlackFaces { latoBlack, mplus1Bold };
+const Faces latoRegularFaces { latoRegular, mplus1Medium };
+const Faces mplus1BoldFaces { mplus1Bold, latoBold };
+const Faces mplus1MediumFaces { mplus1Medium, latoRegular };
+
+juce::Font makeSkinFont (const Faces& latin, const Faces& japanese, float height, float extraKerning, int uiLanguage)
 {
     const bool isJapanese = (uiLanguage == LanguageId::japanese);
-    const auto& file = isJapanese ? japanese : latin;
 
-    auto font = juce::Font (StyleRegistry::getInstance().getTypeface (file.data, file.size))
+    auto font = juce::Font (StyleRegistry::getInstance().getTypefaceWithFallbacks (isJapanese ? japanese : latin))
                     .withExtraKerningFactor (extraKerning);
 
     if (isJapanese)
@@ -45,22 +50,22 @@ juce::Font makeSkinFont (const FontFile& latin, const FontFile& japanese, float 
 
 juce::Font makeSkinTitleFont (float height, float extraKerning, int uiLanguage)
 {
-    return makeSkinFont (alegreyaScBold, mplus1Bold, height, extraKerning, uiLanguage);
+    return makeSkinFont (alegreyaScBoldFaces, mplus1BoldFaces, height, extraKerning, uiLanguage);
 }
 
 juce::Font makeSkinBoldFont (float height, float extraKerning, int uiLanguage)
 {
-    return makeSkinFont (latoBold, mplus1Bold, height, extraKerning, uiLanguage);
+    return makeSkinFont (latoBoldFaces, mplus1BoldFaces, height, extraKerning, uiLanguage);
 }
 
 juce::Font makeSkinBlackFont (float height, float extraKerning, int uiLanguage)
 {
-    return makeSkinFont (latoBlack, mplus1Bold, height, extraKerning, uiLanguage);
+    return makeSkinFont (latoBlackFaces, mplus1BoldFaces, height, extraKerning, uiLanguage);
 }
 
 juce::Font makeSkinRegularFont (float height, float extraKerning, int uiLanguage)
 {
-    return makeSkinFont (latoRegular, mplus1Medium, height, extraKerning, uiLanguage);
+    return makeSkinFont (latoRegularFaces, mplus1MediumFaces, height, extraKerning, uiLanguage);
 }
 
 int getUiLanguage (const juce::ValueTree& appState)

@@ -7,9 +7,11 @@ namespace tessary
 {
 /*  The edition's four fonts. Each factory makes a new `juce::Font` from one of the embedded typefaces: a
     Latin one for every interface language but Japanese, a Japanese one (M PLUS 1) for `LanguageId` 2, which
-    is also drawn 2 pixels taller. The extra kerning factor applies in every language. A height of 0 or
-    less keeps the height of 14 that a font made from a typeface starts with (plus 2 in Japanese). No style
-    flag is set: name, style and weight come from the font file.
+    is also drawn 2 pixels taller. A character the face has no glyph for is drawn with a face that has one
+    (the other script's face of the same weight; Lato Bold first for the title face), never as a box. The
+    extra kerning factor applies in every language. A height of 0 or less keeps the height of 14 that a font
+    made from a typeface starts with (plus 2 in Japanese). No style flag is set: name, style and weight come
+    from the font file (the first face's).
 
     The typefaces are made once, on first use, and kept by the style registry, so a factory is cheap enough
     to call on every paint. Any thread.

@@ -1,5 +1,7 @@
 #include "ui/skin/StyleRegistry.h"
 
+#include "ui/skin/FallbackTypeface.h"
+
 namespace tessary
 {
 namespace
@@ -39,6 +41,7 @@ StyleRegistry::~StyleRegistry()
         styles.pop_back();
 
     skinImages.clear();
+    typefacesWithFallbacks.clear();
     typefaces.clear();
 }
 
@@ -49,6 +52,22 @@ juce::Typeface::Ptr StyleRegistry::getTypeface (const void* fontFileData, int fo
 
     if (typeface == nullptr)
         typeface = juce::Typeface::createSystemTypefaceFor (fontFileData, (size_t) fontFileSize);
+
+    return typeface;
+}
+
+juce::Typeface::Ptr StyleRegistry::getTypefaceWithFallbacks (const std::vector<FontFile>& files)
+{
+    const std::scoped_lock lock (mutex);
+    auto& typeface = typefacesWithFallbacks[files.front().data];
+
+    if (typeface == nullptr)
+    {
+        std::vector<FallbackTypeface::Face> faces;
+        for (const auto& file : files)
+            faces.push_back ({ getTypeface (file.data, file.size), FontCharacters (file.data, file.size) });
+        typeface = new FallbackTypeface (std::move (faces));
+    }
 
     return typeface;
 }

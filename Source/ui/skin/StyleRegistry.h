@@ -66,6 +66,18 @@ public:
     /** The typeface made from an embedded font file, created on the first request for that file. */
     juce::Typeface::Ptr getTypeface (const void* fontFileData, int fontFileSize);
 
+    /** An embedded font file and its size. */
+    struct FontFile
+    {
+        const char* data;
+        int size;
+    };
+
+    /** The typeface that draws with the first of `files` and, per character, with the next one that has a
+        glyph for a character the first lacks (FallbackTypeface). Made on the first request for its first
+        file; later requests for that file return it and ignore the rest of the list. */
+    juce::Typeface::Ptr getTypefaceWithFallbacks (const std::vector<FontFile>& files);
+
     /** The skin images (null entries until loadSkinImages() makes them usable). Message thread. */
     SkinImages& getSkinImages() noexcept { return skinImages; }
 
@@ -81,6 +93,7 @@ private:
 
     mutable std::recursive_mutex mutex;
     std::map<const void*, juce::Typeface::Ptr> typefaces;
+    std::map<const void*, juce::Typeface::Ptr> typefacesWithFallbacks;
     SkinImages skinImages;
     std::vector<StyleEntry> styles;
 

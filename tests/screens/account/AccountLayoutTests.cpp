@@ -151,5 +151,24 @@ TEST (AccountLayout, InAppPanelFollowsTheVisibleDialog)
     for (const auto& c : cases)
         EXPECT_EQ (inAppPanelBounds (c.errorDialog, c.warningDialog, c.preferred, 20), c.expected);
 }
+
+TEST (AccountLayout, InAppPanelStartsBelowAControlReachingIntoItsColumn)
+{
+    const Rect error { 305, 165, 405, 55 };
+    struct Case
+    {
+        std::vector<Rect> controls;
+        std::optional<Rect> errorDialog;
+        Rect expected;
+    };
+    const std::vector<Case> cases {
+        { { { 300, 142, 218, 20 } }, {}, { 518, 100, 188, 120 } },                      // ends at the column
+        { { { 300, 142, 219, 20 } }, {}, { 518, 167, 188, 120 } },                      // one pixel into it
+        { { { 300, 142, 300, 20 }, { 46, 198, 400, 34 } }, {}, { 518, 167, 188, 120 } }, // the other stays left
+        { { { 300, 142, 300, 20 } }, error, { 518, 225, 188, 120 } },                   // the dialog is lower
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (inAppPanelBounds (c.errorDialog, {}, 120.0f, 20, c.controls), c.expected);
+}
 } // namespace
 } // namespace tessary::accountLayout

@@ -6,6 +6,7 @@
 #include "screens/account/AccountLinks.h"
 #include "screens/account/HeadsetRows.h"
 #include "ui/lookandfeel/ZORVAButtonLNFs.h"
+#include "ui/lookandfeel/ZORVAComboBoxLNF.h"
 #include "ui/lookandfeel/ZORVAPrimaryButtonLNF.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +57,10 @@ TEST_F (AccountScreen, WithProfilesTheColumnStacksEveryRow)
 
     EXPECT_EQ (screen->headlineLabel.getX(), 43);
     EXPECT_EQ (screen->imagesLeftLabel.getX(), 43);
-    EXPECT_EQ (screen->currentProfileSelector.getBounds(), Rect (46, 135, 136, 34));
-    EXPECT_EQ (screen->manageProfilesButton.getPosition(), juce::Point<int> (200, 142));
+    // 136 wide, or what the widest profile name needs.
+    const auto selectorWidth = juce::jmax (136, ZORVAComboBoxLNF::getInstance (appState).getBoxWidthToFitItems (screen->currentProfileSelector, 34));
+    EXPECT_EQ (screen->currentProfileSelector.getBounds(), Rect (46, 135, selectorWidth, 34));
+    EXPECT_EQ (screen->manageProfilesButton.getPosition(), juce::Point<int> (46 + selectorWidth + 18, 142));
     EXPECT_EQ (screen->retakeButton.getX(), screen->manageProfilesButton.getRight() + 9);
     EXPECT_GE (screen->currentHpeqSelector.getWidth(), 136);
     EXPECT_EQ (screen->presetEqLabel.getX(), screen->hpeqLabel.getRight() + 18);

@@ -102,6 +102,35 @@ TEST_F (InAppPanel, TextsLetClicksThroughButThePromoCodeTakesThem)
     EXPECT_TRUE (panel.promoCodeEditor.isReadOnly());
 }
 
+TEST_F (InAppPanel, TextsSitOnThePlateWithoutBoxes)
+{
+    fill ("until Sunday");
+    panel.fillColour = juce::Colour (0xff0000ff);
+    panel.repaint();
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), false);
+    const auto plate = image.getPixelAt (2, panel.ctaButton.getY() - 2);
+
+    // Each editor's corners and edges, where a box would draw its fill and outline, show the plate.
+    for (auto* editor : { &panel.messageEditorTop, static_cast<juce::TextEditor*> (&panel.promoCodeEditor),
+                          &panel.messageEditorBottom })
+        for (const auto corner : { editor->getBounds().getTopLeft(), editor->getBounds().getBottomLeft().translated (0, -1),
+                                   editor->getBounds().getTopRight().translated (-1, 0),
+                                   editor->getBounds().getBottomRight().translated (-1, -1) })
+            EXPECT_EQ (image.getPixelAt (corner.x, corner.y), plate) << editor->getName() << " at " << corner.toString();
+}
+
+TEST_F (InAppPanel, EachTextIsAsHighAsItsLinesNeed)
+{
+    // A text of three lines in a narrow panel: its editor shows the whole text, none of it scrolled away.
+    panel.setMessageFont (juce::Font (12.0f), juce::Colours::white);
+    panel.setTopText ("Get the new headset pack today, only until Sunday, while stocks last");
+    panel.setSize (120, 300);
+    const auto& top = panel.messageEditorTop;
+    EXPECT_EQ (top.getHeight(), top.getTextHeight());
+    EXPECT_EQ (top.getBorder().getTopAndBottom(), 0) << "the text would lose as much to the border";
+    EXPECT_GT (top.getTextHeight(), 3 * 12);
+}
+
 TEST_F (InAppPanel, PlateIsTheFillAtAlphaPoint8InsideTheOutline)
 {
     panel.setSize (188, 120);
