@@ -178,7 +178,10 @@ TEST_F (ViewBaseUpdate, ForcedDialogHidesOnceTheInstallerRunsAndKeepsItsLastStat
 {
     auto& forced = view->forcedUpdateDialog;
     forced.setBounds (141, 192, 437, 147);
+    view->hazeOverlay.setBounds (view->getLocalBounds());
+    view->hazeOverlay.setVisible (true);
     forced.setVisible (true);
+    forced.toFront (true);
     slowDownload();
 
     forced.linkButton.triggerClick();
@@ -196,6 +199,12 @@ TEST_F (ViewBaseUpdate, ForcedDialogHidesOnceTheInstallerRunsAndKeepsItsLastStat
     EXPECT_TRUE (forced.progressStatusEditor.getText().endsWith ("%"));
     EXPECT_TRUE (eventually ([&] { return std::filesystem::exists (marker); }, std::chrono::seconds (10)));
     EXPECT_TRUE (browser->addresses().empty());
+
+    // The haze goes with the dialog, so the window takes clicks again, and the window says what comes next.
+    EXPECT_FALSE (view->hazeOverlay.isVisible());
+    EXPECT_TRUE (view->qrMessageDialog.isVisible());
+    EXPECT_EQ (view->qrMessageDialog.messageTextEditor.getText(), getLocalisedText ("update_installer_started_txt"));
+    EXPECT_NE (getLocalisedText ("update_installer_started_txt"), "update_installer_started_txt");
 }
 
 TEST_F (ViewBaseUpdate, AnInstallerThatFailsItsSignatureCheckEndsInTheBrowserWithTheDialogIdle)

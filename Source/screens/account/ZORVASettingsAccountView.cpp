@@ -37,7 +37,8 @@ float buttonWidth (juce::TextButton& button, int height)
 juce::Colour colourOf (ArgbColour argb) { return juce::Colour (argb); }
 } // namespace
 
-ZORVASettingsAccountView::ZORVASettingsAccountView (const juce::ValueTree& tree) : SettingsAccountViewCon (tree)
+ZORVASettingsAccountView::ZORVASettingsAccountView (const juce::ValueTree& tree, GameAudioMonitor& audioMonitor)
+    : SettingsAccountViewCon (tree, audioMonitor)
 {
     logoButton.setLookAndFeel (&ZORVALogoButtonLNF::getInstance());
     myAccountButton.setLookAndFeel (&ZORVALinkButtonLNF::getInstance (appState));
@@ -185,7 +186,8 @@ void ZORVASettingsAccountView::valueTreePropertyChanged (juce::ValueTree& tree, 
 {
     SettingsAccountViewCon::valueTreePropertyChanged (tree, key);
 
-    if (key == AppStateKeys::UILanguage || key == AppStateKeys::SoftwareUpdateMessage)
+    if (key == AppStateKeys::UILanguage || key == AppStateKeys::SoftwareUpdateMessage
+        || key == AppStateKeys::SoftwareUpdateRequired)
         onMessageThread ([this]
         {
             refreshTexts();

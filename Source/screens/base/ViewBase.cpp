@@ -251,7 +251,16 @@ void ViewBase::startForcedUpdate()
         dialog.progressStatusEditor.setText (SoftwareUpdateFlow::percentText (percent), true);
     };
 
-    steps.installerStarted = [&dialog] { dialog.setVisible (false); };
+    // The installer takes over from here and closes the application when it updates it; until then the
+    // window is the user's again, and says so.
+    steps.installerStarted = [this, &dialog]
+    {
+        dialog.setVisible (false);
+        hazeOverlay.setVisible (false);
+        qrMessageDialog.setMessageText (getLocalisedText (LocalisationKeys::update_installer_started_txt));
+        qrMessageDialog.toFront (false);
+        qrMessageDialog.setVisible (true);
+    };
 
     // The progress value and the status keep their last values until the next download.
     steps.returnToIdle = [this, &dialog]

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tessary;
 using namespace tessary::test;
 using namespace tessary::AppStateKeys;
@@ -71,22 +73,79 @@ TEST_F (AccountScreen, WithProfilesTheColumnStacksEveryRow)
 
 TEST_F (AccountScreen, WithoutProfilesTheNewProfileButtonStandsAlone)
 {
+    // A new account's status check brings an empty list: that is no profiles, as no list at all is.
+    struct Case
+    {
+        const char* name;
+        std::optional<juce::var> profiles;
+    };
+    const Case cases[] = { { "no list", std::nullopt }, { "empty list", juce::var (juce::Array<juce::var>()) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeState (appState, TEMP_QRDialogMessageVisible, false);
+        writeState (appState, TEMP_QRDialogMessage, juce::String());
+        if (c.profiles.has_value())
+            writeState (appState, ProfileArray, *c.profiles);
+        makeScreen();
+        ASSERT_TRUE (screen->hasNoProfiles);
+
+        EXPECT_EQ (screen->imagesLeftLabel.getY(), 116);
+        EXPECT_EQ (screen->imagesLeftInfoLabel.getY(), 135);
+        EXPECT_EQ (screen->retakeButton.getPosition(), juce::Point<int> (52, 160));
+        EXPECT_EQ (screen->retakeButton.getHeight(), 30);
+        EXPECT_FALSE (screen->currentProfileSelector.isVisible());
+        EXPECT_FALSE (screen->profileLabel.isVisible());
+        EXPECT_FALSE (screen->manageProfilesButton.isVisible());
+        EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_image_txt")));
+        EXPECT_EQ (&screen->retakeButton.getLookAndFeel(), &ZORVAPrimaryButtonLNF::getInstance (appState));
+
+        // The account without profiles is asked for an image in the QR window's message.
+        EXPECT_TRUE ((bool) read (TEMP_QRDialogMessageVisible));
+        EXPECT_EQ (read (TEMP_QRDialogMessage).toString(), getLocalisedText ("no_image_warning"));
+        EXPECT_TRUE (read (TEMP_UserPullErrorMessage).toString().isEmpty()) << "nothing to fetch, so no pull error";
+    }
+}
+
+TEST_F (AccountScreen, AProfileListArrivingWhileShownBringsTheProfileControls)
+{
+    writeState (appState, ProfileArray, juce::var (juce::Array<juce::var>()));
     makeScreen();
     ASSERT_TRUE (screen->hasNoProfiles);
 
-    EXPECT_EQ (screen->imagesLeftLabel.getY(), 116);
-    EXPECT_EQ (screen->imagesLeftInfoLabel.getY(), 135);
-    EXPECT_EQ (screen->retakeButton.getPosition(), juce::Point<int> (52, 160));
-    EXPECT_EQ (screen->retakeButton.getHeight(), 30);
-    EXPECT_FALSE (screen->currentProfileSelector.isVisible());
-    EXPECT_FALSE (screen->profileLabel.isVisible());
-    EXPECT_FALSE (screen->manageProfilesButton.isVisible());
-    EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_image_txt")));
-    EXPECT_EQ (&screen->retakeButton.getLookAndFeel(), &ZORVAPrimaryButtonLNF::getInstance (appState));
+    writeState (appState, CurrentHRTFIndexProfiles, 0);
+    writeFromWorker (ProfileArray, makeProfiles (1));
+    EXPECT_FALSE (screen->hasNoProfiles);
+    EXPECT_TRUE (screen->currentProfileSelector.isVisible());
+    EXPECT_TRUE (screen->manageProfilesButton.isVisible());
+    EXPECT_EQ (screen->currentProfileSelector.getY(), 135);
+    EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_profile_txt")));
+}
 
-    // The account without profiles is asked for an image in the QR window's message.
-    EXPECT_TRUE ((bool) read (TEMP_QRDialogMessageVisible));
-    EXPECT_EQ (read (TEMP_QRDialogMessage).toString(), getLocalisedText ("no_image_warning"));
+TEST_F (AccountScreen, TheMonitorHandedToTheScreenWatchesExactlyWhileItShows)
+{
+    struct RecordingMonitor final : GameAudioMonitor
+    {
+        juce::StringArray calls;
+        void startWatching() override { calls.add ("start"); }
+        void stopWatching() override { calls.add ("stop"); }
+    };
+    RecordingMonitor monitor;
+
+    screen = std::make_unique<ZORVASettingsAccountView> (appState, monitor);
+    screen->setBounds (0, 0, 720, 512);
+    EXPECT_TRUE (monitor.calls.isEmpty()) << "made hidden";
+    screen->setVisible (true);
+    EXPECT_EQ (monitor.calls, juce::StringArray ({ "start" }));
+    screen->setVisible (false);
+    EXPECT_EQ (monitor.calls, juce::StringArray ({ "start", "stop" }));
+
+    // A screen that goes while it shows stops the monitor, which outlives it.
+    screen->setVisible (true);
+    settle();
+    screen = nullptr;
+    EXPECT_EQ (monitor.calls, juce::StringArray ({ "start", "stop", "start", "stop" }));
 }
 
 TEST_F (AccountScreen, FooterRowEndsNinePixelsShortOfTheRightEdge)
