@@ -10,6 +10,7 @@ using Item = juce::FlexItem;
 using Margin = juce::FlexItem::Margin;
 
 constexpr float columnItemWidth = 720.0f;
+constexpr int inAppPanelTop = 100;
 
 Item flexStart (Item item) { return item.withAlignSelf (Item::AlignSelf::flexStart); }
 
@@ -140,29 +141,35 @@ FooterRow layOutFooterRow (juce::Rectangle<int> area, float versionWidth, float 
     return { bounds[0], bounds[1], bounds[2] };
 }
 
-DialogRow dialogRow (bool qrWindowVisible, int qrWindowBottom)
+DialogArea dialogArea (bool qrWindowVisible, int qrWindowBottom, int lowestControlBottom)
 {
+    constexpr int spacing = 10;
+    constexpr int footerTop = 475;
+    const auto panelLeft = inAppMessagePanelBounds (0, inAppPanelTop).getX();
+
+    DialogArea area;
+    area.width = panelLeft - spacing - area.x;
     if (qrWindowVisible)
-        return { qrWindowBottom, 100 };
-    return {};
+    {
+        area.y = qrWindowBottom;
+        area.heightCap = 100;
+    }
+    else
+    {
+        area.y = lowestControlBottom + spacing;
+        area.heightCap = footerTop - spacing - area.y;
+    }
+    return area;
 }
 
-juce::Rectangle<int> dialogBounds (int x, const DialogRow& row, int textHeight, int extra)
+juce::Rectangle<int> dialogBounds (const DialogArea& area, int contentHeight)
 {
-    return rowBoundsToRightMargin (x, juce::jmin (row.heightCap, textHeight + extra), row.y);
+    return { area.x, area.y, area.width, juce::jmax (0, juce::jmin (area.heightCap, contentHeight)) };
 }
 
-juce::Rectangle<int> inAppPanelBounds (std::optional<juce::Rectangle<int>> errorDialog,
-                                       std::optional<juce::Rectangle<int>> audioWarningDialog,
-                                       float preferredHeight, int supportButtonHeight)
+juce::Rectangle<int> inAppPanelBounds (float preferredHeight, int supportButtonHeight)
 {
-    auto top = 100;
-    if (errorDialog.has_value())
-        top = errorDialog->getBottom() + 5;
-    else if (audioWarningDialog.has_value())
-        top = audioWarningDialog->getBottom() + 5;
-
-    const auto height = juce::jmin ((int) preferredHeight, 512 - 20 - supportButtonHeight - top);
-    return inAppMessagePanelBounds (height, top);
+    const auto height = juce::jmin ((int) preferredHeight, 512 - 20 - supportButtonHeight - inAppPanelTop);
+    return inAppMessagePanelBounds (height, inAppPanelTop);
 }
 } // namespace tessary::accountLayout

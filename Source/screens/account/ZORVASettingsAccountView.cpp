@@ -266,23 +266,34 @@ void ZORVASettingsAccountView::resized()
     forcedUpdateAnimation.setBounds (boundsBelowCentre (forcedUpdateDialog, 30, 130));
     releaseNotesDialog.setBounds (releaseNotesDialogBounds());
 
-    const auto row = dialogRow (qrSubmissionComponent.isVisible(), qrSubmissionComponent.getBottom());
-    const auto dialogX = refreshUserDataButton.getRight() + 10;
-    errorDialog.setBounds (dialogBounds (dialogX, row, errorDialog.messageTextEditor.getTextHeight(), 15));
-    errorRefreshDialog.setBounds (rowBoundsToRightMargin (retakeButton.getRight() + 10, 50, row.y));
-    audioWarningDialog.setBounds (dialogBounds (dialogX, row, audioWarningDialog.messageTextEditor.getTextHeight(), 30));
+    layOutDialogs();
 
     refreshAnimation.setBounds (boundsBeside (refreshUserDataButton, 20, 0, false));
     profileAnimation.setBounds (boundsBeside (retakeButton, 20, 0, false));
 
-    const auto visibleBounds = [] (const juce::Component& c) -> std::optional<juce::Rectangle<int>>
-    {
-        if (c.isVisible())
-            return c.getBounds();
-        return std::nullopt;
-    };
-    inAppMessageComponent.setBounds (inAppPanelBounds (visibleBounds (errorDialog), visibleBounds (audioWarningDialog),
-                                                       inAppMessageComponent.getPreferredHeight(),
+    inAppMessageComponent.setBounds (inAppPanelBounds (inAppMessageComponent.getPreferredHeight(),
                                                        helpSupportButton.getHeight()));
+}
+
+void ZORVASettingsAccountView::layOutDialogs()
+{
+    using namespace accountLayout;
+
+    // Below the lowest control of the column: the images-left count, or the new-profile button standing alone.
+    auto lowest = imagesLeftInfoLabel.getBottom();
+    if (hasNoProfiles)
+        lowest = juce::jmax (lowest, retakeButton.getBottom());
+    const auto area = dialogArea (qrSubmissionComponent.isVisible(), qrSubmissionComponent.getBottom(), lowest);
+
+    // Each dialog first takes the area's width with no height, so that its text wraps as it will show and is
+    // measured without the room that centring it in a taller box would add; then the height it needs.
+    const auto fit = [&area] (DialogComponent& dialog, const std::function<int()>& neededHeight)
+    {
+        dialog.setBounds (dialogBounds (area, 0));
+        dialog.setBounds (dialogBounds (area, neededHeight()));
+    };
+    fit (errorDialog, [this] { return errorDialog.messageTextEditor.getTextHeight() + 15; });
+    fit (errorRefreshDialog, [this] { return errorRefreshDialog.getNeededHeight(); });
+    fit (audioWarningDialog, [this] { return audioWarningDialog.messageTextEditor.getTextHeight() + 30; });
 }
 } // namespace tessary

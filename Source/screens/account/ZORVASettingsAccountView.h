@@ -29,6 +29,7 @@ public:
     float footerGap = 18.0f;
 
 private:
+    void layOutDialogs();
     void styleDialogs();
     void styleChildren();
 

@@ -165,24 +165,103 @@ TEST_F (AccountScreen, FooterRowEndsNinePixelsShortOfTheRightEdge)
     }
 }
 
-TEST_F (AccountScreen, DialogsSitBesideTheRefreshButtonOrBelowTheQrWindow)
+TEST_F (AccountScreen, NoDialogCoversAControlAndEachShowsItsWholeMessage)
+{
+    // The screen's three dialogs with their longest everyday texts, in every language, with and without
+    // profiles, beside an in-app message: none lies over a control, the panel or the footer, and none cuts its text.
+    enum class Shown
+    {
+        noConnection,
+        refusalWithRefresh,
+        noAudio
+    };
+    struct Case
+    {
+        const char* name;
+        Shown shown;
+    };
+    const Case dialogs[] = { { "no connection", Shown::noConnection },
+                             { "refusal with refresh", Shown::refusalWithRefresh },
+                             { "no audio", Shown::noAudio } };
+
+    for (const auto language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german,
+                                 LanguageId::french })
+        for (const bool profiles : { true, false })
+            for (const auto& c : dialogs)
+            {
+                const auto name = juce::String ("account-dialog-") + juce::String (language) + (profiles ? "-profiles-" : "-new-")
+                                  + juce::String (c.name).replace (" ", "-");
+                SCOPED_TRACE (name);
+                setLanguage (language);
+                if (profiles)
+                    makeScreenWithProfiles();
+                else
+                {
+                    writeState (appState, UserHRTFsLeft, 5);
+                    makeScreen();
+                }
+                InAppMessageQueue::getInstance().addFromJson (appState, makeInAppMessageJson ("m1", 1, "app.qr").getDynamicObject());
+                writeFromWorker (TEMP_inAppMessageQueued, 1);
+
+                DialogComponent* dialog = &screen->errorDialog;
+                switch (c.shown)
+                {
+                    case Shown::noConnection:
+                        writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
+                        break;
+                    case Shown::refusalWithRefresh:
+                        dialog = &screen->errorRefreshDialog;
+                        writeState (appState, TEMP_ShowProfileUpdateErrorButton, true);
+                        writeFromWorker (TEMP_ProfileSelectionErrorMessage, getLocalisedText ("HU_SU_403_1"));
+                        break;
+                    case Shown::noAudio:
+                        dialog = &screen->audioWarningDialog;
+                        writeFromWorker (TEMP_AudioErrorMessage, "no audio");
+                        break;
+                }
+                ASSERT_TRUE (dialog->isVisible());
+                saveSnapshot (*screen, name);
+
+                const auto bounds = dialog->getBounds();
+                for (const juce::Component* control : std::initializer_list<const juce::Component*> {
+                         &screen->refreshUserDataButton, &screen->currentProfileSelector, &screen->manageProfilesButton,
+                         &screen->retakeButton, &screen->currentHpeqSelector, &screen->currentPresetEqSelector,
+                         &screen->hpeqLabel, &screen->presetEqLabel, &screen->helpFAQButton, &screen->helpSupportButton,
+                         &screen->appVersionLabel, &screen->inAppMessageComponent, &screen->languageSelector,
+                         &screen->myAccountButton })
+                {
+                    if (control->isVisible())
+                    {
+                        EXPECT_FALSE (bounds.intersects (control->getBounds()))
+                            << control->getName() << " " << control->getBounds().toString() << " under " << bounds.toString();
+                    }
+                }
+
+                const auto& message = dialog->messageTextEditor;
+                EXPECT_GE (message.getHeight(), message.getTextHeight()) << "the message is cut off: " << message.getText();
+                EXPECT_TRUE (dialog->getLocalBounds().contains (message.getBounds()));
+                if (c.shown != Shown::noConnection)
+                {
+                    EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->linkButton.getBounds()))
+                        << dialog->linkButton.getBounds().toString() << " outside " << dialog->getLocalBounds().toString();
+                }
+
+                screen->setVisible (false);
+                screen = nullptr;
+                InAppMessageQueue::getInstance().clear (appState);
+                appState.removeProperty (ProfileArray, nullptr);
+                writeState (appState, TEMP_ShowProfileUpdateErrorButton, false);
+            }
+}
+
+TEST_F (AccountScreen, DialogsGoBelowTheQrWindowWhileItShows)
 {
     makeScreenWithProfiles();
-    writeFromWorker (TEMP_NoInternetErrorMessage, "Please check your internet connection.");
-    const auto x = screen->refreshUserDataButton.getRight() + 10;
-    const auto height = juce::jmin (130, screen->errorDialog.messageTextEditor.getTextHeight() + 15);
-    EXPECT_EQ (screen->errorDialog.getBounds(), Rect (x, 165, 710 - x, height));
-
-    // The in-app panel moves below the dialog.
-    InAppMessageQueue::getInstance().addFromJson (appState, makeInAppMessageJson ("m1", 1, "app.qr").getDynamicObject());
-    writeFromWorker (TEMP_inAppMessageQueued, 1);
-    EXPECT_EQ (screen->inAppMessageComponent.getBounds().getPosition(), juce::Point<int> (518, screen->errorDialog.getBottom() + 5));
-    EXPECT_EQ (screen->inAppMessageComponent.getWidth(), 188);
-
     writeFromWorker (TEMP_QRViewVisible, true);
+    writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
     screen->resized();
-    EXPECT_EQ (screen->errorDialog.getY(), screen->qrSubmissionComponent.getBottom());
     EXPECT_EQ (screen->qrSubmissionComponent.getBottom(), 358);
+    EXPECT_EQ (screen->errorDialog.getY(), 358);
     EXPECT_LE (screen->errorDialog.getHeight(), 100);
 }
 
