@@ -91,7 +91,7 @@ TEST_F (ViewBaseUpdate, TheDialogsAndOverlaysStartHiddenInTheirStackingOrder)
 {
     const juce::Component* order[] = { &view->hazeOverlay,        &view->qrSubmissionComponent,   &view->qrMessageDialog,
                                         &view->exitWarningDialog,  &view->softwareUpdateDialog,    &view->forcedUpdateDialog,
-                                        &view->releaseNotesDialog, &view->forcedUpdateAnimation,   &view->softwareUpdateAnimation,
+                                        &view->updateNoticeDialog, &view->releaseNotesDialog, &view->forcedUpdateAnimation,   &view->softwareUpdateAnimation,
                                         &view->accountAnimation,   &view->webView };
     int previousIndex = -1;
     for (const auto* child : order)
@@ -202,8 +202,8 @@ TEST_F (ViewBaseUpdate, ForcedDialogHidesOnceTheInstallerRunsAndKeepsItsLastStat
 
     // The haze goes with the dialog, so the window takes clicks again, and the window says what comes next.
     EXPECT_FALSE (view->hazeOverlay.isVisible());
-    EXPECT_TRUE (view->qrMessageDialog.isVisible());
-    EXPECT_EQ (view->qrMessageDialog.messageTextEditor.getText(), getLocalisedText ("update_installer_started_txt"));
+    EXPECT_TRUE (view->updateNoticeDialog.isVisible());
+    EXPECT_EQ (view->updateNoticeDialog.messageTextEditor.getText(), getLocalisedText ("update_installer_started_txt"));
     EXPECT_NE (getLocalisedText ("update_installer_started_txt"), "update_installer_started_txt");
 }
 

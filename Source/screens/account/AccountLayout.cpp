@@ -141,6 +141,8 @@ FooterRow layOutFooterRow (juce::Rectangle<int> area, float versionWidth, float 
     return { bounds[0], bounds[1], bounds[2] };
 }
 
+juce::Rectangle<int> updateNoticeBounds() { return { 157, 3, 440, 50 }; }
+
 DialogArea dialogArea (bool qrWindowVisible, int qrWindowBottom, int lowestControlBottom)
 {
     constexpr int spacing = 10;

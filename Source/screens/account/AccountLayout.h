@@ -68,6 +68,10 @@ struct FooterRow
 FooterRow layOutFooterRow (juce::Rectangle<int> area, float versionWidth, float faqButtonWidth,
                            float supportButtonWidth, float footerGap);
 
+/** The notice that the update's installer runs: in the header between the logo and the account link, where
+    the update banner would be. */
+juce::Rectangle<int> updateNoticeBounds();
+
 /** Where the screen's dialogs go, so that they cover none of its controls: in the content column, 10 pixels
     below its lowest control and 10 pixels short of the in-app panel, growing down to 10 pixels above the footer
     at most; below the QR window, 100 high at most, while it shows. */

@@ -342,7 +342,8 @@ void SettingsAccountViewCon::clearErrors()
     onMessageThread ([this]
     {
         for (auto* child : std::initializer_list<juce::Component*> { &refreshAnimation, &profileAnimation, &errorDialog,
-                                                                     &errorRefreshDialog, &releaseNotesDialog })
+                                                                     &errorRefreshDialog, &releaseNotesDialog,
+                                                                     &updateNoticeDialog })
             child->setVisible (false);
     });
 }

@@ -47,6 +47,7 @@ ZORVASettingsAccountView::ZORVASettingsAccountView (const juce::ValueTree& tree,
                           exitWarningDialog);
     styleCompactErrorLinkDialog (appState, errorRefreshDialog);
     styleReleaseNotesDialog (appState, releaseNotesDialog);
+    styleErrorDialog (appState, updateNoticeDialog);
     styleWarningLinkDialog (appState, audioWarningDialog);
     audioWarningDialog.resized();
     styleLargeErrorDialog (appState, errorDialog);
@@ -127,6 +128,7 @@ void ZORVASettingsAccountView::styleDialogs()
     styleLargeErrorDialog (appState, errorDialog);
     errorDialog.resized();
     styleReleaseNotesDialog (appState, releaseNotesDialog);
+    styleErrorDialog (appState, updateNoticeDialog);
 
     releaseNotesDialog.primaryButtonWidth = juce::jmax (80, DialogComponent::getTextWidth (releaseNotesDialog.primaryButton));
     releaseNotesDialog.secondaryButtonWidth =
@@ -263,6 +265,7 @@ void ZORVASettingsAccountView::resized()
     softwareUpdateDialog.setBounds (updateBannerBounds (bannerWidth));
     softwareUpdateAnimation.setBounds (boundsBeside (softwareUpdateDialog, 30, 12, false));
     forcedUpdateDialog.setBounds (forcedUpdateDialogBounds());
+    updateNoticeDialog.setBounds (updateNoticeBounds());
     forcedUpdateAnimation.setBounds (boundsBelowCentre (forcedUpdateDialog, 30, 130));
     releaseNotesDialog.setBounds (releaseNotesDialogBounds());
 

@@ -59,7 +59,7 @@ ViewBase::ViewBase (juce::ValueTree tree)
     // Later children lie above earlier ones.
     for (auto* child : std::initializer_list<juce::Component*> {
              &hazeOverlay, &qrSubmissionComponent, &qrMessageDialog, &exitWarningDialog, &softwareUpdateDialog,
-             &forcedUpdateDialog, &releaseNotesDialog, &forcedUpdateAnimation, &softwareUpdateAnimation,
+             &forcedUpdateDialog, &updateNoticeDialog, &releaseNotesDialog, &forcedUpdateAnimation, &softwareUpdateAnimation,
              &accountAnimation, &webView })
         addChildComponent (child);
 
@@ -257,9 +257,9 @@ void ViewBase::startForcedUpdate()
     {
         dialog.setVisible (false);
         hazeOverlay.setVisible (false);
-        qrMessageDialog.setMessageText (getLocalisedText (LocalisationKeys::update_installer_started_txt));
-        qrMessageDialog.toFront (false);
-        qrMessageDialog.setVisible (true);
+        updateNoticeDialog.setMessageText (getLocalisedText (LocalisationKeys::update_installer_started_txt));
+        updateNoticeDialog.toFront (false);
+        updateNoticeDialog.setVisible (true);
     };
 
     // The progress value and the status keep their last values until the next download.
