@@ -254,6 +254,34 @@ TEST_F (AccountScreen, NoDialogCoversAControlAndEachShowsItsWholeMessage)
             }
 }
 
+TEST_F (AccountScreen, TheInstallerNoticeSitsInTheHeaderClearOfItsControlsAndShowsAllItsText)
+{
+    for (const auto language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german,
+                                 LanguageId::french })
+    {
+        SCOPED_TRACE (language);
+        setLanguage (language);
+        makeScreenWithProfiles();
+        auto& notice = screen->updateNoticeDialog;
+        notice.setMessageText (getLocalisedText ("update_installer_started_txt"));
+        notice.setVisible (true);
+        saveSnapshot (*screen, "account-installer-notice-" + juce::String (language));
+
+        for (const juce::Component* control : std::initializer_list<const juce::Component*> {
+                 &screen->logoButton, &screen->myAccountButton, &screen->languageLabel, &screen->languageSelector,
+                 &screen->closeWindowButton, &screen->minimizeWindowButton, &screen->headlineLabel,
+                 &screen->refreshUserDataButton })
+        {
+            EXPECT_FALSE (notice.getBounds().intersects (control->getBounds())) << control->getName();
+        }
+        EXPECT_GE (notice.messageTextEditor.getHeight(), notice.messageTextEditor.getTextHeight());
+
+        screen->setVisible (false);
+        screen = nullptr;
+        appState.removeProperty (ProfileArray, nullptr);
+    }
+}
+
 TEST_F (AccountScreen, DialogsGoBelowTheQrWindowWhileItShows)
 {
     makeScreenWithProfiles();
