@@ -225,6 +225,9 @@ protected:
         const auto dump = (root.path() / "window.xwd").string();
         const auto file = std::filesystem::current_path() / ("account-e2e-" + name + ".png");
         const auto window = mainWindow();
+        // xwd reads the screen: the window goes above other tests' windows on the shared display first.
+        if (! window.empty())
+            runToEnd ("xdotool", { "windowraise", window });
         if (window.empty() || runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode != 0
             || runToEnd ("convert", { "xwd:" + dump, file.string() }).exitCode != 0)
             return {};
@@ -245,6 +248,20 @@ protected:
             if (std::find (before.begin(), before.end(), window) == before.end() && isViewable (windowInfo (window)))
                 return window;
         return {};
+    }
+
+    /** Clicks the selector at (x, y) until its pop-up menu opens (a click that another test's window took on
+        the shared display is made again); the menu's window, or none. */
+    std::string openMenuAt (int x, int y) const
+    {
+        const auto before = windowsOf (application->getProcessId());
+        std::string menu;
+        eventually ([&]
+        {
+            click (x, y);
+            return eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 3s);
+        }, 30s);
+        return menu;
     }
 };
 
@@ -270,10 +287,8 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
     for (int y = 230; boxes.size() < 2 && y <= 233; ++y)
         boxes = brightRuns (screenshot ("eq-row"), y, 40);
     ASSERT_GE (boxes.size(), 2u);
-    const auto before = windowsOf (application->getProcessId());
-    click (boxes[1].first + 40, 215);
-    std::string menu;
-    ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no preset menu";
+    const auto menu = openMenuAt (boxes[1].first + 40, 215);
+    ASSERT_FALSE (menu.empty()) << "no preset menu";
     const auto info = windowInfo (menu);
     const auto top = geometryValue (info, "Absolute upper-left Y"), height = geometryValue (info, "Height");
     const auto left = geometryValue (info, "Absolute upper-left X");
@@ -298,10 +313,8 @@ TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsT
     startOnTheAccountScreen();
 
     // The profile selector's menu lists Profile1 then Second (the current one): choose Profile1.
-    const auto before = windowsOf (application->getProcessId());
-    click (100, 152);
-    std::string menu;
-    ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no profile menu";
+    const auto menu = openMenuAt (100, 152);
+    ASSERT_FALSE (menu.empty()) << "no profile menu";
     const auto info = windowInfo (menu);
     runToEnd ("xdotool", { "mousemove", std::to_string (geometryValue (info, "Absolute upper-left X") + 40),
                            std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 4) });
@@ -333,8 +346,8 @@ TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsT
 TEST_F (AccountApplication, RefreshWithTheServiceStoppedSaysThereIsNoConnection)
 {
     startOnTheAccountScreen();
-    const auto buttonX = refreshButtonX (screenshot ("before-refresh"));
-    ASSERT_GT (buttonX, 150);
+    int buttonX = -1;
+    ASSERT_TRUE (eventually ([&] { return (buttonX = refreshButtonX (screenshot ("before-refresh"))) > 150; }, 20s));
     ASSERT_LT (buttonX, 500);
 
     service = nullptr;
@@ -375,8 +388,8 @@ TEST_F (AccountApplication, AnUpdateTurnedRequiredWhileTheScreenShowsAppearsAndT
     service->set (LocalService::object ({ { "software_update", LocalService::object ({ { "latest_release_version", "2.4.0.0" },
                                                                                          { "message", "Version 2.4 is available" } }) } }));
     startOnTheAccountScreen();
-    const auto buttonX = refreshButtonX (screenshot ("update-banner"));
-    ASSERT_GT (buttonX, 150);
+    int buttonX = -1;
+    ASSERT_TRUE (eventually ([&] { return (buttonX = refreshButtonX (screenshot ("update-banner"))) > 150; }, 20s));
     EXPECT_FALSE (showsForcedUpdateDialog (screenshot ("update-banner")));
 
     // The service now requires it; the user refreshes on the account screen and goes nowhere else.
@@ -401,8 +414,8 @@ TEST_F (AccountApplication, AnUpdateTurnedRequiredWhileTheScreenShowsAppearsAndT
 TEST_F (AccountApplication, ALanguageRoundTripKeepsTheSupportIdOfTheNoConnectionText)
 {
     startOnTheAccountScreen();
-    const auto buttonX = refreshButtonX (screenshot ("round-trip-start"));
-    ASSERT_GT (buttonX, 150);
+    int buttonX = -1;
+    ASSERT_TRUE (eventually ([&] { return (buttonX = refreshButtonX (screenshot ("round-trip-start"))) > 150; }, 20s));
 
     service = nullptr;
     click (buttonX + 20, 102);
@@ -421,10 +434,8 @@ TEST_F (AccountApplication, ALanguageRoundTripKeepsTheSupportIdOfTheNoConnection
     // The language selector's menu lists English, Japanese, Spanish, German, French: German, then English.
     const auto chooseLanguage = [&] (int row)
     {
-        const auto before = windowsOf (application->getProcessId());
-        click (658, 82);
-        std::string menu;
-        ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no language menu";
+        const auto menu = openMenuAt (658, 82);
+        ASSERT_FALSE (menu.empty()) << "no language menu";
         const auto info = windowInfo (menu);
         const auto top = geometryValue (info, "Absolute upper-left Y"), height = geometryValue (info, "Height");
         runToEnd ("xdotool", { "mousemove", std::to_string (geometryValue (info, "Absolute upper-left X") + 30),
