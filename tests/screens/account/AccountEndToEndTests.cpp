@@ -210,8 +210,9 @@ protected:
     /** A left click at (x, y) of the main window, as a user makes it. */
     void click (int x, int y) const
     {
-        const auto window = mainWindow();
-        ASSERT_FALSE (window.empty());
+        // The main window is made anew when it turns opaque: a moment without it is waited out.
+        std::string window;
+        ASSERT_TRUE (eventually ([&] { return ! (window = mainWindow()).empty(); }, 10s));
         runToEnd ("xdotool", { "windowraise", window });
         ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "--window", window, std::to_string (x), std::to_string (y) }).exitCode, 0);
         juce::Thread::sleep (150);
