@@ -74,6 +74,7 @@ int applySyncResult (juce::ValueTree appState, std::int32_t code, const juce::St
     switch (code)
     {
         case SyncResultServerError:
+            appState.setProperty (TEMP_NoInternetErrorCode, serverErrorCode, nullptr);
             appState.setProperty (TEMP_NoInternetErrorMessage,
                                   getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION, serverErrorCode), nullptr);
             return ServiceResultCode::Offline;

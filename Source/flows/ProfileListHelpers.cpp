@@ -17,6 +17,12 @@ bool isWelcomeOrWebView (int viewId)
     return viewId == ViewId::webPage;
 }
 
+bool hasAnyProfile (const juce::var& profileArray)
+{
+    const auto* profiles = profileArray.getArray();
+    return profiles != nullptr && ! profiles->isEmpty();
+}
+
 void setProfileArray (juce::ValueTree appState, const juce::Array<juce::var>* imageInfo)
 {
     if (imageInfo == nullptr)

@@ -9,6 +9,10 @@ namespace tessary
 /** True for the in-app web page's view id (8), false for the other screens. */
 bool isWelcomeOrWebView (int viewId);
 
+/** True when `profileArray` (the value of "ProfileArray") lists at least one profile. An empty list, which the
+    service sends for a new account, means no profiles just as a missing one does. */
+bool hasAnyProfile (const juce::var& profileArray);
+
 /** Replaces "ProfileArray" with new objects {"img_id", "name", "hrtf_ids": [texts]} made from `imageInfo`
     (the "image_info" array of a status-check reply; null changes nothing; elements that are not objects are
     skipped). The old array is emptied in place first, so every holder of it sees the change; as a result an

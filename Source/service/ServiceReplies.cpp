@@ -124,6 +124,8 @@ bool checkInternetConnection (juce::ValueTree appState)
     const auto message = online ? juce::String() : getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION, "");
 
     const ScopedStateLock lock;
+    if (! online)
+        appState.setProperty (AppStateKeys::TEMP_NoInternetErrorCode, juce::String(), nullptr);
     appState.setProperty (AppStateKeys::TEMP_NoInternetErrorMessage, message, nullptr);
     return online;
 }

@@ -57,6 +57,8 @@ inline const juce::Identifier TEMP_ProfileRemovalErrorMessage { "TEMP_ProfileRem
 inline const juce::Identifier TEMP_ShowProfileUpdateErrorButton { "TEMP_ShowProfileUpdateErrorButton" };
 inline const juce::Identifier TEMP_UserPullErrorMessage { "TEMP_UserPullErrorMessage" };
 inline const juce::Identifier TEMP_NoInternetErrorMessage { "TEMP_NoInternetErrorMessage" };
+/** The support code that the no-connection text was written with, so a language change keeps it. */
+inline const juce::Identifier TEMP_NoInternetErrorCode { "TEMP_NoInternetErrorCode" };
 inline const juce::Identifier TEMP_ErrorStatusCode { "TEMP_ErrorStatusCode" };
 inline const juce::Identifier TEMP_ErrorReturnCode { "TEMP_ErrorReturnCode" };
 inline const juce::Identifier TEMP_SupportID { "TEMP_SupportID" };
@@ -153,6 +155,7 @@ inline constexpr const char* update_out_of_sync_btn_txt = "update_out_of_sync_bt
 inline constexpr const char* update_bar_txt = "update_bar_txt";
 inline constexpr const char* forced_update_bar_txt = "forced_update_bar_txt";
 inline constexpr const char* forced_update_bar_progress_txt = "forced_update_bar_progress_txt";
+inline constexpr const char* update_installer_started_txt = "update_installer_started_txt";
 inline constexpr const char* view_release_notes_txt = "view_release_notes_txt";
 inline constexpr const char* install_update_btn_txt = "install_update_btn_txt";
 inline constexpr const char* release_notes_txt = "release_notes_txt";

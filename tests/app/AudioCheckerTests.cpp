@@ -38,7 +38,7 @@ juce::String englishNoAudioText()
     return "<missing>";
 }
 
-class GameAudioMonitor : public ::testing::Test
+class GameAudioMonitorTest : public ::testing::Test
 {
 protected:
     TemporaryDirectory folder;
@@ -84,7 +84,7 @@ protected:
 };
 } // namespace
 
-TEST_F (GameAudioMonitor, WarnsWhileTheRunningGameReceivesNoSignal)
+TEST_F (GameAudioMonitorTest, WarnsWhileTheRunningGameReceivesNoSignal)
 {
     const auto noAudioText = englishNoAudioText();
     ASSERT_TRUE (noAudioText.endsWith ("[more_info_txt]"));
@@ -148,7 +148,7 @@ TEST_F (GameAudioMonitor, WarnsWhileTheRunningGameReceivesNoSignal)
     }
 }
 
-TEST_F (GameAudioMonitor, APluginReportingExactlyMinusTwoWarnsAtTheFirstCheck)
+TEST_F (GameAudioMonitorTest, APluginReportingExactlyMinusTwoWarnsAtTheFirstCheck)
 {
     AudioChecker checker;
     checker.setAppState (appState);
@@ -160,7 +160,7 @@ TEST_F (GameAudioMonitor, APluginReportingExactlyMinusTwoWarnsAtTheFirstCheck)
     EXPECT_EQ (warning(), englishNoAudioText());
 }
 
-TEST_F (GameAudioMonitor, WithoutThePluginModuleItNeverWarns)
+TEST_F (GameAudioMonitorTest, WithoutThePluginModuleItNeverWarns)
 {
     std::ofstream (folder.path() / "settings.conf") << "InstallPath = " << folder.path().string() << "\n"
                                                      << "Library = libKavrelSpatial.so\n";
@@ -173,4 +173,17 @@ TEST_F (GameAudioMonitor, WithoutThePluginModuleItNeverWarns)
     clearWarning();
     tick (checker, 100);
     EXPECT_EQ (warning(), "");
+}
+
+TEST_F (GameAudioMonitorTest, WatchingStartsAFreshPeriodAndStoppingEndsTheTicks)
+{
+    const juce::ScopedJuceInitialiser_GUI messageManager;
+    AudioChecker checker;
+    GameAudioMonitor& monitor = checker;
+    monitor.startWatching();
+    EXPECT_TRUE (checker.isTimerRunning());
+    EXPECT_EQ (checker.getTimerInterval(), AudioChecker::tickIntervalMs);
+    EXPECT_FALSE (checker.isReportingNoAudio());
+    monitor.stopWatching();
+    EXPECT_FALSE (checker.isTimerRunning());
 }

@@ -42,7 +42,6 @@ struct Spot
 constexpr Spot qrNextButton { 455, 293 };             // the QR window's next button
 constexpr Spot myAccountLink { 650, 39 };             // the header's account link
 constexpr Spot manageProfilesButton { 215, 150 };      // the account screen's manage-profiles button
-constexpr Spot accountNewProfileButton { 424, 152 };   // ... and its new-profile button beside it
 constexpr Spot nameEditor { 150, 267 };               // the management screen's name field
 constexpr Spot removeProfileButton { 100, 380 };      // ... its remove button
 constexpr Spot newProfileButton { 265, 380 };         // ... its new-profile button
@@ -212,13 +211,11 @@ TEST_F (Onboarding, FirstRunThenASecondProfileARenameAndARemoval)
     application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
     ASSERT_TRUE (eventually ([&] { return ! mainWindow().empty(); }, 30s)) << "no window";
 
-    // The account screen finds no profile; its new-profile button opens the QR window with the code the
-    // service drew for this session.
-    ASSERT_TRUE (eventually ([&] { return ! service.requestsTo ("pull-client/v1.1").isEmpty(); }, 30s));
-    screenshot ("first-run");
-    click (accountNewProfileButton);
-    ASSERT_TRUE (eventually ([&] { return qrCodeServed (1); }, 30s)) << "no QR code requested";
+    // The service lists no profile for the new account: the account screen opens the QR window by itself,
+    // with the code the service drew for this session, and nothing is clicked to get there.
+    ASSERT_TRUE (eventually ([&] { return qrCodeServed (1); }, 30s)) << "the first run did not lead into the QR window";
     screenshot ("first-run-qr");
+    EXPECT_TRUE (service.requestsTo ("pull-client/v1.1").isEmpty()) << "an empty profile list has nothing to fetch";
 
     // The phone finishes; next fetches the new profile, stores its HRTF encrypted, shows the confirmation.
     ASSERT_TRUE (finishOnboardingOnThePhone ("Ann")) << "the new profile's HRTF was not stored";

@@ -16,6 +16,7 @@ using FlowConcurrencyTest = FlowFixture;
 // in-app store and dismisses messages, as the screens do. ThreadSanitizer watches the whole exchange.
 TEST_F (FlowConcurrencyTest, WorkersApplyRepliesWhileTheMessageThreadReads)
 {
+    service.offerSoftwareUpdate ("2.3.0.8");
     service.phoneFinishedOnboarding ("Second");
     onboardAndRefresh();
     const auto reply = runStatusCheck (appState, true, true, true, true);
@@ -61,7 +62,7 @@ TEST_F (FlowConcurrencyTest, WorkersApplyRepliesWhileTheMessageThreadReads)
 
     EXPECT_GT (reads, 0);
     EXPECT_EQ (get (ProfileArray).size(), 2);
-    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.7");
+    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.8");
 }
 } // namespace
 } // namespace tessary::test

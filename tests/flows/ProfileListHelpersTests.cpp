@@ -104,6 +104,18 @@ TEST_F (ProfileListHelpersTest, LookUps)
         EXPECT_FALSE (isWelcomeOrWebView (other));
 }
 
+TEST_F (ProfileListHelpersTest, OnlyAListWithAProfileCountsAsProfiles)
+{
+    juce::Array<juce::var> one;
+    one.add (juce::var (new juce::DynamicObject()));
+    const std::pair<const char*, juce::var> cases[] = {
+        { "missing", juce::var() }, { "not a list", "Profile1" }, { "empty list", juce::Array<juce::var>() },
+    };
+    for (const auto& [name, value] : cases)
+        EXPECT_FALSE (hasAnyProfile (value)) << name;
+    EXPECT_TRUE (hasAnyProfile (one));
+}
+
 TEST_F (ProfileListHelpersTest, OnlyStoredHrtfFilesOfProfilesThatLeftTheListAreDeleted)
 {
     setProfiles (R"([{"img_id": "a", "hrtf_ids": ["keep", "old-a"]}, {"img_id": "b", "hrtf_ids": ["gone"]}])");

@@ -177,7 +177,7 @@ TEST_F (ProfileOperationsTest, NoReplyDependsOnTheConnection)
     set (TEMP_ProfileUpdateErrorMessage, "earlier");
     markErrorKeys();
     EXPECT_EQ (renameProfile (appState, "Second", "Third"), ServiceResultCode::NoReply);
-    EXPECT_EQ (recorder.keys(), juce::StringArray { "TEMP_NoInternetErrorMessage" });
+    EXPECT_EQ (recorder.keys(), (juce::StringArray { "TEMP_NoInternetErrorCode", "TEMP_NoInternetErrorMessage" }));
     EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), juce::String (noInternetText));
     EXPECT_EQ (get (TEMP_ProfileUpdateErrorMessage).toString(), "earlier");
 }

@@ -38,6 +38,7 @@ protected:
 
 TEST_F (ReplyHandlersTest, SoftwareUpdateWritesNotesThenTheMainKeysInOrder)
 {
+    service.offerSoftwareUpdate ("2.3.0.8");
     const auto reply = fetch (false, true, false, false);
     EXPECT_EQ (applySoftwareUpdateInfo (appState, reply), ServiceResultCode::Ok);
 
@@ -50,7 +51,7 @@ TEST_F (ReplyHandlersTest, SoftwareUpdateWritesNotesThenTheMainKeysInOrder)
     EXPECT_TRUE (get (SoftwareUpdateReleaseNotesDe).toString().contains ("Release notes in de."));
     EXPECT_TRUE (get (SoftwareUpdateReleaseNotesEn).toString().contains ("Release notes in en."));
     EXPECT_EQ (get (SoftwareUpdateReleaseDate).toString(), "2026-12-01");
-    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.7");
+    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.8");
     EXPECT_EQ (get (SoftwareUpdateURL).toString(), juce::String (service.url ("files/installer.exe")));
     EXPECT_TRUE (get (SoftwareUpdateRequired).isBool()) << "taken as received";
     EXPECT_FALSE (static_cast<bool> (get (SoftwareUpdateRequired)));
@@ -82,7 +83,8 @@ TEST_F (ReplyHandlersTest, SoftwareUpdateVersionFallsThroughLanguagesThenToTheLa
 
 TEST_F (ReplyHandlersTest, SoftwareUpdateWithoutNotesKeepsAnEarlierVersion)
 {
-    service.set (LocalService::object ({ { "software_update", LocalService::object ({ { "release_notes_urls", juce::var() } }) } }));
+    service.set (LocalService::object ({ { "software_update", LocalService::object ({ { "release_notes_urls", juce::var() },
+                                                                                        { "latest_release_version", "2.3.0.8" } }) } }));
     const auto reply = fetch (false, true, false, false);
 
     set (SoftwareUpdateVersionNumber, "1.2.3.4");
@@ -92,7 +94,7 @@ TEST_F (ReplyHandlersTest, SoftwareUpdateWithoutNotesKeepsAnEarlierVersion)
 
     set (SoftwareUpdateVersionNumber, "");
     applySoftwareUpdateInfo (appState, reply);
-    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.7");
+    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.8");
 }
 
 TEST_F (ReplyHandlersTest, RefusedSoftwarePartEmptiesTheMainKeysAndKeepsTheNotes)
@@ -152,7 +154,7 @@ TEST_F (ReplyHandlersTest, NoReplyWhileOfflineShowsTheConnectionText)
 {
     service.fail ({ { "endpoint", "probe" }, { "mode", "drop" } });
     EXPECT_EQ (applyUserHrtfInfo (appState, juce::var()), ServiceResultCode::NoReply);
-    EXPECT_EQ (recorder.keys(), juce::StringArray { "TEMP_NoInternetErrorMessage" });
+    EXPECT_EQ (recorder.keys(), (juce::StringArray { "TEMP_NoInternetErrorCode", "TEMP_NoInternetErrorMessage" }));
     EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), juce::String (noInternetText));
 }
 

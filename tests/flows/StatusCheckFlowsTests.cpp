@@ -43,6 +43,7 @@ TEST_F (StatusCheckFlowsTest, StatusCheckSendsTheIdsOfTheStateAndTheChosenSwitch
 
 TEST_F (StatusCheckFlowsTest, RefreshWithoutAReplyRunsOneFullCheckAndAppliesEveryPart)
 {
+    service.offerSoftwareUpdate ("2.3.0.8");
     refreshFromStatusCheck (appState, juce::String());
     ASSERT_TRUE (waitForFlowWorkers (20000));
 
@@ -51,7 +52,7 @@ TEST_F (StatusCheckFlowsTest, RefreshWithoutAReplyRunsOneFullCheckAndAppliesEver
     for (const auto* name : { "tessary_update_check", "software_update_check", "user_hrtf_info_fetch", "in_app_messages_fetch" })
         EXPECT_EQ (switchOf (bodies[0], name), 1) << name;
 
-    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.7");
+    EXPECT_EQ (get (SoftwareUpdateVersionNumber).toString(), "2.3.0.8");
     EXPECT_EQ (get (TessaryUpdateMessage).toString(), "A newer personal HRTF is available.");
     EXPECT_EQ (get (ProfileArray).size(), 1);
     EXPECT_EQ (static_cast<int> (get (TEMP_inAppMessageQueued)), 1);
@@ -84,9 +85,42 @@ TEST_F (StatusCheckFlowsTest, RefreshWithoutAnyReplyChangesOnlyTheConnectionText
         recorder.clear();
         refreshFromStatusCheck (appState, juce::String());
         ASSERT_TRUE (waitForFlowWorkers (20000));
-        EXPECT_EQ (recorder.keys(), juce::StringArray { "TEMP_NoInternetErrorMessage" }) << mode;
+        EXPECT_EQ (recorder.keys(), (juce::StringArray { "TEMP_NoInternetErrorCode", "TEMP_NoInternetErrorMessage" })) << mode;
         EXPECT_EQ (get (TEMP_NoInternetErrorMessage).toString(), juce::String (noInternetText));
+        EXPECT_EQ (get (TEMP_NoInternetErrorCode).toString(), "") << "the probe's text carries no code";
         set (TEMP_NoInternetErrorMessage, "");
+        set (TEMP_NoInternetErrorCode, "5002");
+    }
+}
+
+TEST_F (StatusCheckFlowsTest, TheServiceOffersAnUpdateOnlyForAnOlderVersionOrAForcedOne)
+{
+    // The local service publishes this build's version unless told otherwise: a new user sees no update.
+    struct Case
+    {
+        const char* name;
+        const char* published;
+        bool forced;
+        const char* sent;
+        bool offered;
+    };
+    const Case cases[] = {
+        { "by default", nullptr, false, "2.3.0.7", false },
+        { "the same version", "2.3.0.7", false, "2.3.0.7", false },
+        { "an older version published", "2.3.0.6", false, "2.3.0.7", false },
+        { "a newer version", "2.3.0.8", false, "2.3.0.7", true },
+        { "a newer minor version", "2.10.0.0", false, "2.9.0.0", true },
+        { "forced, same version", "2.3.0.7", true, "2.3.0.7", true },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.published != nullptr)
+            service.set (LocalService::object ({ { "software_update", LocalService::object ({ { "latest_release_version", c.published },
+                                                                                                { "force_update", c.forced } }) } }));
+        set (SoftwareUpdateMessage, "stale");
+        checkSoftwareUpdate (appState, c.sent, "9.9.9.9"); // the smaller of the two is sent
+        EXPECT_EQ (get (SoftwareUpdateMessage).toString().isNotEmpty(), c.offered) << c.name;
+        EXPECT_EQ (get (SoftwareUpdateURL).toString().isNotEmpty(), c.offered) << c.name;
     }
 }
 

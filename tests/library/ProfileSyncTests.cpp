@@ -58,6 +58,7 @@ TEST_F (ProfileSyncTest, WhiteSpaceKeyIsSentAsItIs)
 
 TEST_F (ProfileSyncTest, SecondCallFetchesStoresAndHandsOverHrtf)
 {
+    service.offerSoftwareUpdate();
     ASSERT_EQ (sync().code, SyncResultOnboardingStarted);
     saveCurrHpeqId (12);
     saveCurrPresetEqId (2);

@@ -60,6 +60,7 @@ const juce::StringArray& expectedKeys()
             L::update_bar_txt,
             L::forced_update_bar_txt,
             L::forced_update_bar_progress_txt,
+            L::update_installer_started_txt,
             L::view_release_notes_txt,
             L::install_update_btn_txt,
             L::release_notes_txt,

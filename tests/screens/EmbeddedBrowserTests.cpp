@@ -187,8 +187,18 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_FALSE (view->webView.hasBrowser());
     EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
 
-    // Everything down: the page cannot load and the connectivity test fails.
+    // Only the page's server gone, the machine online: the message with Back above, not an empty page.
     pages.stop();
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000)) << loaded.joinIntoString ("; ");
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
+    EXPECT_FALSE (view->webView.isVisible());
+    EXPECT_TRUE (view->backButton.isShowing());
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+    const auto failedOnline = screenshot ("web-page-failed-online").getClippedImage (webViewBounds().reduced (4).withTrimmedTop (10));
+    EXPECT_GT (countColours (failedOnline), 1) << "the screen's background, not an empty white page";
+
+    // Everything down: the page cannot load and the connectivity test fails.
     service = nullptr;
     loaded.clear();
     show (pages.url());

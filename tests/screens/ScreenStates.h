@@ -190,6 +190,11 @@ inline std::vector<ScreenStates::State> ScreenStates::allStates()
               auto& account = s.showAccount (2);
               s.writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION, "5002"));
               return account; } },
+        { "account", "refusal with a refresh link", [] (S& s) -> ViewBase& {
+              auto& account = s.showAccount (2);
+              writeState (s.appState, TEMP_ShowProfileUpdateErrorButton, true);
+              s.writeFromWorker (TEMP_ProfileSelectionErrorMessage, getLocalisedText ("HU_SU_403_1"));
+              return account; } },
         { "account", "no-audio warning", [] (S& s) -> ViewBase& {
               auto& account = s.showAccount (2);
               s.writeFromWorker (TEMP_AudioErrorMessage, getLocalisedText (LocalisationKeys::no_audio_error_txt));

@@ -91,7 +91,7 @@ TEST_F (ViewBaseUpdate, TheDialogsAndOverlaysStartHiddenInTheirStackingOrder)
 {
     const juce::Component* order[] = { &view->hazeOverlay,        &view->qrSubmissionComponent,   &view->qrMessageDialog,
                                         &view->exitWarningDialog,  &view->softwareUpdateDialog,    &view->forcedUpdateDialog,
-                                        &view->releaseNotesDialog, &view->forcedUpdateAnimation,   &view->softwareUpdateAnimation,
+                                        &view->updateNoticeDialog, &view->releaseNotesDialog, &view->forcedUpdateAnimation,   &view->softwareUpdateAnimation,
                                         &view->accountAnimation,   &view->webView };
     int previousIndex = -1;
     for (const auto* child : order)
@@ -178,7 +178,10 @@ TEST_F (ViewBaseUpdate, ForcedDialogHidesOnceTheInstallerRunsAndKeepsItsLastStat
 {
     auto& forced = view->forcedUpdateDialog;
     forced.setBounds (141, 192, 437, 147);
+    view->hazeOverlay.setBounds (view->getLocalBounds());
+    view->hazeOverlay.setVisible (true);
     forced.setVisible (true);
+    forced.toFront (true);
     slowDownload();
 
     forced.linkButton.triggerClick();
@@ -196,6 +199,12 @@ TEST_F (ViewBaseUpdate, ForcedDialogHidesOnceTheInstallerRunsAndKeepsItsLastStat
     EXPECT_TRUE (forced.progressStatusEditor.getText().endsWith ("%"));
     EXPECT_TRUE (eventually ([&] { return std::filesystem::exists (marker); }, std::chrono::seconds (10)));
     EXPECT_TRUE (browser->addresses().empty());
+
+    // The haze goes with the dialog, so the window takes clicks again, and the window says what comes next.
+    EXPECT_FALSE (view->hazeOverlay.isVisible());
+    EXPECT_TRUE (view->updateNoticeDialog.isVisible());
+    EXPECT_EQ (view->updateNoticeDialog.messageTextEditor.getText(), getLocalisedText ("update_installer_started_txt"));
+    EXPECT_NE (getLocalisedText ("update_installer_started_txt"), "update_installer_started_txt");
 }
 
 TEST_F (ViewBaseUpdate, AnInstallerThatFailsItsSignatureCheckEndsInTheBrowserWithTheDialogIdle)

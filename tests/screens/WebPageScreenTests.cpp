@@ -113,14 +113,23 @@ TEST_F (WebPageScreen, TheDialogShowsTheKeyOnlyWhileTheScreenIsVisible)
     EXPECT_FALSE (view->noInternetDialog.isVisible());
 }
 
-TEST_F (WebPageScreen, AFailedPageShowsTheDialogOnlyWhenTheMachineIsOfflineAndALoadedPageHidesIt)
+TEST_F (WebPageScreen, AFailedPageSaysWhyOnlineAndOfflineAndALoadedPageHidesTheDialog)
 {
     auto service = std::make_unique<LocalService>();
     service->useForThisProcess();
     view->setVisible (true);
 
+    // Online, the page itself failed: no empty browser, but the message, with Back still there.
     view->webView.onNavigationFailed ("Could not connect");
-    EXPECT_FALSE (view->noInternetDialog.isVisible()) << "online: nothing to say";
+    EXPECT_FALSE (view->webView.isVisible());
+    EXPECT_TRUE (view->noInternetDialog.isVisible());
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
+    EXPECT_TRUE (view->backButton.isVisible());
+    EXPECT_TRUE (noInternetText().isEmpty());
+    view->setVisible (false);
+    view->setVisible (true);
+    EXPECT_TRUE (view->webView.isVisible()) << "the next showing tries again";
+    EXPECT_FALSE (view->noInternetDialog.isVisible());
 
     service->fail ({ { "endpoint", "probe" }, { "mode", "drop" } });
     view->webView.onNavigationFailed ("Could not connect");

@@ -55,6 +55,7 @@ TEST_F (JsonPostTest, StatusCheckSendsQueryHeadersAndTheBodyInMemberOrder)
     context.onboard_session_id = "-1";
     context.user_hrtf_info_fetch = context.software_update_check = true;
     context.in_app_messages_fetch = context.tessary_update_check = true;
+    service.offerSoftwareUpdate();
     const auto reply = postStatusCheck (context, getRequestTimeoutMs());
 
     ASSERT_TRUE (reply.isObject());

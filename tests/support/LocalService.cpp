@@ -112,6 +112,11 @@ void LocalService::fail (std::initializer_list<std::pair<const char*, juce::var>
 
 void LocalService::clearFailures() const { control ("clear-failures"); }
 void LocalService::set (const juce::var& changes) const { control ("set", changes); }
+
+void LocalService::offerSoftwareUpdate (const juce::String& version) const
+{
+    set (object ({ { "software_update", object ({ { "latest_release_version", version } }) } }));
+}
 void LocalService::clearLog() const { control ("clear-log"); }
 juce::var LocalService::state() const { return control ("state"); }
 

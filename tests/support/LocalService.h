@@ -72,6 +72,10 @@ public:
         "installer_program": path of a program served, signed, in place of the script installer}. */
     void set (const juce::var& changes) const;
 
+    /** Publishes `version` as the newest release, which the service then offers to every client of an older
+        version (by default it offers no update). */
+    void offerSoftwareUpdate (const juce::String& version = "2.3.0.8") const;
+
     /** The phone finished an onboarding: a new profile, selected, and "hrtf_requested" one higher.
         Returns the profile ({"img_id", "name", "hrtf_ids", "tessary_id"}). */
     juce::var phoneFinishedOnboarding (const juce::String& name = {}) const;

@@ -101,6 +101,24 @@ TEST_F (DialogLayout, HorizontalCentresTheLinkUnderAOneLineMessage)
     }
 }
 
+TEST_F (DialogLayout, HorizontalGivesAWrappingMessageTheLinesItNeeds)
+{
+    DialogWithButtonHorizontal dialog;
+    setMeasuredText (dialog.linkButton, linkLNF, "Refresh", 60);
+    dialog.messageTextEditor.setFont (juce::Font (12.0f));
+    dialog.setMessageText ("This profile could not be selected. Please refresh your profiles and try again, "
+                           "or contact support with the support id shown here.");
+    dialog.setBounds (0, 0, 200, 50);
+    const auto lines = dialog.messageTextEditor.getTextHeight();
+    ASSERT_GT (lines, 2 * DialogWithButtonHorizontal::minimumMessageHeight) << "wraps to three lines or more";
+    EXPECT_EQ (dialog.getNeededHeight(), 4 + lines + 5 + 20 + 5 + 4);
+
+    dialog.setSize (200, dialog.getNeededHeight());
+    EXPECT_EQ (dialog.messageTextEditor.getBounds(), Rect (4, 4, 192, lines));
+    EXPECT_EQ (dialog.linkButton.getBounds(), Rect (66, 4 + lines + 5, 60, 20));
+    dialog.linkButton.setLookAndFeel (nullptr);
+}
+
 TEST_F (DialogLayout, TitleMessageAndButtonWithAndWithoutTitle)
 {
     DialogTitleMessageAndButton dialog;

@@ -41,6 +41,11 @@ JSON_ENDPOINTS = (
 )
 
 
+def version_key(text):
+    """A dotted version as numbers for comparing; parts that are not numbers count as 0."""
+    return tuple(int(part) if part.isdigit() else 0 for part in str(text).split("."))
+
+
 def new_exec_id():
     return secrets.token_hex(8)
 
@@ -130,6 +135,8 @@ class ServiceState:
         self.on_file = {"hrtf_id": "", "image_info_index": 0, "img_id": "", "tessary_id": ""}
         self.add_profile("Profile1")
         self.account["hrtf_requested"] = 1
+        # The release the service publishes: a client that sends an older version, or any client while
+        # "force_update" is set, is offered it; by default that is nobody who runs this build.
         self.software_update = {
             "latest_release_version": "2.3.0.7",
             "download_url": base + "files/installer.exe",
@@ -215,7 +222,7 @@ class ServiceState:
         enabled = lambda name: (body.get(name) or {}).get("enable") == 1
 
         if enabled("software_update_check"):
-            reply["software_update_info"] = self.ok_part(**copy.deepcopy(self.software_update))
+            reply["software_update_info"] = self.software_update_part(body["software_update_check"])
         if enabled("tessary_update_check"):
             params = (body.get("tessary_update_check") or {}).get("params") or {}
             current = self.selection_info()
@@ -332,6 +339,14 @@ class ServiceState:
         return self.add_profile(name or f"Profile{self.next_profile}")
 
     # Files --------------------------------------------------------------------------------------------------
+
+    def software_update_part(self, check):
+        """The update on offer for the version the client sends, or a part that offers none."""
+        update = self.software_update
+        sent = str(check.get("product_version", ""))
+        if update.get("force_update") is True or version_key(update["latest_release_version"]) > version_key(sent):
+            return self.ok_part(**copy.deepcopy(update))
+        return {"status_code": 200, "return_code": 4, "message": "No update available"}
 
     def file_for(self, path):
         """(content type, bytes) of a served file, or None."""

@@ -45,6 +45,17 @@ void AudioChecker::reset()
     noAudio = false;
 }
 
+void AudioChecker::startWatching()
+{
+    reset();
+    startTimer (tickIntervalMs);
+}
+
+void AudioChecker::stopWatching()
+{
+    stopTimer();
+}
+
 void AudioChecker::timerCallback()
 {
     if (tickCount > checkPeriod || noAudio)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DynamicLibrary.h"
+#include "screens/account/GameAudioMonitor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -17,9 +18,10 @@ namespace tessary
     when a process "zorva_dx11.exe" runs and the module reports the personal HRTF as enabled; then two checks
     that read the same last-signal time in a row mean no audio.
 
-    The account screen calls setAppState once, and reset() followed by startTimer (tickIntervalMs) each time it
-    shows, stopTimer() when it hides. Message thread only. */
-class AudioChecker : public juce::Timer
+    The application gives it the state with setAppState and hands it to the account screen, which starts a
+    watching period (reset() and the timer at tickIntervalMs) each time it shows and stops the timer when it
+    hides. Message thread only. */
+class AudioChecker : public juce::Timer, public GameAudioMonitor
 {
 public:
     static constexpr const char* gameProcessName = "zorva_dx11.exe";
@@ -43,6 +45,9 @@ public:
 
     /** One tick: checks when more than checkPeriod ticks have passed or the last check found no audio. */
     void timerCallback() override;
+
+    void startWatching() override;
+    void stopWatching() override;
 
     bool isModuleLoaded() const noexcept { return pluginModule.isOpen(); }
     bool hasSignalTimeGetter() const noexcept { return signalTimeGetter != nullptr; }

@@ -1,5 +1,6 @@
 #include "app/views/ZORVASkin.h"
 
+#include "app/shell/AudioChecker.h"
 #include "screens/account/ZORVASettingsAccountView.h"
 #include "screens/manageprofiles/ZORVASettingsManageProfilesView.h"
 #include "screens/success/ZORVASuccessView.h"
@@ -47,7 +48,9 @@ void ZORVASkin::createViews (ViewMap& views, const juce::ValueTree& appState)
 {
     views[ViewId::webPage] = std::make_unique<ZORVAWebStoreView> (appState);
     views[ViewId::confirmation] = std::make_unique<ZORVASuccessView> (appState);
-    views[ViewId::account] = std::make_unique<ZORVASettingsAccountView> (appState);
+    auto& audioChecker = *AudioChecker::getInstance();
+    audioChecker.setAppState (appState);
+    views[ViewId::account] = std::make_unique<ZORVASettingsAccountView> (appState, audioChecker);
     views[ViewId::manageProfiles] = std::make_unique<ZORVASettingsManageProfilesView> (appState);
 }
 

@@ -10,6 +10,7 @@ using Item = juce::FlexItem;
 using Margin = juce::FlexItem::Margin;
 
 constexpr float columnItemWidth = 720.0f;
+constexpr int inAppPanelTop = 100;
 
 Item flexStart (Item item) { return item.withAlignSelf (Item::AlignSelf::flexStart); }
 
@@ -141,29 +142,38 @@ FooterRow layOutFooterRow (juce::Rectangle<int> area, float versionWidth, float 
     return { bounds[0], bounds[1], bounds[2] };
 }
 
-DialogRow dialogRow (bool qrWindowVisible, int qrWindowBottom)
+juce::Rectangle<int> updateNoticeBounds() { return { 157, 3, 440, 50 }; }
+
+DialogArea dialogArea (bool qrWindowVisible, int qrWindowBottom, int lowestControlBottom)
 {
+    constexpr int spacing = 10;
+    constexpr int footerTop = 475;
+    const auto panelLeft = inAppMessagePanelBounds (0, inAppPanelTop).getX();
+
+    DialogArea area;
+    area.width = panelLeft - spacing - area.x;
     if (qrWindowVisible)
-        return { qrWindowBottom, 100 };
-    return {};
+    {
+        area.y = qrWindowBottom;
+        area.heightCap = 100;
+    }
+    else
+    {
+        area.y = lowestControlBottom + spacing;
+        area.heightCap = footerTop - spacing - area.y;
+    }
+    return area;
 }
 
-juce::Rectangle<int> dialogBounds (int x, const DialogRow& row, int textHeight, int extra)
+juce::Rectangle<int> dialogBounds (const DialogArea& area, int contentHeight)
 {
-    return rowBoundsToRightMargin (x, juce::jmin (row.heightCap, textHeight + extra), row.y);
+    return { area.x, area.y, area.width, juce::jmax (0, juce::jmin (area.heightCap, contentHeight)) };
 }
 
-juce::Rectangle<int> inAppPanelBounds (std::optional<juce::Rectangle<int>> errorDialog,
-                                       std::optional<juce::Rectangle<int>> audioWarningDialog,
-                                       float preferredHeight, int supportButtonHeight,
+juce::Rectangle<int> inAppPanelBounds (float preferredHeight, int supportButtonHeight,
                                        const std::vector<juce::Rectangle<int>>& controls)
 {
-    auto top = 100;
-    if (errorDialog.has_value())
-        top = errorDialog->getBottom() + 5;
-    else if (audioWarningDialog.has_value())
-        top = audioWarningDialog->getBottom() + 5;
-
+    auto top = inAppPanelTop;
     const auto column = inAppMessagePanelBounds (512, 0);
     for (const auto& control : controls)
         if (control.getRight() > column.getX() && control.getBottom() + 5 > top)

@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <optional>
 #include <vector>
 
 namespace tessary::accountLayout
@@ -73,23 +72,28 @@ struct FooterRow
 FooterRow layOutFooterRow (juce::Rectangle<int> area, float versionWidth, float faqButtonWidth,
                            float supportButtonWidth, float footerGap);
 
-/** Where the screen's dialogs start and how high they may grow: below the QR window while it shows. */
-struct DialogRow
+/** The notice that the update's installer runs: in the header between the logo and the account link, where
+    the update banner would be. */
+juce::Rectangle<int> updateNoticeBounds();
+
+/** Where the screen's dialogs go, so that they cover none of its controls: in the content column, 10 pixels
+    below its lowest control and 10 pixels short of the in-app panel, growing down to 10 pixels above the footer
+    at most; below the QR window, 100 high at most, while it shows. */
+struct DialogArea
 {
-    int y = 165;
-    int heightCap = 130;
+    int x = 43;
+    int y = 0;
+    int width = 0;
+    int heightCap = 0;
 };
-DialogRow dialogRow (bool qrWindowVisible, int qrWindowBottom);
+DialogArea dialogArea (bool qrWindowVisible, int qrWindowBottom, int lowestControlBottom);
 
-/** A dialog whose text is `textHeight` high, `extra` added, at (x, row.y), reaching to the right margin. */
-juce::Rectangle<int> dialogBounds (int x, const DialogRow& row, int textHeight, int extra);
+/** A dialog whose content is `contentHeight` high at the top of `area`, no higher than its cap. */
+juce::Rectangle<int> dialogBounds (const DialogArea& area, int contentHeight);
 
-/** The in-app message panel at the right: below whichever of the two dialogs shows (the error first), and
-    below each of `controls` that reaches into its column (long translations widen the profile row's
-    buttons), down to 20 pixels above the support link at most. Empty optional bounds mean the dialog is
-    hidden. */
-juce::Rectangle<int> inAppPanelBounds (std::optional<juce::Rectangle<int>> errorDialog,
-                                       std::optional<juce::Rectangle<int>> audioWarningDialog,
-                                       float preferredHeight, int supportButtonHeight,
+/** The in-app message panel at the right from y 100, and below each of `controls` that reaches into its
+    column (long translations widen the profile row's buttons), down to 20 pixels above the support link at
+    most. */
+juce::Rectangle<int> inAppPanelBounds (float preferredHeight, int supportButtonHeight,
                                        const std::vector<juce::Rectangle<int>>& controls = {});
 } // namespace tessary::accountLayout

@@ -53,8 +53,8 @@ public:
     FadeAnimation profileAnimation { "profileAnimation" };
     InAppMessageComponent inAppMessageComponent { "inAppMessageComponent" };
 
-    /** True while `appState` holds no "ProfileArray": the profile controls are hidden, and the new-profile
-        button stands alone and asks for an image. Changed only by the controller's presence check. */
+    /** True while "ProfileArray" lists no profile (missing or empty): the profile controls are hidden, and the
+        new-profile button stands alone and asks for an image. Changed only by the controller. */
     bool hasNoProfiles = true;
 
 private:

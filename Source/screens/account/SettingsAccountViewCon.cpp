@@ -1,6 +1,5 @@
 #include "screens/account/SettingsAccountViewCon.h"
 
-#include "app/shell/AudioChecker.h"
 #include "commands/AppCommands.h"
 #include "core/AppInfo.h"
 #include "flows/CurrentHrtfFile.h"
@@ -23,13 +22,13 @@ namespace tessary
 {
 using namespace AppStateKeys;
 
-SettingsAccountViewCon::SettingsAccountViewCon (const juce::ValueTree& tree) : SettingsAccountView (tree)
+SettingsAccountViewCon::SettingsAccountViewCon (const juce::ValueTree& tree, GameAudioMonitor& monitor)
+    : SettingsAccountView (tree), audioMonitor (monitor)
 {
     {
         const ScopedStateLock lock;
         appState.addListener (this);
     }
-    AudioChecker::getInstance()->setAppState (appState);
     assignActions();
 
     // The screen starts from the current state; the edition's overrides do not exist yet, so these reach
@@ -43,7 +42,7 @@ SettingsAccountViewCon::~SettingsAccountViewCon()
 {
     // The monitor runs only while the screen shows; a screen that goes while showing stops it.
     if (isScreenVisible())
-        AudioChecker::getInstance()->stopTimer();
+        audioMonitor.stopWatching();
 
     const ScopedStateLock lock;
     appState.removeListener (this);
@@ -252,7 +251,7 @@ void SettingsAccountViewCon::visibilityChanged()
     if (! isVisible())
     {
         clearErrors();
-        AudioChecker::getInstance()->stopTimer();
+        audioMonitor.stopWatching();
         return;
     }
 
@@ -275,9 +274,7 @@ void SettingsAccountViewCon::runOnShowSequence()
     checkProfilePresence();
     postCommand (AppCommandId::CheckDllErrorLog);
 
-    auto* checker = AudioChecker::getInstance();
-    checker->reset();
-    checker->startTimer (AudioChecker::tickIntervalMs);
+    audioMonitor.startWatching();
 
     inAppMessageQueueChanged();
 }
@@ -290,7 +287,7 @@ void SettingsAccountViewCon::checkProfilePresence()
     bool hasProfiles = false;
     {
         const ScopedStateLock lock;
-        hasProfiles = appState.hasProperty (ProfileArray);
+        hasProfiles = hasAnyProfile (appState[ProfileArray]);
     }
 
     // The download runs before any component is touched, so the window stays responsive meanwhile.
@@ -300,12 +297,17 @@ void SettingsAccountViewCon::checkProfilePresence()
     onMessageThread ([this, hasProfiles] { showProfilePresence (hasProfiles); });
 }
 
-void SettingsAccountViewCon::showProfilePresence (bool hasProfiles)
+void SettingsAccountViewCon::showProfileControls (bool hasProfiles)
 {
     profileLabel.setVisible (hasProfiles);
     currentProfileSelector.setVisible (hasProfiles);
     manageProfilesButton.setVisible (hasProfiles);
     hasNoProfiles = ! hasProfiles;
+}
+
+void SettingsAccountViewCon::showProfilePresence (bool hasProfiles)
+{
+    showProfileControls (hasProfiles);
 
     if (! hasProfiles)
     {
@@ -340,7 +342,8 @@ void SettingsAccountViewCon::clearErrors()
     onMessageThread ([this]
     {
         for (auto* child : std::initializer_list<juce::Component*> { &refreshAnimation, &profileAnimation, &errorDialog,
-                                                                     &errorRefreshDialog, &releaseNotesDialog })
+                                                                     &errorRefreshDialog, &releaseNotesDialog,
+                                                                     &updateNoticeDialog })
             child->setVisible (false);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messages/InAppMessage.h"
+#include "screens/account/GameAudioMonitor.h"
 #include "screens/account/SettingsAccountView.h"
 
 #include <atomic>
@@ -26,13 +27,14 @@ namespace tessary
 class SettingsAccountViewCon : public SettingsAccountView, public juce::ValueTree::Listener
 {
 public:
-    explicit SettingsAccountViewCon (const juce::ValueTree& appState);
+    /** `audioMonitor` watches the game's audio while the screen shows; it must outlive the screen. */
+    SettingsAccountViewCon (const juce::ValueTree& appState, GameAudioMonitor& audioMonitor);
     ~SettingsAccountViewCon() override;
 
     void visibilityChanged() override;
     void clearErrors() override;
 
-    /** Shows the profile controls when `appState` holds profiles (first making sure the current HRTF file is
+    /** Shows the profile controls when "ProfileArray" lists profiles (first making sure the current HRTF file is
         stored, which may download it), else hides them and asks for a first profile through the QR window.
         Nothing while the screen is hidden. Blocks the caller for the download. */
     void checkProfilePresence();
@@ -50,6 +52,7 @@ protected:
     bool isScreenVisible() const noexcept { return screenVisible.load(); }
 
 private:
+    GameAudioMonitor& audioMonitor;
     std::atomic<bool> screenVisible { false };
     std::atomic<bool> qrWindowShown { false };
 
@@ -70,6 +73,7 @@ private:
     void applyPresetEqSelection (int itemId);
     void restoreProfileSelection();
     void runOnShowSequence();
+    void showProfileControls (bool hasProfiles);
     void showProfilePresence (bool hasProfiles);
     void showHrtfFetchFailure (int result);
     void startWorker (std::function<void (SettingsAccountViewCon&)> body);

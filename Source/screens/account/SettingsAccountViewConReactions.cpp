@@ -3,6 +3,7 @@
 
 #include "commands/AppCommands.h"
 #include "flows/StatusCheckFlows.h"
+#include "flows/ProfileListHelpers.h"
 #include "flows/WebLink.h"
 #include "localisation/Localisation.h"
 #include "messages/InAppMessageQueue.h"
@@ -76,7 +77,7 @@ void SettingsAccountViewCon::valueTreePropertyChanged (juce::ValueTree&, const j
         presetEqIdChanged();
     else if (key == UserHRTFsLeft)
         imagesLeftChanged();
-    else if (key == SoftwareUpdateMessage)
+    else if (key == SoftwareUpdateMessage || key == SoftwareUpdateRequired)
         softwareUpdateMessageChanged();
     else if (key == TEMP_QRViewVisible)
         qrViewVisibleChanged();
@@ -108,7 +109,7 @@ void SettingsAccountViewCon::languageChanged()
         softwareUpdateMessageChanged();
 
         int status = 0, returnCode = 0;
-        juce::String supportId, dllError, dllCode, pullError, noInternet, selectionError;
+        juce::String supportId, dllError, dllCode, pullError, noInternet, noInternetCode, selectionError;
         {
             const ScopedStateLock lock;
             status = appState[TEMP_ErrorStatusCode];
@@ -118,6 +119,7 @@ void SettingsAccountViewCon::languageChanged()
             dllCode = appState[TEMP_ErrorCodeDLL].toString();
             pullError = appState[TEMP_UserPullErrorMessage].toString();
             noInternet = appState[TEMP_NoInternetErrorMessage].toString();
+            noInternetCode = appState[TEMP_NoInternetErrorCode].toString();
             selectionError = appState[TEMP_ProfileSelectionErrorMessage].toString();
         }
 
@@ -132,7 +134,7 @@ void SettingsAccountViewCon::languageChanged()
                                                        ? getLocalisedText (LocalisationKeys::PL_403_3, supportId)
                                                        : getLocalisedText (LocalisationKeys::PC_401_7));
         else if (noInternet.isNotEmpty())
-            writeState (TEMP_NoInternetErrorMessage, getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION, "CON"));
+            writeState (TEMP_NoInternetErrorMessage, getLocalisedText (LocalisationKeys::RES_FAIL_CONNECTION, noInternetCode));
         else if (selectionError.isNotEmpty())
             writeState (TEMP_ProfileSelectionErrorMessage, getSelectErrorText (appState, status, returnCode, supportId));
         else
@@ -147,24 +149,35 @@ void SettingsAccountViewCon::profileListChanged()
 {
     std::vector<std::pair<juce::String, int>> items;
     int current = 0;
+    bool hasProfiles = false;
     {
         const ScopedStateLock lock;
         const auto* profiles = appState[ProfileArray].getArray();
         if (profiles == nullptr)
             return;
         current = appState[CurrentHRTFIndexProfiles];
+        hasProfiles = hasAnyProfile (appState[ProfileArray]);
         for (int i = 0; i < profiles->size(); ++i)
             if (const auto name = (*profiles)[i]["name"].toString(); name.isNotEmpty())
                 items.emplace_back (name, i + 1);
     }
 
-    onMessageThread ([this, items = std::move (items), current]
+    onMessageThread ([this, items = std::move (items), current, hasProfiles]
     {
         // The clearing's notification reaches the profile road, which finds the current profile and stops.
         currentProfileSelector.clear (juce::sendNotificationAsync);
         for (const auto& [name, id] : items)
             currentProfileSelector.addItem (name, id);
         currentProfileSelector.setSelectedId (current + 1, juce::dontSendNotification);
+
+        // A list that arrives after the screen's own check shows or hides the profile controls with it; asking
+        // for a first profile stays with that check.
+        if (isVisible() && hasProfiles == hasNoProfiles)
+        {
+            showProfileControls (hasProfiles);
+            refreshTexts();
+            layOutAgain();
+        }
     });
 }
 

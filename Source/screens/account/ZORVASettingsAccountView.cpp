@@ -50,7 +50,8 @@ float fittedButtonWidth (juce::TextButton& button, int height, float ruleWidth)
 juce::Colour colourOf (ArgbColour argb) { return juce::Colour (argb); }
 } // namespace
 
-ZORVASettingsAccountView::ZORVASettingsAccountView (const juce::ValueTree& tree) : SettingsAccountViewCon (tree)
+ZORVASettingsAccountView::ZORVASettingsAccountView (const juce::ValueTree& tree, GameAudioMonitor& audioMonitor)
+    : SettingsAccountViewCon (tree, audioMonitor)
 {
     logoButton.setLookAndFeel (&ZORVALogoButtonLNF::getInstance());
     myAccountButton.setLookAndFeel (&ZORVALinkButtonLNF::getInstance (appState));
@@ -59,6 +60,7 @@ ZORVASettingsAccountView::ZORVASettingsAccountView (const juce::ValueTree& tree)
                           exitWarningDialog);
     styleCompactErrorLinkDialog (appState, errorRefreshDialog);
     styleReleaseNotesDialog (appState, releaseNotesDialog);
+    styleErrorDialog (appState, updateNoticeDialog);
     styleWarningLinkDialog (appState, audioWarningDialog);
     audioWarningDialog.resized();
     styleLargeErrorDialog (appState, errorDialog);
@@ -139,6 +141,7 @@ void ZORVASettingsAccountView::styleDialogs()
     styleLargeErrorDialog (appState, errorDialog);
     errorDialog.resized();
     styleReleaseNotesDialog (appState, releaseNotesDialog);
+    styleErrorDialog (appState, updateNoticeDialog);
 
     // At least 80 wide, or what the whole text needs at the height the dialog gives each button.
     releaseNotesDialog.primaryButtonWidth =
@@ -203,7 +206,8 @@ void ZORVASettingsAccountView::valueTreePropertyChanged (juce::ValueTree& tree, 
     SettingsAccountViewCon::valueTreePropertyChanged (tree, key);
 
     // A new profile list may need a wider profile selector.
-    if (key == AppStateKeys::UILanguage || key == AppStateKeys::SoftwareUpdateMessage || key == AppStateKeys::ProfileArray)
+    if (key == AppStateKeys::UILanguage || key == AppStateKeys::SoftwareUpdateMessage
+        || key == AppStateKeys::SoftwareUpdateRequired || key == AppStateKeys::ProfileArray)
         onMessageThread ([this]
         {
             refreshTexts();
@@ -286,32 +290,44 @@ void ZORVASettingsAccountView::resized()
     softwareUpdateDialog.setBounds (updateBannerBounds (softwareUpdateDialog.getContentWidth()));
     softwareUpdateAnimation.setBounds (boundsBeside (softwareUpdateDialog, 30, 12, false));
     forcedUpdateDialog.setBounds (forcedUpdateDialogBounds());
+    updateNoticeDialog.setBounds (updateNoticeBounds());
     forcedUpdateAnimation.setBounds (boundsBelowCentre (forcedUpdateDialog, 30, 130));
     releaseNotesDialog.setBounds (releaseNotesDialogBounds());
 
-    const auto row = dialogRow (qrSubmissionComponent.isVisible(), qrSubmissionComponent.getBottom());
-    const auto dialogX = refreshUserDataButton.getRight() + 10;
-    errorDialog.setBounds (dialogBounds (dialogX, row, errorDialog.messageTextEditor.getTextHeight(), 15));
-    errorRefreshDialog.setBounds (rowBoundsToRightMargin (retakeButton.getRight() + 10, 50, row.y));
-    audioWarningDialog.setBounds (dialogBounds (dialogX, row, audioWarningDialog.messageTextEditor.getTextHeight(), 30));
+    layOutDialogs();
 
     refreshAnimation.setBounds (boundsBeside (refreshUserDataButton, 20, 0, false));
     profileAnimation.setBounds (boundsBeside (retakeButton, 20, 0, false));
 
-    const auto visibleBounds = [] (const juce::Component& c) -> std::optional<juce::Rectangle<int>>
-    {
-        if (c.isVisible())
-            return c.getBounds();
-        return std::nullopt;
-    };
     std::vector<juce::Rectangle<int>> controls;
     for (auto* control : std::initializer_list<juce::Component*> { &refreshUserDataButton, &currentProfileSelector,
                                                                   &manageProfilesButton, &retakeButton,
                                                                   &currentHpeqSelector, &currentPresetEqSelector })
         if (control->isVisible())
             controls.push_back (control->getBounds());
-    inAppMessageComponent.setBounds (inAppPanelBounds (visibleBounds (errorDialog), visibleBounds (audioWarningDialog),
-                                                       inAppMessageComponent.getPreferredHeight(),
+    inAppMessageComponent.setBounds (inAppPanelBounds (inAppMessageComponent.getPreferredHeight(),
                                                        helpSupportButton.getHeight(), controls));
+}
+
+void ZORVASettingsAccountView::layOutDialogs()
+{
+    using namespace accountLayout;
+
+    // Below the lowest control of the column: the images-left count, or the new-profile button standing alone.
+    auto lowest = imagesLeftInfoLabel.getBottom();
+    if (hasNoProfiles)
+        lowest = juce::jmax (lowest, retakeButton.getBottom());
+    const auto area = dialogArea (qrSubmissionComponent.isVisible(), qrSubmissionComponent.getBottom(), lowest);
+
+    // Each dialog first takes the area's width with no height, so that its text wraps as it will show and is
+    // measured without the room that centring it in a taller box would add; then the height it needs.
+    const auto fit = [&area] (DialogComponent& dialog, const std::function<int()>& neededHeight)
+    {
+        dialog.setBounds (dialogBounds (area, 0));
+        dialog.setBounds (dialogBounds (area, neededHeight()));
+    };
+    fit (errorDialog, [this] { return errorDialog.messageTextEditor.getTextHeight() + 15; });
+    fit (errorRefreshDialog, [this] { return errorRefreshDialog.getNeededHeight(); });
+    fit (audioWarningDialog, [this] { return audioWarningDialog.messageTextEditor.getTextHeight() + 30; });
 }
 } // namespace tessary

@@ -13,7 +13,9 @@ namespace tessary
 class ZORVASettingsAccountView : public SettingsAccountViewCon
 {
 public:
-    explicit ZORVASettingsAccountView (const juce::ValueTree& appState);
+    /** `audioMonitor` is the application's game-audio monitor; a screen made without one watches nothing. */
+    explicit ZORVASettingsAccountView (const juce::ValueTree& appState,
+                                       GameAudioMonitor& audioMonitor = GameAudioMonitor::none());
     ~ZORVASettingsAccountView() override;
 
     void paint (juce::Graphics& g) override;
@@ -27,6 +29,7 @@ public:
     float footerGap = 18.0f;
 
 private:
+    void layOutDialogs();
     void styleDialogs();
     void styleChildren();
 

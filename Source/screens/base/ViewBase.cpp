@@ -59,7 +59,7 @@ ViewBase::ViewBase (juce::ValueTree tree)
     // Later children lie above earlier ones.
     for (auto* child : std::initializer_list<juce::Component*> {
              &hazeOverlay, &qrSubmissionComponent, &qrMessageDialog, &exitWarningDialog, &softwareUpdateDialog,
-             &forcedUpdateDialog, &releaseNotesDialog, &forcedUpdateAnimation, &softwareUpdateAnimation,
+             &forcedUpdateDialog, &updateNoticeDialog, &releaseNotesDialog, &forcedUpdateAnimation, &softwareUpdateAnimation,
              &accountAnimation, &webView })
         addChildComponent (child);
 
@@ -251,7 +251,16 @@ void ViewBase::startForcedUpdate()
         dialog.progressStatusEditor.setText (SoftwareUpdateFlow::percentText (percent), true);
     };
 
-    steps.installerStarted = [&dialog] { dialog.setVisible (false); };
+    // The installer takes over from here and closes the application when it updates it; until then the
+    // window is the user's again, and says so.
+    steps.installerStarted = [this, &dialog]
+    {
+        dialog.setVisible (false);
+        hazeOverlay.setVisible (false);
+        updateNoticeDialog.setMessageText (getLocalisedText (LocalisationKeys::update_installer_started_txt));
+        updateNoticeDialog.toFront (false);
+        updateNoticeDialog.setVisible (true);
+    };
 
     // The progress value and the status keep their last values until the next download.
     steps.returnToIdle = [this, &dialog]

@@ -103,6 +103,9 @@ public:
     QRWindowComponent qrSubmissionComponent { "qrSubmissionComponent" };
     DialogSoftwareUpdate softwareUpdateDialog { {} };
     DialogForcedUpdate forcedUpdateDialog;
+    /** Says what happens once the forced update's installer runs; the screen that shows the forced dialog
+        places it where it covers none of its controls. */
+    DialogMessageOnly updateNoticeDialog;
     DialogMessageOnly qrMessageDialog;
     DialogMessagePrimaryAndSecondaryButton exitWarningDialog;
     DialogReleaseNotes releaseNotesDialog;

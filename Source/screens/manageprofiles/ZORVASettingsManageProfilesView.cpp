@@ -222,7 +222,9 @@ void ZORVASettingsManageProfilesView::layOutDialogs()
 
     const int errorHeight = messageHeight (errorDialog);
     errorDialog.setBounds (left, top, width, errorHeight);
+    // The width first, so that the message wraps as it will show; then the height that shows all of it.
     errorRefreshDialog.setBounds (profileSelector.getRight() + 10, 165, 300, 60);
+    errorRefreshDialog.setSize (300, juce::jmax (60, errorRefreshDialog.getNeededHeight()));
     successDialog.setBounds (left, top + errorHeight + 5, width, messageHeight (successDialog));
     removeConfirmDialog.setBounds (110, editNameLabel.getY() - 10, 500, 70);
 

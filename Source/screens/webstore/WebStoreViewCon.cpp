@@ -1,5 +1,6 @@
 #include "screens/webstore/WebStoreViewCon.h"
 
+#include "localisation/Localisation.h"
 #include "service/ServiceReplies.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
@@ -17,7 +18,7 @@ WebStoreViewCon::WebStoreViewCon (const juce::ValueTree& tree) : WebStoreView (t
     backButton.onClick = [this] { setViewState (appState, ViewId::account); };
     nextButton.onClick = [this] { setViewState (appState, ViewId::confirmation); };
 
-    webView.onNavigationFailed = [this] (const juce::String&) { checkInternetConnection (appState); };
+    webView.onNavigationFailed = [this] (const juce::String&) { pageFailed(); };
     webView.onPageLoaded = [this] (const juce::String&)
     {
         const ScopedStateLock lock;
@@ -84,6 +85,15 @@ void WebStoreViewCon::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
         if (safeThis != nullptr)
             safeThis->showNoInternetText (text);
     });
+}
+
+void WebStoreViewCon::pageFailed()
+{
+    if (! checkInternetConnection (appState))
+        return;
+
+    webView.setVisible (false);
+    showNoInternetText (getLocalisedText (LocalisationKeys::web_404));
 }
 
 void WebStoreViewCon::showNoInternetText (const juce::String& text)

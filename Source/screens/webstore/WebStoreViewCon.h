@@ -9,7 +9,9 @@ namespace tessary
     Back shows the account screen, Next the confirmation screen. A page that fails to load asks whether the
     machine is online (blocking the message thread for that read): offline, the service client writes the
     no-connection text into "TEMP_NoInternetErrorMessage", which the dialog shows while the screen is
-    visible; a page that loads empties it. Message thread, except valueTreePropertyChanged. */
+    visible; online, the page itself failed: the browser's empty page is put away and the dialog says that the
+    page could not be found, with Back still above. A page that loads empties the dialog. Message thread,
+    except valueTreePropertyChanged. */
 class WebStoreViewCon : public WebStoreView, public juce::ValueTree::Listener
 {
 public:
@@ -27,5 +29,6 @@ public:
 
 private:
     void showNoInternetText (const juce::String& text);
+    void pageFailed();
 };
 } // namespace tessary

@@ -90,13 +90,23 @@ bool nearRow (const juce::Image& image, int x, int y, Test test)
 /** Whether the profile selector's outline shows: the account has profiles and the screen is the account screen. */
 bool showsProfileSelector (const juce::Image& image) { return nearRow (image, 100, 135, isBright); }
 
-/** The error dialog's red beside the refresh button. */
+/** The error dialog's red below the column's controls, above its first line of text. */
 bool showsErrorDialog (const juce::Image& image)
 {
     if (! image.isValid())
         return false;
-    const auto c = image.getPixelAt (600, 175);
+    const auto c = image.getPixelAt (300, 290);
     return c.getRed() > 150 && c.getGreen() < 80;
+}
+
+/** The forced-update dialog's red top third at the middle of the window, where the preset selector's outline
+    runs otherwise. */
+bool showsForcedUpdateDialog (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (359, 205);
+    return c.getRed() > 150 && c.getGreen() < 80 && c.getBlue() < 110;
 }
 
 /** The runs of bright pixels along row `y` from `fromX`, as [start, end) pairs: the outlines of boxes. */
@@ -114,6 +124,34 @@ std::vector<std::pair<int, int>> brightRuns (const juce::Image& image, int y, in
         runs.emplace_back (start, x);
     }
     return runs;
+}
+
+/** The left edge of the refresh button's pill: its top outline is the first long run right of the headline's
+    start; -1 when there is none. */
+int refreshButtonX (const juce::Image& image)
+{
+    for (int y = 91; y <= 94; ++y)
+        for (const auto& [start, end] : brightRuns (image, y, 150, isOutlineGrey))
+            if (end - start > 20 && start < 500)
+                return start;
+    return -1;
+}
+
+/** The window's pixels inside `area`, for comparing what two screenshots show there. */
+juce::Image regionOf (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return image.isValid() ? image.getClippedImage (area).createCopy() : juce::Image();
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
 }
 
 class AccountApplication : public ::testing::Test
@@ -172,8 +210,9 @@ protected:
     /** A left click at (x, y) of the main window, as a user makes it. */
     void click (int x, int y) const
     {
-        const auto window = mainWindow();
-        ASSERT_FALSE (window.empty());
+        // The main window is made anew when it turns opaque: a moment without it is waited out.
+        std::string window;
+        ASSERT_TRUE (eventually ([&] { return ! (window = mainWindow()).empty(); }, 10s));
         runToEnd ("xdotool", { "windowraise", window });
         ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "--window", window, std::to_string (x), std::to_string (y) }).exitCode, 0);
         juce::Thread::sleep (150);
@@ -187,6 +226,9 @@ protected:
         const auto dump = (root.path() / "window.xwd").string();
         const auto file = std::filesystem::current_path() / ("account-e2e-" + name + ".png");
         const auto window = mainWindow();
+        // xwd reads the screen: the window goes above other tests' windows on the shared display first.
+        if (! window.empty())
+            runToEnd ("xdotool", { "windowraise", window });
         if (window.empty() || runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode != 0
             || runToEnd ("convert", { "xwd:" + dump, file.string() }).exitCode != 0)
             return {};
@@ -207,6 +249,20 @@ protected:
             if (std::find (before.begin(), before.end(), window) == before.end() && isViewable (windowInfo (window)))
                 return window;
         return {};
+    }
+
+    /** Clicks the selector at (x, y) until its pop-up menu opens (a click that another test's window took on
+        the shared display is made again); the menu's window, or none. */
+    std::string openMenuAt (int x, int y) const
+    {
+        const auto before = windowsOf (application->getProcessId());
+        std::string menu;
+        eventually ([&]
+        {
+            click (x, y);
+            return eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 3s);
+        }, 30s);
+        return menu;
     }
 };
 
@@ -232,10 +288,8 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
     for (int y = 230; boxes.size() < 2 && y <= 233; ++y)
         boxes = brightRuns (screenshot ("eq-row"), y, 40);
     ASSERT_GE (boxes.size(), 2u);
-    const auto before = windowsOf (application->getProcessId());
-    click (boxes[1].first + 40, 215);
-    std::string menu;
-    ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no preset menu";
+    const auto menu = openMenuAt (boxes[1].first + 40, 215);
+    ASSERT_FALSE (menu.empty()) << "no preset menu";
     const auto info = windowInfo (menu);
     const auto top = geometryValue (info, "Absolute upper-left Y"), height = geometryValue (info, "Height");
     const auto left = geometryValue (info, "Absolute upper-left X");
@@ -260,10 +314,8 @@ TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsT
     startOnTheAccountScreen();
 
     // The profile selector's menu lists Profile1 then Second (the current one): choose Profile1.
-    const auto before = windowsOf (application->getProcessId());
-    click (100, 152);
-    std::string menu;
-    ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no profile menu";
+    const auto menu = openMenuAt (100, 152);
+    ASSERT_FALSE (menu.empty()) << "no profile menu";
     const auto info = windowInfo (menu);
     runToEnd ("xdotool", { "mousemove", std::to_string (geometryValue (info, "Absolute upper-left X") + 40),
                            std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 4) });
@@ -280,7 +332,7 @@ TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsT
         return found;
     };
     ASSERT_TRUE (eventually ([&] { return selections().size() >= 1; }, 20s));
-    // The error shows beside the refresh button, in red.
+    // The error shows below the column's controls, in red.
     ASSERT_TRUE (eventually ([&] { return showsErrorDialog (screenshot ("profile-refused")); }, 20s)) << "no error dialog";
 
     juce::Thread::sleep (1500);
@@ -295,17 +347,8 @@ TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsT
 TEST_F (AccountApplication, RefreshWithTheServiceStoppedSaysThereIsNoConnection)
 {
     startOnTheAccountScreen();
-    const auto image = screenshot ("before-refresh");
-    // The refresh button's pill: its top outline is the first long bright run right of the headline's start.
     int buttonX = -1;
-    for (int y = 91; y <= 94 && buttonX < 0; ++y)
-        for (const auto& [start, end] : brightRuns (image, y, 150, isOutlineGrey))
-            if (end - start > 20)
-            {
-                buttonX = start;
-                break;
-            }
-    ASSERT_GT (buttonX, 150);
+    ASSERT_TRUE (eventually ([&] { return (buttonX = refreshButtonX (screenshot ("before-refresh"))) > 150; }, 20s));
     ASSERT_LT (buttonX, 500);
 
     service = nullptr;
@@ -337,5 +380,85 @@ TEST_F (AccountApplication, DismissedInAppMessageStaysDismissedAfterARestart)
     startOnTheAccountScreen();
     juce::Thread::sleep (2000);
     EXPECT_FALSE (nearRow (screenshot ("after-restart"), 560, 100, isOutline));
+}
+TEST_F (AccountApplication, AnUpdateTurnedRequiredWhileTheScreenShowsAppearsAndTheWindowIsFreeOnceTheInstallerRuns)
+{
+    // An optional update first: the banner, the same message as the required one that follows.
+    const auto marker = root.path() / "installer-ran.txt";
+    ScopedEnvironment installerMarker { "TESSARY_INSTALLER_MARKER", marker.string() };
+    service->set (LocalService::object ({ { "software_update", LocalService::object ({ { "latest_release_version", "2.4.0.0" },
+                                                                                         { "message", "Version 2.4 is available" } }) } }));
+    startOnTheAccountScreen();
+    int buttonX = -1;
+    ASSERT_TRUE (eventually ([&] { return (buttonX = refreshButtonX (screenshot ("update-banner"))) > 150; }, 20s));
+    EXPECT_FALSE (showsForcedUpdateDialog (screenshot ("update-banner")));
+
+    // The service now requires it; the user refreshes on the account screen and goes nowhere else.
+    service->set (LocalService::object ({ { "software_update", LocalService::object ({ { "force_update", true } }) } }));
+    click (buttonX + 20, 102);
+    ASSERT_TRUE (eventually ([&] { return showsForcedUpdateDialog (screenshot ("update-required")); }, 30s))
+        << "the required update did not show on the screen that was showing";
+
+    // Update now: the installer downloads and runs; the dialog and its haze go, and the header says what follows.
+    click (359, 297);
+    ASSERT_TRUE (eventually ([&] { return std::filesystem::exists (marker); }, 60s)) << "the installer did not run";
+    ASSERT_TRUE (eventually ([&] { return ! showsForcedUpdateDialog (screenshot ("installer-running")); }, 20s));
+    EXPECT_TRUE (showsProfileSelector (screenshot ("installer-running"))) << "the screen shows without the haze";
+
+    // The window takes clicks again: the refresh reaches the service.
+    const auto checksBefore = service->requestsTo ("status-check/v1.0").size();
+    click (buttonX + 20, 102);
+    EXPECT_TRUE (eventually ([&] { return service->requestsTo ("status-check/v1.0").size() > checksBefore; }, 30s))
+        << "the click did not reach the refresh button";
+}
+
+TEST_F (AccountApplication, ALanguageRoundTripKeepsTheSupportIdOfTheNoConnectionText)
+{
+    startOnTheAccountScreen();
+    int buttonX = -1;
+    ASSERT_TRUE (eventually ([&] { return (buttonX = refreshButtonX (screenshot ("round-trip-start"))) > 150; }, 20s));
+
+    service = nullptr;
+    click (buttonX + 20, 102);
+    ASSERT_TRUE (eventually ([&] { return showsErrorDialog (screenshot ("round-trip-english")); }, 60s)) << "no error dialog";
+
+    // The dialog's area once it has settled (two captures alike).
+    const juce::Rectangle<int> dialogArea { 43, 280, 470, 190 };
+    juce::Image english;
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto first = regionOf (screenshot ("round-trip-english"), dialogArea);
+        english = regionOf (screenshot ("round-trip-english"), dialogArea);
+        return sameImage (first, english);
+    }, 20s));
+
+    // The language selector's menu lists English, Japanese, Spanish, German, French: German, then English.
+    const auto chooseLanguage = [&] (int row)
+    {
+        const auto menu = openMenuAt (658, 82);
+        ASSERT_FALSE (menu.empty()) << "no language menu";
+        const auto info = windowInfo (menu);
+        const auto top = geometryValue (info, "Absolute upper-left Y"), height = geometryValue (info, "Height");
+        runToEnd ("xdotool", { "mousemove", std::to_string (geometryValue (info, "Absolute upper-left X") + 30),
+                               std::to_string (top + height * (2 * row + 1) / 10) });
+        juce::Thread::sleep (150);
+        runToEnd ("xdotool", { "click", "1" });
+        juce::Thread::sleep (400);
+    };
+
+    chooseLanguage (3);
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto shown = regionOf (screenshot ("round-trip-german"), dialogArea);
+        return showsErrorDialog (screenshot ("round-trip-german")) && ! sameImage (shown, english);
+    }, 20s)) << "the error did not change to German";
+
+    chooseLanguage (0);
+    juce::Image back;
+    EXPECT_TRUE (eventually ([&]
+    {
+        back = regionOf (screenshot ("round-trip-back"), dialogArea);
+        return sameImage (back, english);
+    }, 20s)) << "back in English the error reads differently: its support id changed";
 }
 } // namespace

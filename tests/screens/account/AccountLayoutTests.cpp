@@ -112,63 +112,46 @@ TEST (AccountLayout, FooterLinksHaveTheirMinimumWidths)
     EXPECT_EQ (supportWidth (60.0f), 95.0f);
 }
 
-TEST (AccountLayout, DialogsSitBesideTheRefreshButtonOrBelowTheQrWindow)
+TEST (AccountLayout, DialogsSitBelowTheColumnsControlsOrBelowTheQrWindow)
 {
+    // The column from x 43 up to 10 short of the in-app panel at 518; 10 below the lowest control (the count
+    // at 278 with profiles, the new-profile button at 190 without), down to 10 above the footer at 475.
     struct Case
     {
         bool qrVisible;
-        int textHeight, extra;
+        int lowestControl, contentHeight;
         Rect expected;
     };
-    const int x = 305;
     const std::vector<Case> cases {
-        { true, 40, 15, { x, 358, 710 - x, 55 } },   { true, 200, 15, { x, 358, 710 - x, 100 } },
-        { false, 40, 15, { x, 165, 710 - x, 55 } },  { false, 200, 15, { x, 165, 710 - x, 130 } },
-        { false, 40, 30, { x, 165, 710 - x, 70 } },  { true, 75, 30, { x, 358, 710 - x, 100 } },
+        { false, 278, 55, { 43, 288, 465, 55 } },  { false, 278, 400, { 43, 288, 465, 177 } },
+        { false, 190, 70, { 43, 200, 465, 70 } },  { false, 190, 400, { 43, 200, 465, 265 } },
+        { true, 278, 55, { 43, 358, 465, 55 } },   { true, 190, 200, { 43, 358, 465, 100 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (dialogBounds (x, dialogRow (c.qrVisible, 358), c.textHeight, c.extra), c.expected)
-            << c.qrVisible << " " << c.textHeight;
+        EXPECT_EQ (dialogBounds (dialogArea (c.qrVisible, 358, c.lowestControl), c.contentHeight), c.expected)
+            << c.qrVisible << " " << c.lowestControl << " " << c.contentHeight;
 }
 
-TEST (AccountLayout, InAppPanelFollowsTheVisibleDialog)
+TEST (AccountLayout, InAppPanelStartsAt100AndStopsAboveTheSupportLink)
 {
-    const Rect error { 305, 165, 405, 55 };
-    const Rect warning { 305, 165, 405, 80 };
-    struct Case
-    {
-        std::optional<Rect> errorDialog, warningDialog;
-        float preferred;
-        Rect expected;
-    };
-    const std::vector<Case> cases {
-        { {}, {}, 120.5f, { 518, 100, 188, 120 } },
-        { error, {}, 120.0f, { 518, 225, 188, 120 } },
-        { {}, warning, 120.0f, { 518, 250, 188, 120 } },
-        { error, warning, 120.0f, { 518, 225, 188, 120 } },
-        { {}, {}, 400.0f, { 518, 100, 188, 372 } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (inAppPanelBounds (c.errorDialog, c.warningDialog, c.preferred, 20), c.expected);
+    EXPECT_EQ (inAppPanelBounds (120.5f, 20), Rect (518, 100, 188, 120));
+    EXPECT_EQ (inAppPanelBounds (400.0f, 20), Rect (518, 100, 188, 372));
 }
 
 TEST (AccountLayout, InAppPanelStartsBelowAControlReachingIntoItsColumn)
 {
-    const Rect error { 305, 165, 405, 55 };
     struct Case
     {
         std::vector<Rect> controls;
-        std::optional<Rect> errorDialog;
         Rect expected;
     };
     const std::vector<Case> cases {
-        { { { 300, 142, 218, 20 } }, {}, { 518, 100, 188, 120 } },                      // ends at the column
-        { { { 300, 142, 219, 20 } }, {}, { 518, 167, 188, 120 } },                      // one pixel into it
-        { { { 300, 142, 300, 20 }, { 46, 198, 400, 34 } }, {}, { 518, 167, 188, 120 } }, // the other stays left
-        { { { 300, 142, 300, 20 } }, error, { 518, 225, 188, 120 } },                   // the dialog is lower
+        { { { 300, 142, 218, 20 } }, { 518, 100, 188, 120 } },                      // ends at the column
+        { { { 300, 142, 219, 20 } }, { 518, 167, 188, 120 } },                      // one pixel into it
+        { { { 300, 142, 300, 20 }, { 46, 198, 400, 34 } }, { 518, 167, 188, 120 } }, // the other stays left
     };
     for (const auto& c : cases)
-        EXPECT_EQ (inAppPanelBounds (c.errorDialog, {}, 120.0f, 20, c.controls), c.expected);
+        EXPECT_EQ (inAppPanelBounds (120.0f, 20, c.controls), c.expected);
 }
 } // namespace
 } // namespace tessary::accountLayout

@@ -130,13 +130,37 @@ TEST_F (AccountReactions, DeletedProfileWarningNamesTheNewProfile)
 TEST_F (AccountReactions, LanguageChangeTranslatesTheErrorShownAndTheTexts)
 {
     makeScreen();
-    writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText ("RES_FAIL_CONNECTION", "CON"));
+    writeState (appState, TEMP_NoInternetErrorCode, "5002");
+    writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
 
     installTranslation (LanguageId::japanese);
     writeFromWorker (UILanguage, LanguageId::japanese);
-    EXPECT_EQ (screen->errorDialog.messageTextEditor.getText(), getLocalisedText ("RES_FAIL_CONNECTION", "CON"));
+    EXPECT_EQ (screen->errorDialog.messageTextEditor.getText(), getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
     EXPECT_EQ (screen->headlineLabel.getText(), upper ("account_detail_txt"));
     EXPECT_NE (screen->headlineLabel.getText(), "ACCOUNT DETAILS");
+}
+
+TEST_F (AccountReactions, LanguageRoundTripKeepsTheSupportIdOfTheNoConnectionText)
+{
+    // Each writer of the no-connection text: the connection probe writes no code, the HRTF fetch its own.
+    for (const juce::String code : { "", "5002" })
+    {
+        SCOPED_TRACE (code);
+        setLanguage (LanguageId::english);
+        makeScreen();
+        writeState (appState, TEMP_NoInternetErrorCode, code);
+        writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText ("RES_FAIL_CONNECTION", code));
+
+        for (const auto language : { LanguageId::german, LanguageId::english })
+        {
+            installTranslation (language);
+            writeFromWorker (UILanguage, language);
+            const auto shown = screen->errorDialog.messageTextEditor.getText();
+            EXPECT_EQ (shown, getLocalisedText ("RES_FAIL_CONNECTION", code)) << language;
+            const auto supportId = shown.fromFirstOccurrenceOf ("RESCON", true, false).upToFirstOccurrenceOf (" ", false, false);
+            EXPECT_EQ (supportId.trimCharactersAtEnd ("."), "RESCON" + code) << shown;
+        }
+    }
 }
 
 TEST_F (AccountReactions, LanguageChangeWithoutErrorsClearsAndRefillsThePanel)
@@ -233,6 +257,24 @@ TEST_F (AccountReactions, UpdateMessageShowsTheBannerOrTheRequiredDialogOverTheH
     EXPECT_GT (screen->getIndexOfChildComponent (&screen->closeWindowButton), screen->getIndexOfChildComponent (&screen->hazeOverlay));
 
     writeFromWorker (SoftwareUpdateMessage, juce::String());
+    EXPECT_FALSE (screen->forcedUpdateDialog.isVisible());
+    EXPECT_FALSE (screen->hazeOverlay.isVisible());
+}
+
+TEST_F (AccountReactions, AnUpdateTurnedRequiredWithTheSameMessageShowsTheRequiredDialogAtOnce)
+{
+    // A status check that keeps the message text and only turns the update into a required one.
+    makeScreen();
+    writeFromWorker (SoftwareUpdateMessage, "A new version is available");
+    ASSERT_TRUE (screen->softwareUpdateDialog.isVisible());
+
+    writeFromWorker (SoftwareUpdateRequired, true);
+    EXPECT_FALSE (screen->softwareUpdateDialog.isVisible());
+    EXPECT_TRUE (screen->forcedUpdateDialog.isVisible());
+    EXPECT_TRUE (screen->hazeOverlay.isVisible());
+
+    writeFromWorker (SoftwareUpdateRequired, false);
+    EXPECT_TRUE (screen->softwareUpdateDialog.isVisible());
     EXPECT_FALSE (screen->forcedUpdateDialog.isVisible());
     EXPECT_FALSE (screen->hazeOverlay.isVisible());
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tessary;
 using namespace tessary::test;
 using namespace tessary::AppStateKeys;
@@ -74,22 +76,79 @@ TEST_F (AccountScreen, WithProfilesTheColumnStacksEveryRow)
 
 TEST_F (AccountScreen, WithoutProfilesTheNewProfileButtonStandsAlone)
 {
+    // A new account's status check brings an empty list: that is no profiles, as no list at all is.
+    struct Case
+    {
+        const char* name;
+        std::optional<juce::var> profiles;
+    };
+    const Case cases[] = { { "no list", std::nullopt }, { "empty list", juce::var (juce::Array<juce::var>()) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeState (appState, TEMP_QRDialogMessageVisible, false);
+        writeState (appState, TEMP_QRDialogMessage, juce::String());
+        if (c.profiles.has_value())
+            writeState (appState, ProfileArray, *c.profiles);
+        makeScreen();
+        ASSERT_TRUE (screen->hasNoProfiles);
+
+        EXPECT_EQ (screen->imagesLeftLabel.getY(), 116);
+        EXPECT_EQ (screen->imagesLeftInfoLabel.getY(), 135);
+        EXPECT_EQ (screen->retakeButton.getPosition(), juce::Point<int> (52, 160));
+        EXPECT_EQ (screen->retakeButton.getHeight(), 30);
+        EXPECT_FALSE (screen->currentProfileSelector.isVisible());
+        EXPECT_FALSE (screen->profileLabel.isVisible());
+        EXPECT_FALSE (screen->manageProfilesButton.isVisible());
+        EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_image_txt")));
+        EXPECT_EQ (&screen->retakeButton.getLookAndFeel(), &ZORVAPrimaryButtonLNF::getInstance (appState));
+
+        // The account without profiles is asked for an image in the QR window's message.
+        EXPECT_TRUE ((bool) read (TEMP_QRDialogMessageVisible));
+        EXPECT_EQ (read (TEMP_QRDialogMessage).toString(), getLocalisedText ("no_image_warning"));
+        EXPECT_TRUE (read (TEMP_UserPullErrorMessage).toString().isEmpty()) << "nothing to fetch, so no pull error";
+    }
+}
+
+TEST_F (AccountScreen, AProfileListArrivingWhileShownBringsTheProfileControls)
+{
+    writeState (appState, ProfileArray, juce::var (juce::Array<juce::var>()));
     makeScreen();
     ASSERT_TRUE (screen->hasNoProfiles);
 
-    EXPECT_EQ (screen->imagesLeftLabel.getY(), 116);
-    EXPECT_EQ (screen->imagesLeftInfoLabel.getY(), 135);
-    EXPECT_EQ (screen->retakeButton.getPosition(), juce::Point<int> (52, 160));
-    EXPECT_EQ (screen->retakeButton.getHeight(), 30);
-    EXPECT_FALSE (screen->currentProfileSelector.isVisible());
-    EXPECT_FALSE (screen->profileLabel.isVisible());
-    EXPECT_FALSE (screen->manageProfilesButton.isVisible());
-    EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_image_txt")));
-    EXPECT_EQ (&screen->retakeButton.getLookAndFeel(), &ZORVAPrimaryButtonLNF::getInstance (appState));
+    writeState (appState, CurrentHRTFIndexProfiles, 0);
+    writeFromWorker (ProfileArray, makeProfiles (1));
+    EXPECT_FALSE (screen->hasNoProfiles);
+    EXPECT_TRUE (screen->currentProfileSelector.isVisible());
+    EXPECT_TRUE (screen->manageProfilesButton.isVisible());
+    EXPECT_EQ (screen->currentProfileSelector.getY(), 135);
+    EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_profile_txt")));
+}
 
-    // The account without profiles is asked for an image in the QR window's message.
-    EXPECT_TRUE ((bool) read (TEMP_QRDialogMessageVisible));
-    EXPECT_EQ (read (TEMP_QRDialogMessage).toString(), getLocalisedText ("no_image_warning"));
+TEST_F (AccountScreen, TheMonitorHandedToTheScreenWatchesExactlyWhileItShows)
+{
+    struct RecordingMonitor final : GameAudioMonitor
+    {
+        juce::StringArray calls;
+        void startWatching() override { calls.add ("start"); }
+        void stopWatching() override { calls.add ("stop"); }
+    };
+    RecordingMonitor monitor;
+
+    screen = std::make_unique<ZORVASettingsAccountView> (appState, monitor);
+    screen->setBounds (0, 0, 720, 512);
+    EXPECT_TRUE (monitor.calls.isEmpty()) << "made hidden";
+    screen->setVisible (true);
+    EXPECT_EQ (monitor.calls, juce::StringArray ({ "start" }));
+    screen->setVisible (false);
+    EXPECT_EQ (monitor.calls, juce::StringArray ({ "start", "stop" }));
+
+    // A screen that goes while it shows stops the monitor, which outlives it.
+    screen->setVisible (true);
+    settle();
+    screen = nullptr;
+    EXPECT_EQ (monitor.calls, juce::StringArray ({ "start", "stop", "start", "stop" }));
 }
 
 TEST_F (AccountScreen, FooterRowEndsNinePixelsShortOfTheRightEdge)
@@ -109,24 +168,131 @@ TEST_F (AccountScreen, FooterRowEndsNinePixelsShortOfTheRightEdge)
     }
 }
 
-TEST_F (AccountScreen, DialogsSitBesideTheRefreshButtonOrBelowTheQrWindow)
+TEST_F (AccountScreen, NoDialogCoversAControlAndEachShowsItsWholeMessage)
+{
+    // The screen's three dialogs with their longest everyday texts, in every language, with and without
+    // profiles, beside an in-app message: none lies over a control, the panel or the footer, and none cuts its text.
+    enum class Shown
+    {
+        noConnection,
+        refusalWithRefresh,
+        noAudio
+    };
+    struct Case
+    {
+        const char* name;
+        Shown shown;
+    };
+    const Case dialogs[] = { { "no connection", Shown::noConnection },
+                             { "refusal with refresh", Shown::refusalWithRefresh },
+                             { "no audio", Shown::noAudio } };
+
+    for (const auto language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german,
+                                 LanguageId::french })
+        for (const bool profiles : { true, false })
+            for (const auto& c : dialogs)
+            {
+                const auto name = juce::String ("account-dialog-") + juce::String (language) + (profiles ? "-profiles-" : "-new-")
+                                  + juce::String (c.name).replace (" ", "-");
+                SCOPED_TRACE (name);
+                setLanguage (language);
+                if (profiles)
+                    makeScreenWithProfiles();
+                else
+                {
+                    writeState (appState, UserHRTFsLeft, 5);
+                    makeScreen();
+                }
+                InAppMessageQueue::getInstance().addFromJson (appState, makeInAppMessageJson ("m1", 1, "app.qr").getDynamicObject());
+                writeFromWorker (TEMP_inAppMessageQueued, 1);
+
+                DialogComponent* dialog = &screen->errorDialog;
+                switch (c.shown)
+                {
+                    case Shown::noConnection:
+                        writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
+                        break;
+                    case Shown::refusalWithRefresh:
+                        dialog = &screen->errorRefreshDialog;
+                        writeState (appState, TEMP_ShowProfileUpdateErrorButton, true);
+                        writeFromWorker (TEMP_ProfileSelectionErrorMessage, getLocalisedText ("HU_SU_403_1"));
+                        break;
+                    case Shown::noAudio:
+                        dialog = &screen->audioWarningDialog;
+                        writeFromWorker (TEMP_AudioErrorMessage, "no audio");
+                        break;
+                }
+                ASSERT_TRUE (dialog->isVisible());
+                saveSnapshot (*screen, name);
+
+                const auto bounds = dialog->getBounds();
+                for (const juce::Component* control : std::initializer_list<const juce::Component*> {
+                         &screen->refreshUserDataButton, &screen->currentProfileSelector, &screen->manageProfilesButton,
+                         &screen->retakeButton, &screen->currentHpeqSelector, &screen->currentPresetEqSelector,
+                         &screen->hpeqLabel, &screen->presetEqLabel, &screen->helpFAQButton, &screen->helpSupportButton,
+                         &screen->appVersionLabel, &screen->inAppMessageComponent, &screen->languageSelector,
+                         &screen->myAccountButton })
+                {
+                    if (control->isVisible())
+                    {
+                        EXPECT_FALSE (bounds.intersects (control->getBounds()))
+                            << control->getName() << " " << control->getBounds().toString() << " under " << bounds.toString();
+                    }
+                }
+
+                const auto& message = dialog->messageTextEditor;
+                EXPECT_GE (message.getHeight(), message.getTextHeight()) << "the message is cut off: " << message.getText();
+                EXPECT_TRUE (dialog->getLocalBounds().contains (message.getBounds()));
+                if (c.shown != Shown::noConnection)
+                {
+                    EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->linkButton.getBounds()))
+                        << dialog->linkButton.getBounds().toString() << " outside " << dialog->getLocalBounds().toString();
+                }
+
+                screen->setVisible (false);
+                screen = nullptr;
+                InAppMessageQueue::getInstance().clear (appState);
+                appState.removeProperty (ProfileArray, nullptr);
+                writeState (appState, TEMP_ShowProfileUpdateErrorButton, false);
+            }
+}
+
+TEST_F (AccountScreen, TheInstallerNoticeSitsInTheHeaderClearOfItsControlsAndShowsAllItsText)
+{
+    for (const auto language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german,
+                                 LanguageId::french })
+    {
+        SCOPED_TRACE (language);
+        setLanguage (language);
+        makeScreenWithProfiles();
+        auto& notice = screen->updateNoticeDialog;
+        notice.setMessageText (getLocalisedText ("update_installer_started_txt"));
+        notice.setVisible (true);
+        saveSnapshot (*screen, "account-installer-notice-" + juce::String (language));
+
+        for (const juce::Component* control : std::initializer_list<const juce::Component*> {
+                 &screen->logoButton, &screen->myAccountButton, &screen->languageLabel, &screen->languageSelector,
+                 &screen->closeWindowButton, &screen->minimizeWindowButton, &screen->headlineLabel,
+                 &screen->refreshUserDataButton })
+        {
+            EXPECT_FALSE (notice.getBounds().intersects (control->getBounds())) << control->getName();
+        }
+        EXPECT_GE (notice.messageTextEditor.getHeight(), notice.messageTextEditor.getTextHeight());
+
+        screen->setVisible (false);
+        screen = nullptr;
+        appState.removeProperty (ProfileArray, nullptr);
+    }
+}
+
+TEST_F (AccountScreen, DialogsGoBelowTheQrWindowWhileItShows)
 {
     makeScreenWithProfiles();
-    writeFromWorker (TEMP_NoInternetErrorMessage, "Please check your internet connection.");
-    const auto x = screen->refreshUserDataButton.getRight() + 10;
-    const auto height = juce::jmin (130, screen->errorDialog.messageTextEditor.getTextHeight() + 15);
-    EXPECT_EQ (screen->errorDialog.getBounds(), Rect (x, 165, 710 - x, height));
-
-    // The in-app panel moves below the dialog.
-    InAppMessageQueue::getInstance().addFromJson (appState, makeInAppMessageJson ("m1", 1, "app.qr").getDynamicObject());
-    writeFromWorker (TEMP_inAppMessageQueued, 1);
-    EXPECT_EQ (screen->inAppMessageComponent.getBounds().getPosition(), juce::Point<int> (518, screen->errorDialog.getBottom() + 5));
-    EXPECT_EQ (screen->inAppMessageComponent.getWidth(), 188);
-
     writeFromWorker (TEMP_QRViewVisible, true);
+    writeFromWorker (TEMP_NoInternetErrorMessage, getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
     screen->resized();
-    EXPECT_EQ (screen->errorDialog.getY(), screen->qrSubmissionComponent.getBottom());
     EXPECT_EQ (screen->qrSubmissionComponent.getBottom(), 358);
+    EXPECT_EQ (screen->errorDialog.getY(), 358);
     EXPECT_LE (screen->errorDialog.getHeight(), 100);
 }
 
