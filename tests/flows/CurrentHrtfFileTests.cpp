@@ -159,7 +159,9 @@ TEST_F (CurrentHrtfFileTest, RefusedPullsGiveTheirTexts)
         EXPECT_EQ (ensureCurrentHrtfFile (appState), c.expected) << c.name;
         EXPECT_EQ (get (c.textKey).toString(), c.text) << c.name;
         if (c.textKey == TEMP_NoInternetErrorMessage)
+        {
             EXPECT_EQ (get (TEMP_NoInternetErrorCode).toString(), "5002") << "kept for a language change";
+        }
         EXPECT_EQ (get (TEMP_SupportID).toString(), c.expected == ServiceResultCode::NoPullsLeft ? supportId : "")
             << c.name;
         EXPECT_FALSE (currentFile().exists()) << c.name;
