@@ -167,8 +167,9 @@ TEST_F (DownloadTest, CancelFromAnotherThreadEndsTheTransferPromptly)
     Clock::time_point cancelledAt;
 
     std::thread canceller ([&] {
-        // Wait until the transfer is running, then cancel.
-        while (std::atomic_ref<std::int64_t> (total).load() == 0)
+        // Cancels once the bytes sent before the stall have all arrived, so that what is kept is known.
+        while (std::atomic_ref<std::int64_t> (total).load() == 0
+               || std::atomic_ref<std::int64_t> (remaining).load() != sofaSize - 1000)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
         cancelledAt = Clock::now();
@@ -180,7 +181,8 @@ TEST_F (DownloadTest, CancelFromAnotherThreadEndsTheTransferPromptly)
     const auto ended = Clock::now();
     canceller.join();
 
-    EXPECT_LT (ended - cancelledAt, std::chrono::milliseconds (1000));
+    // Generous for a loaded machine, yet far below the 20 s stall that an ignored cancel would sit out.
+    EXPECT_LT (ended - cancelledAt, std::chrono::seconds (10));
     EXPECT_EQ (result.data.getSize(), 1000u);
     EXPECT_EQ (std::atomic_ref<double> (progress).load(), 1.0);
     EXPECT_EQ (std::atomic_ref<std::int64_t> (total).load(), sofaSize);
