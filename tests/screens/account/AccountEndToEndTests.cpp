@@ -181,6 +181,37 @@ protected:
         juce::Thread::sleep (400);
     }
 
+    /** A click at (x, y), then a wait until `area` of the main window shows something else than before it:
+        the click's effect drawn, however long a loaded machine takes. */
+    void clickAndWaitForChange (int x, int y, juce::Rectangle<int> area, const std::string& name) const
+    {
+        const auto before = screenshot (name + "-before");
+        ASSERT_TRUE (before.isValid());
+        click (x, y);
+        ASSERT_TRUE (eventually ([&] { return ! sameIn (screenshot (name), before, area); }, 20s)) << name;
+    }
+
+    static bool sameIn (const juce::Image& image, const juce::Image& reference, juce::Rectangle<int> area)
+    {
+        if (! image.isValid())
+            return true;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != reference.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
+    /** Clicks the item at (x, y) of a pop-up menu that has just been found on the display. */
+    static void clickMenuItem (int x, int y)
+    {
+        runToEnd ("xdotool", { "mousemove", std::to_string (x), std::to_string (y) });
+        // A menu ignores a button released within 250 ms of its making; counted from when its window was
+        // found, this pause always covers that, however slow the machine.
+        juce::Thread::sleep (300);
+        runToEnd ("xdotool", { "click", "1" });
+    }
+
     /** What the main window shows now; also saved as `name`.png in the test's working folder for review. */
     juce::Image screenshot (const std::string& name) const
     {
@@ -217,8 +248,10 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
 
     // The headphone-EQ selector's own pop-up: "NONE", then the brands; AKG is the first, and its first model
     // is the K240 Studio, whose headset id (129) differs from its row (1).
-    click (80, 215);
-    click (100, 234 + 32 + 16);
+    // Each click waits for the list to be drawn as it leaves it: opened (its rows over the screen below the
+    // box), then AKG opened (its first model in the row that showed the next brand).
+    clickAndWaitForChange (80, 215, { 48, 240, 300, 90 }, "hpeq-list");
+    clickAndWaitForChange (100, 234 + 32 + 16, { 48, 234 + 64 + 4, 300, 24 }, "hpeq-akg");
     click (100, 234 + 64 + 16);
     ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentHpeqId) == "129"; }, 20s))
         << sessionValue (library::sessionKeys::currentHpeqId);
@@ -239,9 +272,7 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
     const auto info = windowInfo (menu);
     const auto top = geometryValue (info, "Absolute upper-left Y"), height = geometryValue (info, "Height");
     const auto left = geometryValue (info, "Absolute upper-left X");
-    runToEnd ("xdotool", { "mousemove", std::to_string (left + 40), std::to_string (top + height * 5 / 8) });
-    juce::Thread::sleep (150);
-    runToEnd ("xdotool", { "click", "1" });
+    clickMenuItem (left + 40, top + height * 5 / 8);
 
     ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentPresetEqId) == "2"; }, 20s))
         << sessionValue (library::sessionKeys::currentPresetEqId);
@@ -265,10 +296,8 @@ TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsT
     std::string menu;
     ASSERT_TRUE (eventually ([&] { return ! (menu = newWindowSince (before)).empty(); }, 10s)) << "no profile menu";
     const auto info = windowInfo (menu);
-    runToEnd ("xdotool", { "mousemove", std::to_string (geometryValue (info, "Absolute upper-left X") + 40),
-                           std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 4) });
-    juce::Thread::sleep (150);
-    runToEnd ("xdotool", { "click", "1" });
+    clickMenuItem (geometryValue (info, "Absolute upper-left X") + 40,
+                   geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 4);
 
     // The same address also takes the library's on-file reports: only selection requests count.
     const auto selections = [&]
