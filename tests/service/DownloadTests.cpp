@@ -167,9 +167,12 @@ TEST_F (DownloadTest, CancelFromAnotherThreadEndsTheTransferPromptly)
     Clock::time_point cancelledAt;
 
     std::thread canceller ([&] {
-        // Cancels once the bytes sent before the stall have all arrived, so that what is kept is known.
-        while (std::atomic_ref<std::int64_t> (total).load() == 0
-               || std::atomic_ref<std::int64_t> (remaining).load() != sofaSize - 1000)
+        // Cancels once the bytes sent before the stall have all arrived, so that what is kept is known; the
+        // minute only guards against a transfer that never gets there.
+        const auto giveUp = Clock::now() + std::chrono::minutes (1);
+        while ((std::atomic_ref<std::int64_t> (total).load() == 0
+                || std::atomic_ref<std::int64_t> (remaining).load() != sofaSize - 1000)
+               && Clock::now() < giveUp)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
         cancelledAt = Clock::now();
@@ -315,7 +318,11 @@ TEST_F (DownloadTest, CancelledTempDownloadRunsNoFallback)
     std::atomic<double> progress { 0.0 };
 
     std::thread canceller ([&] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        // Cancels while the transfer stalls; the minute only guards against a request that never comes.
+        const auto giveUp = Clock::now() + std::chrono::minutes (1);
+        while (service.requestsTo ("files/hrtf/hrtf-0001.sofa").isEmpty() && Clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
         cancel = true;
     });
 
