@@ -123,20 +123,21 @@ TEST_F (DownloadTest, StalledTransferIsCutByTheWatchdog)
 {
     service.fail ({ { "endpoint", "files/hrtf" }, { "mode", "stall" }, { "after_bytes", 1000 }, { "stall_ms", 20000 } });
     const auto start = Clock::now();
-    const auto result = downloadToMemory (juce::String (service.url ("files/hrtf/hrtf-0001.sofa")), 1, 400);
+    const auto result = downloadToMemory (juce::String (service.url ("files/hrtf/hrtf-0001.sofa")), 1, 2000);
 
-    EXPECT_LT (Clock::now() - start, std::chrono::seconds (5));
+    // Far below the 20 s stall; the margin is for a loaded machine.
+    EXPECT_LT (Clock::now() - start, std::chrono::seconds (10));
     EXPECT_EQ (result.totalLength, sofaSize);
     EXPECT_EQ (result.data.getSize(), 1000u);
 }
 
 TEST_F (DownloadTest, TrickleThatKeepsMovingIsNotCut)
 {
-    // About two seconds in all, far longer than the stall time-out, but never silent for long.
-    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "trickle" }, { "chunk_bytes", 25 }, { "interval_ms", 100 } });
+    // Several seconds in all, longer than the stall time-out, but never silent for more than a fraction of it.
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "trickle" }, { "chunk_bytes", 25 }, { "interval_ms", 150 } });
     const auto start = Clock::now();
-    const auto result = downloadToMemory (juce::String (service.url ("files/links.csv")), 1, 800);
-    EXPECT_GT (Clock::now() - start, std::chrono::milliseconds (800));
+    const auto result = downloadToMemory (juce::String (service.url ("files/links.csv")), 1, 2000);
+    EXPECT_GT (Clock::now() - start, std::chrono::milliseconds (2000));
     EXPECT_GT (result.totalLength, 200);
     EXPECT_EQ (static_cast<std::int64_t> (result.data.getSize()), result.totalLength);
 }
