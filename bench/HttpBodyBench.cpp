@@ -62,8 +62,8 @@ private:
         }
     }
 
-    /** Writes `bodyBytes` from `chunk` over and over. Accepted sockets do not block, so a full send buffer is
-        waited out; a connection that fails or stays unwritable is given up. */
+    /** Writes `bodyBytes` from `chunk` over and over. Reading the request without blocking left the socket
+        non-blocking, so a full send buffer is waited out; a connection that fails or stays unwritable is given up. */
     static void sendBody (juce::StreamingSocket& client, const std::vector<char>& chunk)
     {
         for (int sent = 0; sent < bodyBytes;)
