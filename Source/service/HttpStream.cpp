@@ -156,8 +156,8 @@ struct HttpStream::Transfer
     {
         const auto kept = static_cast<size_t> (position.load());
 
-        // Room is at least doubled whenever it runs out, so a body of N bytes is copied O(N) times in all even where
-        // realloc cannot grow a block in place; growing to the exact size each time copies O(N^2) bytes.
+        // Room is at least doubled whenever it runs out, so receiving N bytes copies O(N) bytes in all even where
+        // realloc cannot grow a block in place; growing to the exact size each time would copy O(N^2).
         if (kept + size > body.getSize())
             body.setSize (std::max (kept + size, 2 * body.getSize()));
 
