@@ -87,6 +87,25 @@ bool nearRow (const juce::Image& image, int x, int y, Test test)
     return false;
 }
 
+/** Whether the headphone list covers the row centred on `y`: its own dark grey left of the rows' arrows. */
+bool showsListRowAt (const juce::Image& image, int y)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (300, y);
+    return std::abs (c.getRed() - 0x1a) < 8 && std::abs (c.getGreen() - 0x1a) < 8 && std::abs (c.getBlue() - 0x1a) < 8;
+}
+
+/** Whether the list row centred on `y` carries a brand's arrow (models have none). */
+bool showsArrowAt (const juce::Image& image, int y)
+{
+    for (int row = y - 6; row <= y + 6; ++row)
+        for (int x = 316; x <= 334; ++x)
+            if (image.isValid() && image.getPixelAt (x, row).getBrightness() > 0.6f)
+                return true;
+    return false;
+}
+
 /** Whether the profile selector's outline shows: the account has profiles and the screen is the account screen. */
 bool showsProfileSelector (const juce::Image& image) { return nearRow (image, 100, 135, isBright); }
 
@@ -181,27 +200,6 @@ protected:
         juce::Thread::sleep (400);
     }
 
-    /** A click at (x, y), then a wait until `area` of the main window shows something else than before it:
-        the click's effect drawn, however long a loaded machine takes. */
-    void clickAndWaitForChange (int x, int y, juce::Rectangle<int> area, const std::string& name) const
-    {
-        const auto before = screenshot (name + "-before");
-        ASSERT_TRUE (before.isValid());
-        click (x, y);
-        ASSERT_TRUE (eventually ([&] { return ! sameIn (screenshot (name), before, area); }, 20s)) << name;
-    }
-
-    static bool sameIn (const juce::Image& image, const juce::Image& reference, juce::Rectangle<int> area)
-    {
-        if (! image.isValid())
-            return true;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) != reference.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
-
     /** Clicks the item at (x, y) of a pop-up menu that has just been found on the display. */
     static void clickMenuItem (int x, int y)
     {
@@ -248,11 +246,19 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
 
     // The headphone-EQ selector's own pop-up: "NONE", then the brands; AKG is the first, and its first model
     // is the K240 Studio, whose headset id (129) differs from its row (1).
-    // Each click waits for the list to be drawn as it leaves it: opened (its rows over the screen below the
-    // box), then AKG opened (its first model in the row that showed the next brand).
-    clickAndWaitForChange (80, 215, { 48, 240, 300, 90 }, "hpeq-list");
-    clickAndWaitForChange (100, 234 + 32 + 16, { 48, 234 + 64 + 4, 300, 24 }, "hpeq-akg");
-    click (100, 234 + 64 + 16);
+    // Each click waits for the list to show what it leads to: the list open, then AKG's first model in the row
+    // below AKG, where the next brand was.
+    constexpr int akgRow = 234 + 32 + 16, firstModelRow = 234 + 64 + 16;
+    click (80, 215);
+    ASSERT_TRUE (eventually ([&] { return showsListRowAt (screenshot ("hpeq-list"), firstModelRow); }, 20s))
+        << "no headphone list";
+    click (100, akgRow);
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto image = screenshot ("hpeq-akg");
+        return showsListRowAt (image, firstModelRow) && ! showsArrowAt (image, firstModelRow);
+    }, 20s)) << "AKG's models are not listed";
+    click (100, firstModelRow);
     ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentHpeqId) == "129"; }, 20s))
         << sessionValue (library::sessionKeys::currentHpeqId);
 
