@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace tessary
@@ -75,6 +76,7 @@ struct HttpStream::Transfer
     int statusCode = 0;
     std::atomic<std::int64_t> totalLength { -1 };
     std::atomic<std::int64_t> position { 0 };
+    // Room for the body: its first `position` bytes hold what has arrived.
     juce::MemoryBlock body;
     Clock::time_point lastActivity;
 
@@ -146,9 +148,21 @@ struct HttpStream::Transfer
             return 0;
         }
 
-        body.append (data, size);
-        position += static_cast<std::int64_t> (size);
+        keepBody (data, size);
         return size;
+    }
+
+    void keepBody (const char* data, size_t size)
+    {
+        const auto kept = static_cast<size_t> (position.load());
+
+        // Room is at least doubled whenever it runs out, so receiving N bytes copies O(N) bytes in all even where
+        // realloc cannot grow a block in place; growing to the exact size each time would copy O(N^2).
+        if (kept + size > body.getSize())
+            body.setSize (std::max (kept + size, 2 * body.getSize()));
+
+        std::memcpy (static_cast<char*> (body.getData()) + kept, data, size);
+        position += static_cast<std::int64_t> (size);
     }
 
     bool exceedsLimit (std::int64_t length) const noexcept
@@ -315,7 +329,7 @@ bool HttpStream::readAll (juce::MemoryBlock& destination)
         return false;
 
     t.runUntil ([] { return false; });
-    destination.append (t.body.getData(), t.body.getSize());
+    destination.append (t.body.getData(), static_cast<size_t> (t.position.load()));
     t.body.reset();
 
     const bool lengthMatches = t.decodesBody || t.totalLength < 0 || t.position == t.totalLength;

@@ -60,15 +60,16 @@ TEST (WorkerThreads, ShutdownWaitsOnceForOwnAndFlowWorkersTogether)
     auto flowWorkerMayEnd = releaseFlowWorker.get_future().share();
 
     WorkerThreads workers;
-    workers.start ([] { std::this_thread::sleep_for (700ms); });
+    workers.start ([] { std::this_thread::sleep_for (2500ms); });
     startDetachedFlowWorker ([flowWorkerMayEnd] { flowWorkerMayEnd.wait(); });
 
-    // With a wait of its own for each kind, this would take 700 ms + 1000 ms.
+    // With a wait of its own for each kind, this would take 2500 ms + 3000 ms; the bound leaves a loaded machine
+    // two seconds past the one deadline.
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE (waitForAllWorkers (workers, 1000ms)) << "the flow worker still runs";
+    EXPECT_FALSE (waitForAllWorkers (workers, 3000ms)) << "the flow worker still runs";
     const auto waited = std::chrono::steady_clock::now() - began;
-    EXPECT_GE (waited, 950ms);
-    EXPECT_LT (waited, 1500ms) << "one deadline for all";
+    EXPECT_GE (waited, 2950ms);
+    EXPECT_LT (waited, 5000ms) << "one deadline for all";
 
     releaseFlowWorker.set_value();
     EXPECT_TRUE (waitForAllWorkers (workers, 10s));

@@ -23,7 +23,8 @@ struct ReportLog
     std::vector<Report> reports;
     std::atomic<int> inside { 0 };
     std::atomic<bool> overlapped { false };
-    std::atomic<bool> cancelOnDownload { false };
+    // When set, a download report showing at least this many bytes received sets *cancel.
+    std::int64_t cancelOnceReceived = -1;
     bool* cancel = nullptr;
 
     static void onStatus (int stage, const SessionResult* result, std::int64_t total, std::int64_t remaining, void* user)
@@ -38,7 +39,8 @@ struct ReportLog
             self.reports.push_back ({ stage, result->code, total, remaining, std::this_thread::get_id() });
         }
 
-        if (self.cancelOnDownload && stage == SyncStageDownload && total > 0 && remaining > 0)
+        if (self.cancelOnceReceived >= 0 && stage == SyncStageDownload && total > 0
+            && total - remaining >= self.cancelOnceReceived)
             std::atomic_ref<bool> (*self.cancel).store (true);
 
         self.inside.fetch_sub (1);
@@ -118,7 +120,8 @@ TEST_F (AsyncSyncTest, CancelAbortsRunningDownload)
     bool cancel = false;
     ReportLog log;
     log.cancel = &cancel;
-    log.cancelOnDownload = true;
+    // Cancelled once the bytes sent before the stall have arrived: the error log then tells exactly what was kept.
+    log.cancelOnceReceived = 100000;
 
     startAsync (&log, &cancel);
     ASSERT_TRUE (kavrelWaitUntilIdle (idleWaitMs));
@@ -129,6 +132,8 @@ TEST_F (AsyncSyncTest, CancelAbortsRunningDownload)
     EXPECT_TRUE (errorLog().startsWith ("7 100000 1173158")) << errorLog();
     EXPECT_TRUE (recorder.hrtfPaths.empty());
     EXPECT_FALSE (data.file ("hrtf-0001").exists());
+    // A stall cut by the watchdog would be fetched again; a cancel ends the download there.
+    EXPECT_EQ (service.requestsTo ("files/hrtf/hrtf-0001.sofa").size(), 1);
 }
 
 TEST_F (AsyncSyncTest, WithoutStatusCallbackSyncStillRuns)

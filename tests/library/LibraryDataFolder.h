@@ -64,10 +64,12 @@ public:
         return record;
     }
 
-    /** The trimmed text of `file` once a started program has written it (empty after about 5 s without). */
+    /** The trimmed text of `file` once a started program has written it; empty after a minute without, a guard
+        against a program that never runs, not a measure of how fast it starts. */
     static juce::String waitForText (const juce::File& file)
     {
-        for (int i = 0; i < 500 && file.loadFileAsString().isEmpty(); ++i)
+        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+        while (file.loadFileAsString().isEmpty() && juce::Time::getMillisecondCounter() < giveUp)
             juce::Thread::sleep (10);
         return file.loadFileAsString().trim();
     }

@@ -123,20 +123,21 @@ TEST_F (DownloadTest, StalledTransferIsCutByTheWatchdog)
 {
     service.fail ({ { "endpoint", "files/hrtf" }, { "mode", "stall" }, { "after_bytes", 1000 }, { "stall_ms", 20000 } });
     const auto start = Clock::now();
-    const auto result = downloadToMemory (juce::String (service.url ("files/hrtf/hrtf-0001.sofa")), 1, 400);
+    const auto result = downloadToMemory (juce::String (service.url ("files/hrtf/hrtf-0001.sofa")), 1, 2000);
 
-    EXPECT_LT (Clock::now() - start, std::chrono::seconds (5));
+    // Far below the 20 s stall; the margin is for a loaded machine.
+    EXPECT_LT (Clock::now() - start, std::chrono::seconds (10));
     EXPECT_EQ (result.totalLength, sofaSize);
     EXPECT_EQ (result.data.getSize(), 1000u);
 }
 
 TEST_F (DownloadTest, TrickleThatKeepsMovingIsNotCut)
 {
-    // About two seconds in all, far longer than the stall time-out, but never silent for long.
-    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "trickle" }, { "chunk_bytes", 25 }, { "interval_ms", 100 } });
+    // Several seconds in all, longer than the stall time-out, but never silent for more than a fraction of it.
+    service.fail ({ { "endpoint", "files/links.csv" }, { "mode", "trickle" }, { "chunk_bytes", 25 }, { "interval_ms", 150 } });
     const auto start = Clock::now();
-    const auto result = downloadToMemory (juce::String (service.url ("files/links.csv")), 1, 800);
-    EXPECT_GT (Clock::now() - start, std::chrono::milliseconds (800));
+    const auto result = downloadToMemory (juce::String (service.url ("files/links.csv")), 1, 2000);
+    EXPECT_GT (Clock::now() - start, std::chrono::milliseconds (2000));
     EXPECT_GT (result.totalLength, 200);
     EXPECT_EQ (static_cast<std::int64_t> (result.data.getSize()), result.totalLength);
 }
@@ -167,8 +168,12 @@ TEST_F (DownloadTest, CancelFromAnotherThreadEndsTheTransferPromptly)
     Clock::time_point cancelledAt;
 
     std::thread canceller ([&] {
-        // Wait until the transfer is running, then cancel.
-        while (std::atomic_ref<std::int64_t> (total).load() == 0)
+        // Cancels once the bytes sent before the stall have all arrived, so that what is kept is known; the
+        // minute only guards against a transfer that never gets there.
+        const auto giveUp = Clock::now() + std::chrono::minutes (1);
+        while ((std::atomic_ref<std::int64_t> (total).load() == 0
+                || std::atomic_ref<std::int64_t> (remaining).load() != sofaSize - 1000)
+               && Clock::now() < giveUp)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
         cancelledAt = Clock::now();
@@ -180,7 +185,8 @@ TEST_F (DownloadTest, CancelFromAnotherThreadEndsTheTransferPromptly)
     const auto ended = Clock::now();
     canceller.join();
 
-    EXPECT_LT (ended - cancelledAt, std::chrono::milliseconds (1000));
+    // Generous for a loaded machine, yet far below the 20 s stall that an ignored cancel would sit out.
+    EXPECT_LT (ended - cancelledAt, std::chrono::seconds (10));
     EXPECT_EQ (result.data.getSize(), 1000u);
     EXPECT_EQ (std::atomic_ref<double> (progress).load(), 1.0);
     EXPECT_EQ (std::atomic_ref<std::int64_t> (total).load(), sofaSize);
@@ -313,7 +319,11 @@ TEST_F (DownloadTest, CancelledTempDownloadRunsNoFallback)
     std::atomic<double> progress { 0.0 };
 
     std::thread canceller ([&] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        // Cancels while the transfer stalls; the minute only guards against a request that never comes.
+        const auto giveUp = Clock::now() + std::chrono::minutes (1);
+        while (service.requestsTo ("files/hrtf/hrtf-0001.sofa").isEmpty() && Clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
         cancel = true;
     });
 

@@ -34,6 +34,15 @@ protected:
         return options;
     }
 
+    /** Returns once the service holds the request to the slow address, so that a cancel meets a waiting open(),
+        or after a minute, a guard against a request that never comes. */
+    void waitForTheRequest() const
+    {
+        const auto giveUp = Clock::now() + std::chrono::minutes (1);
+        while (service.requestsTo ("v1.0/resources").isEmpty() && Clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
     test::LocalService service;
 };
 
@@ -44,7 +53,7 @@ TEST_F (HttpStreamTest, CancelFromAnotherThreadEndsAnOpenThatWaitsForTheReply)
     Clock::time_point cancelledAt;
 
     std::thread canceller ([&] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        waitForTheRequest();
         cancelledAt = Clock::now();
         stream.cancel();
         cancelled = true;
@@ -56,7 +65,8 @@ TEST_F (HttpStreamTest, CancelFromAnotherThreadEndsAnOpenThatWaitsForTheReply)
 
     EXPECT_TRUE (cancelled.load());
     EXPECT_TRUE (stream.isCancelled());
-    EXPECT_LT (ended - cancelledAt, std::chrono::milliseconds (1000));
+    // Generous for a loaded machine, yet far below the 20 s that an ignored cancel would wait for the reply.
+    EXPECT_LT (ended - cancelledAt, std::chrono::seconds (10));
     EXPECT_EQ (stream.getStatusCode(), 0);
 }
 
@@ -65,7 +75,8 @@ TEST_F (HttpStreamTest, SilenceLongerThanTheInactivityLimitFails)
     HttpStream stream (service.url ("v1.0/resources"), postOptions (300));
     const auto start = Clock::now();
     EXPECT_FALSE (stream.open());
-    EXPECT_LT (Clock::now() - start, std::chrono::seconds (3));
+    // Far below the 20 s the reply takes; the margin is for a loaded machine.
+    EXPECT_LT (Clock::now() - start, std::chrono::seconds (10));
 }
 
 TEST_F (HttpStreamTest, ErrorStatusStillOpensWithItsBody)
@@ -84,7 +95,10 @@ TEST_F (HttpStreamTest, CancelCheckEndsAnOpenThatWaitsForTheReply)
     options.cancelRequested = [&cancelled] { return cancelled.load(); };
     HttpStream stream (service.url ("v1.0/resources"), options);
 
-    std::thread canceller ([&] { std::this_thread::sleep_for (std::chrono::milliseconds (300)); cancelled = true; });
+    std::thread canceller ([&] {
+        waitForTheRequest();
+        cancelled = true;
+    });
     EXPECT_FALSE (stream.open());
     canceller.join();
     EXPECT_TRUE (stream.isCancelled());

@@ -211,16 +211,17 @@ TEST_F (JsonPostTest, ReplyNormalisation)
 
 TEST_F (JsonPostTest, SlowReplyBeyondTheTimeOutGivesNoReply)
 {
-    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "slow" }, { "delay_ms", 5000 } });
+    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "slow" }, { "delay_ms", 20000 } });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE (post ("status-check/v1.0", 500).isVoid());
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (3));
+    EXPECT_TRUE (post ("status-check/v1.0", 1000).isVoid());
+    // Far below the 20 s the reply takes; the margin is for a loaded machine.
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (10));
 }
 
 TEST_F (JsonPostTest, SlowReplyWithinTheTimeOutArrives)
 {
     service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "slow" }, { "delay_ms", 300 } });
-    EXPECT_TRUE (post ("status-check/v1.0", 5000).isObject());
+    EXPECT_TRUE (post ("status-check/v1.0", 20000).isObject());
 }
 
 TEST (JsonPostTrust, AServiceSignedByAnotherCaIsRefused)

@@ -87,6 +87,25 @@ bool nearRow (const juce::Image& image, int x, int y, Test test)
     return false;
 }
 
+/** Whether the headphone list covers the row centred on `y`: its own dark grey left of the rows' arrows. */
+bool showsListRowAt (const juce::Image& image, int y)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (300, y);
+    return std::abs (c.getRed() - 0x1a) < 8 && std::abs (c.getGreen() - 0x1a) < 8 && std::abs (c.getBlue() - 0x1a) < 8;
+}
+
+/** Whether the list row centred on `y` carries a brand's arrow (models have none). */
+bool showsArrowAt (const juce::Image& image, int y)
+{
+    for (int row = y - 6; row <= y + 6; ++row)
+        for (int x = 316; x <= 334; ++x)
+            if (image.isValid() && image.getPixelAt (x, row).getBrightness() > 0.6f)
+                return true;
+    return false;
+}
+
 /** Whether the profile selector's outline shows: the account has profiles and the screen is the account screen. */
 bool showsProfileSelector (const juce::Image& image) { return nearRow (image, 100, 135, isBright); }
 
@@ -220,6 +239,16 @@ protected:
         juce::Thread::sleep (400);
     }
 
+    /** Clicks the item at (x, y) of a pop-up menu that has just been found on the display. */
+    static void clickMenuItem (int x, int y)
+    {
+        runToEnd ("xdotool", { "mousemove", std::to_string (x), std::to_string (y) });
+        // A menu ignores a button released within 250 ms of its making; counted from when its window was
+        // found, this pause always covers that, however slow the machine.
+        juce::Thread::sleep (300);
+        runToEnd ("xdotool", { "click", "1" });
+    }
+
     /** What the main window shows now; also saved as `name`.png in the test's working folder for review. */
     juce::Image screenshot (const std::string& name) const
     {
@@ -273,9 +302,19 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
 
     // The headphone-EQ selector's own pop-up: "NONE", then the brands; AKG is the first, and its first model
     // is the K240 Studio, whose headset id (129) differs from its row (1).
+    // Each click waits for the list to show what it leads to: the list open, then AKG's first model in the row
+    // below AKG, where the next brand was.
+    constexpr int akgRow = 234 + 32 + 16, firstModelRow = 234 + 64 + 16;
     click (80, 215);
-    click (100, 234 + 32 + 16);
-    click (100, 234 + 64 + 16);
+    ASSERT_TRUE (eventually ([&] { return showsListRowAt (screenshot ("hpeq-list"), firstModelRow); }, 20s))
+        << "no headphone list";
+    click (100, akgRow);
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto image = screenshot ("hpeq-akg");
+        return showsListRowAt (image, firstModelRow) && ! showsArrowAt (image, firstModelRow);
+    }, 20s)) << "AKG's models are not listed";
+    click (100, firstModelRow);
     ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentHpeqId) == "129"; }, 20s))
         << sessionValue (library::sessionKeys::currentHpeqId);
 
@@ -293,9 +332,7 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
     const auto info = windowInfo (menu);
     const auto top = geometryValue (info, "Absolute upper-left Y"), height = geometryValue (info, "Height");
     const auto left = geometryValue (info, "Absolute upper-left X");
-    runToEnd ("xdotool", { "mousemove", std::to_string (left + 40), std::to_string (top + height * 5 / 8) });
-    juce::Thread::sleep (150);
-    runToEnd ("xdotool", { "click", "1" });
+    clickMenuItem (left + 40, top + height * 5 / 8);
 
     ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentPresetEqId) == "2"; }, 20s))
         << sessionValue (library::sessionKeys::currentPresetEqId);
@@ -317,10 +354,8 @@ TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsT
     const auto menu = openMenuAt (100, 152);
     ASSERT_FALSE (menu.empty()) << "no profile menu";
     const auto info = windowInfo (menu);
-    runToEnd ("xdotool", { "mousemove", std::to_string (geometryValue (info, "Absolute upper-left X") + 40),
-                           std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 4) });
-    juce::Thread::sleep (150);
-    runToEnd ("xdotool", { "click", "1" });
+    clickMenuItem (geometryValue (info, "Absolute upper-left X") + 40,
+                   geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 4);
 
     // The same address also takes the library's on-file reports: only selection requests count.
     const auto selections = [&]
