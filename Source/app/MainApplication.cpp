@@ -55,6 +55,7 @@ void setStateProperty (juce::ValueTree& tree, const juce::Identifier& key, const
     const ScopedStateLock lock;
     tree.setProperty (key, value, nullptr);
 }
+
 /** The web-service part of start-up, in its order: onboarding session, software update, then the account's
     profiles, HRTF information and in-app messages. Waits for the service; runs on a worker. */
 void bringAccountUpToDate (juce::ValueTree appState, const juce::ValueTree& savedTree)
@@ -158,7 +159,9 @@ void MainApplication::runStartupChecks (juce::ValueTree savedTree)
 {
     // Each step may wait for the web service up to its time-out: on a worker, the window paints and answers
     // meanwhile. The first screen is chosen once they are done, so that it decides with the profile list known.
-    workers.start ([tree = appState, saved = std::move (savedTree), application = juce::WeakReference<MainApplication> (this)]
+    const juce::WeakReference<MainApplication> application (this);
+
+    workers.start ([tree = appState, saved = std::move (savedTree), application]
     {
         bringAccountUpToDate (tree, saved);
 
