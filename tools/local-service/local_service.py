@@ -464,9 +464,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                         "message": "No such endpoint"})
         with self.state.lock:
             failure = self.state.take_failure(path)
+            released = self.state.released
         if failure and failure.get("mode") == "hold":
-            with self.state.lock:
-                released = self.state.released
             released.wait(failure.get("hold_ms", 120000) / 1000.0)
         elif failure and self.json_failure(failure):
             return
