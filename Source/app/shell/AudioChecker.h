@@ -13,9 +13,9 @@ namespace tessary
     puts the localised no-audio warning into "TEMP_AudioErrorMessage" when it does not.
 
     At its first check it loads the plugin module (libKavrelSpatial.so by name, else the file the "InstallPath"
-    and "Library" settings name) and from then on reads the cross-process status block through its exports. The game counts as active
-    when a process "zorva_dx11.exe" runs and the module reports the personal HRTF as enabled; then two checks
-    that read the same last-signal time in a row mean no audio.
+    and "Library" settings name) and from then on reads the cross-process status block through its exports.
+    The game counts as active when a process "zorva_dx11.exe" runs and the module reports the personal HRTF as
+    enabled; then two checks that read the same last-signal time in a row mean no audio.
 
     The account screen calls setAppState once, and reset() followed by startTimer (tickIntervalMs) each time it
     shows, stopTimer() when it hides. Message thread only. */
