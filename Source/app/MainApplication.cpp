@@ -55,6 +55,31 @@ void setStateProperty (juce::ValueTree& tree, const juce::Identifier& key, const
     const ScopedStateLock lock;
     tree.setProperty (key, value, nullptr);
 }
+
+/** The web-service part of start-up, in its order: onboarding session, software update, then the account's
+    profiles, HRTF information and in-app messages. Waits for the service; runs on a worker. */
+void bringAccountUpToDate (juce::ValueTree appState, const juce::ValueTree& savedTree)
+{
+    bool sessionUnknown = false;
+    {
+        const ScopedStateLock lock;
+        sessionUnknown = appState[AppStateKeys::OnboardSessionID] == juce::var (AppStateDefaults::onboardSessionId);
+    }
+
+    if (sessionUnknown)
+        obtainOnboardSessionId (appState);
+
+    startSoftwareUpdateApplier (appState, runStatusCheck (appState, false, true, false, false));
+
+    checkSoftwareUpdate (appState);
+
+    if (savedTree.isValid() && savedTree.hasProperty (AppStateKeys::ProfileArray))
+        setStateProperty (appState, AppStateKeys::ProfileArray, savedTree[AppStateKeys::ProfileArray]);
+
+    const auto accountReply = runStatusCheck (appState, false, false, true, true);
+    applyUserHrtfInfo (appState, accountReply);
+    applyInAppMessagesInfo (appState, accountReply);
+}
 } // namespace
 
 MainApplication::MainApplication() : applicationName (tessary::applicationName), appState (createAppState()) {}
@@ -126,38 +151,35 @@ void MainApplication::initialise (const juce::String&)
 
     runStartupChecks (savedTree);
 
-    setStateProperty (appState, AppStateKeys::TEMP_TreeIsGrown, true);
-
     getCommandManager()->registerAllCommandsForTarget (this);
     getCommandManager()->setFirstCommandTarget (this);
 }
 
 void MainApplication::runStartupChecks (juce::ValueTree savedTree)
 {
-    bool sessionUnknown = false;
+    // Each step may wait for the web service up to its time-out: on a worker, the window paints and answers
+    // meanwhile. The first screen is chosen once they are done, so that it decides with the profile list known.
+    const juce::WeakReference<MainApplication> application (this);
+
+    workers.start ([tree = appState, saved = std::move (savedTree), application]
     {
-        const ScopedStateLock lock;
-        sessionUnknown = appState[AppStateKeys::OnboardSessionID] == juce::var (AppStateDefaults::onboardSessionId);
-    }
+        bringAccountUpToDate (tree, saved);
 
-    if (sessionUnknown)
-        obtainOnboardSessionId (appState);
+        juce::MessageManager::callAsync ([application]
+        {
+            if (application != nullptr)
+                application->finishStartup();
+        });
+    });
+}
 
-    const auto updateReply = runStatusCheck (appState, false, true, false, false);
-    workers.start ([tree = appState, reply = updateReply] { applySoftwareUpdateInfo (tree, reply); });
-
-    checkSoftwareUpdate (appState);
-
-    if (savedTree.isValid() && savedTree.hasProperty (AppStateKeys::ProfileArray))
-        setStateProperty (appState, AppStateKeys::ProfileArray, savedTree[AppStateKeys::ProfileArray]);
-
-    const auto accountReply = runStatusCheck (appState, false, false, true, true);
-    applyUserHrtfInfo (appState, accountReply);
-    applyInAppMessagesInfo (appState, accountReply);
-
+void MainApplication::finishStartup()
+{
     setViewState (appState, ViewId::account);
-
     postCommand (AppCommandId::SaveLocalUserData);
+
+    // From here on saves write: the tree holds everything start-up restored and learnt.
+    setStateProperty (appState, AppStateKeys::TEMP_TreeIsGrown, true);
 }
 
 void MainApplication::shutdown()

@@ -57,7 +57,8 @@ public:
     /** Saves `appState` into the user-data file (nothing before start-up has finished). Message thread. */
     void saveLocalUserData();
 
-    /** The post-window start-up: onboarding session, software-update and account checks, first screen. */
+    /** The post-window start-up: the onboarding session, software-update and account checks on a worker, then,
+        back on the message thread, the first screen and the first save (finishStartup). Returns at once. */
     void runStartupChecks (juce::ValueTree savedTree);
 
     juce::ValueTree getAppState() const { return appState; }
@@ -72,5 +73,8 @@ private:
     WorkerThreads workers;
 
     bool stopWorkers();
+    void finishStartup();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainApplication)
 };
 } // namespace tessary

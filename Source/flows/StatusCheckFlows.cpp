@@ -27,14 +27,19 @@ juce::var runStatusCheck (juce::ValueTree appState, bool tessaryUpdate, bool sof
     return postStatusCheck (context, getRequestTimeoutMs());
 }
 
+void startSoftwareUpdateApplier (juce::ValueTree appState, juce::var reply)
+{
+    startDetachedFlowWorker ([job = SoftwareUpdateReplyJob { std::move (appState), std::move (reply) }] {
+        applySoftwareUpdateInfo (job.appState, job.reply);
+    });
+}
+
 void refreshFromStatusCheck (juce::ValueTree appState, juce::var reply)
 {
     if (reply.toString().isEmpty())
         reply = runStatusCheck (appState, true, true, true, true);
 
-    startDetachedFlowWorker ([job = SoftwareUpdateReplyJob { appState, reply }] {
-        applySoftwareUpdateInfo (job.appState, job.reply);
-    });
+    startSoftwareUpdateApplier (appState, reply);
 
     applyTessaryUpdateInfo (appState, reply);
     applyUserHrtfInfo (appState, reply);

@@ -21,6 +21,10 @@ struct SoftwareUpdateReplyJob
 juce::var runStatusCheck (juce::ValueTree appState, bool tessaryUpdate, bool softwareUpdate, bool userHrtfInfo,
                           bool inAppMessages);
 
+/** Applies the software-update part of `reply` (applySoftwareUpdateInfo) on a detached worker that
+    waitForFlowWorkers waits for; it downloads the release notes, which nothing else waits on. Any thread. */
+void startSoftwareUpdateApplier (juce::ValueTree appState, juce::var reply);
+
 /** Applies a status-check reply to `appState`; when `reply` reads as an empty text it first runs a status check
     with all four sub-requests. The software-update part is applied on a detached worker (see
     waitForFlowWorkers); the tessary update, user HRTF information and in-app messages on the calling thread,

@@ -90,19 +90,21 @@ TEST_F (GameAudioMonitorTest, WarnsWhileTheRunningGameReceivesNoSignal)
     ASSERT_TRUE (noAudioText.endsWith ("[more_info_txt]"));
 
     AudioChecker checker;
-    ASSERT_TRUE (checker.isModuleLoaded()) << "found through the InstallPath and Library settings";
-    ASSERT_TRUE (checker.hasSignalTimeGetter());
     checker.setAppState (appState);
 
     auto game = startGame (AudioChecker::gameProcessName);
 
-    // The first check runs on the 32nd tick after reset and finds a new time.
+    // The first check runs on the 32nd tick after reset and finds a new time. The module is loaded by that
+    // check, not before: the monitor is made while the window is built.
     checker.reset();
     clearWarning();
     tick (checker, 31);
     EXPECT_EQ (warning(), unset);
+    EXPECT_FALSE (checker.isModuleLoaded());
     tick (checker, 1);
     EXPECT_EQ (warning(), "");
+    ASSERT_TRUE (checker.isModuleLoaded()) << "found through the InstallPath and Library settings";
+    ASSERT_TRUE (checker.hasSignalTimeGetter());
 
     // The same time at the next check: no audio.
     clearWarning();
@@ -165,7 +167,6 @@ TEST_F (GameAudioMonitorTest, WithoutThePluginModuleItNeverWarns)
     std::ofstream (folder.path() / "settings.conf") << "InstallPath = " << folder.path().string() << "\n"
                                                      << "Library = libKavrelSpatial.so\n";
     AudioChecker checker;
-    EXPECT_FALSE (checker.isModuleLoaded());
     checker.setAppState (appState);
     auto game = startGame (AudioChecker::gameProcessName);
 
@@ -173,6 +174,7 @@ TEST_F (GameAudioMonitorTest, WithoutThePluginModuleItNeverWarns)
     clearWarning();
     tick (checker, 100);
     EXPECT_EQ (warning(), "");
+    EXPECT_FALSE (checker.isModuleLoaded());
 }
 
 TEST_F (GameAudioMonitorTest, WatchingStartsAFreshPeriodAndStoppingEndsTheTicks)

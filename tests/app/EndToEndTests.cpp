@@ -90,13 +90,16 @@ protected:
     /** Starts the application and waits until its window shows the first screen at its full size. */
     void start()
     {
-        application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
+        launch();
+        ASSERT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 30s)) << "no window of the first screen's size";
+    }
 
-        ASSERT_TRUE (eventually ([&]
-        {
-            const auto info = windowInfo (mainWindow());
-            return mapStateIn (info) == MapState::viewable && geometryValue (info, "Width") == 720;
-        }, 30s)) << "no window of the first screen's size";
+    void launch() { application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {}); }
+
+    bool showsTheFirstScreen() const
+    {
+        const auto info = windowInfo (mainWindow());
+        return mapStateIn (info) == MapState::viewable && geometryValue (info, "Width") == 720;
     }
 
     /** The main window as it is now, or none while it is being made. It is made anew when it turns opaque at
@@ -180,12 +183,19 @@ protected:
 
     void runWithAWorkerInFlight (int resourcesDelayMs, const std::string& shutdownLine);
 
+    /** Saves the user data of an earlier run: hidden to the tray, in Spanish, with a session of its own. */
+    static void saveAnEarlierRun();
+
+    /** Launches the application while the service holds every status check, and waits until the first one
+        has arrived and the window is on the screen. */
+    void launchWhileTheServiceHoldsTheStatusCheck();
+
     /** A first run with neither a saved choice nor an install language, under the locale `lang` alone. */
     void startFirstRunUnder (const char* lang);
 
     /** Saves what the main window shows as `name`.png in the test's working folder (in the build folder) and
-        fails when it looks blank. */
-    void saveScreenshot (const std::string& name) const;
+        fails unless it is `size` with more than `colourFloor` colours (a screen: not blank). */
+    void saveScreenshot (const std::string& name, const std::string& size = "720x512", int colourFloor = 8) const;
 
     /** Every status check that the service received names `region`, the onboarding session `language`. */
     void expectRequestsName (const char* region, const char* language) const;
@@ -250,18 +260,20 @@ TEST_F (Application, QuitsWithItsDataSavedWhenTheDesktopSessionEnds)
 
 /** A run that starts from saved data while the links-table check at start-up waits `resourcesDelayMs` for the
     service, and is asked to quit as soon as that check is under way. */
+void Application::saveAnEarlierRun()
+{
+    auto earlier = juce::ValueTree (appStateType);
+    earlier.setProperty (AppStateKeys::Visible, false, nullptr);
+    earlier.setProperty (AppStateKeys::OnboardSessionID, "saved-session", nullptr);
+    earlier.setProperty (AppStateKeys::UILanguage, 3, nullptr);
+    earlier.setProperty (AppStateKeys::TEMP_TreeIsGrown, true, nullptr);
+    ASSERT_TRUE (getProgramDataFolder().createDirectory());
+    ASSERT_EQ (UserDataFile (UserDataFile::getDefaultFile(), {}).save (earlier), UserDataFile::SaveResult::written);
+}
+
 void Application::runWithAWorkerInFlight (int resourcesDelayMs, const std::string& shutdownLine)
 {
-    // Saved by an earlier run: hidden to the tray, with a session of its own.
-    {
-        auto earlier = juce::ValueTree (appStateType);
-        earlier.setProperty (AppStateKeys::Visible, false, nullptr);
-        earlier.setProperty (AppStateKeys::OnboardSessionID, "saved-session", nullptr);
-        earlier.setProperty (AppStateKeys::UILanguage, 3, nullptr);
-        earlier.setProperty (AppStateKeys::TEMP_TreeIsGrown, true, nullptr);
-        ASSERT_TRUE (getProgramDataFolder().createDirectory());
-        ASSERT_EQ (UserDataFile (UserDataFile::getDefaultFile(), {}).save (earlier), UserDataFile::SaveResult::written);
-    }
+    saveAnEarlierRun();
 
     service.fail ({ { "endpoint", "v1.0/resources" }, { "mode", "slow" }, { "delay_ms", resourcesDelayMs } });
 
@@ -291,6 +303,58 @@ TEST_F (Application, QuitsPromptlyWhenAWorkerOutlastsTheWait)
     runWithAWorkerInFlight (60000, "ending with a worker still running");
 }
 
+void Application::launchWhileTheServiceHoldsTheStatusCheck()
+{
+    saveAnEarlierRun();
+    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "hold" } });
+
+    launch();
+    ASSERT_TRUE (eventually ([&] { return ! service.requestsTo ("status-check/v1.0").isEmpty(); }, 30s));
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::viewable); }, 30s)) << "no window while start-up waits";
+}
+
+TEST_F (Application, AnswersWhileStartUpWaitsForTheServiceAndThenShowsTheAccountScreen)
+{
+    launchWhileTheServiceHoldsTheStatusCheck();
+
+    // No screen yet, but the window answers: the tray icon hides it and shows it again.
+    clickTrayIcon();
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::gone); }, 10s)) << "hidden while start-up waits";
+    clickTrayIcon();
+    ASSERT_TRUE (eventually ([&] { return mainWindowIs (MapState::viewable); }, 10s)) << "shown while start-up waits";
+    saveScreenshot ("before-the-first-screen", "100x100", 0);
+    EXPECT_FALSE (showsTheFirstScreen()) << "the account screen waits for start-up";
+    EXPECT_FALSE ((bool) savedUserData()[AppStateKeys::Visible]) << "nothing is saved before start-up is done";
+
+    // The service answers: the account screen follows, and the first save.
+    service.clearFailures();
+    service.release();
+    ASSERT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 30s)) << "no account screen after the reply";
+    EXPECT_GE (service.requestsTo ("status-check/v1.0").size(), 2) << "both status checks";
+    EXPECT_TRUE (eventually ([&] { return (bool) savedUserData()[AppStateKeys::Visible]; }, 10s)) << "the first save";
+    saveScreenshot ("account-after-held-start-up");
+
+    EXPECT_EQ (quit (60s).exitCode, 0);
+}
+
+TEST_F (Application, QuitsPromptlyWhileStartUpWaitsForTheService)
+{
+    launchWhileTheServiceHoldsTheStatusCheck();
+
+    const auto began = std::chrono::steady_clock::now();
+    const auto ended = quit (60s);
+    EXPECT_EQ (ended.exitCode, 0);
+    EXPECT_NE (ended.output.find ("Shutdown: ending with a worker still running\n"), std::string::npos) << ended.output;
+    EXPECT_LT (std::chrono::steady_clock::now() - began, 30s);
+
+    // Start-up had not finished: the earlier run's data stays as it was.
+    const auto saved = savedUserData();
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_EQ (saved[AppStateKeys::OnboardSessionID].toString(), "saved-session");
+    EXPECT_FALSE ((bool) saved[AppStateKeys::Visible]);
+    service.release();
+}
+
 void Application::startFirstRunUnder (const char* lang)
 {
     // The variables that would win over LANG are unset; the settings name no install language.
@@ -302,7 +366,7 @@ void Application::startFirstRunUnder (const char* lang)
     start();
 }
 
-void Application::saveScreenshot (const std::string& name) const
+void Application::saveScreenshot (const std::string& name, const std::string& size, int colourFloor) const
 {
     // xwd reads the window without grabbing the server: ImageMagick's import grabs it, and a capture stuck
     // holding the grab stalls every client of the display the tests share. What xwd reads is the screen, so
@@ -317,9 +381,9 @@ void Application::saveScreenshot (const std::string& name) const
             || runToEnd ("convert", { "xwd:" + dump, screenshot }).exitCode != 0)
             return false;
         const auto colours = runToEnd ("convert", { screenshot, "-format", "%k", "info:" }).output;
-        return std::atoi (colours.c_str()) > 8;
+        return std::atoi (colours.c_str()) > colourFloor;
     }, 10s)) << "the screenshot " << screenshot << " looks blank";
-    EXPECT_EQ (runToEnd ("identify", { "-format", "%wx%h", screenshot }).output, "720x512");
+    EXPECT_EQ (runToEnd ("identify", { "-format", "%wx%h", screenshot }).output, size);
 }
 
 void Application::expectRequestsName (const char* region, const char* language) const

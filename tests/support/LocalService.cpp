@@ -111,6 +111,7 @@ void LocalService::fail (std::initializer_list<std::pair<const char*, juce::var>
 }
 
 void LocalService::clearFailures() const { control ("clear-failures"); }
+void LocalService::release() const { control ("release"); }
 void LocalService::set (const juce::var& changes) const { control ("set", changes); }
 
 void LocalService::offerSoftwareUpdate (const juce::String& version) const

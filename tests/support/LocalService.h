@@ -26,7 +26,8 @@ namespace tessary::test
       JSON endpoints: "codes" (the normal reply with "http_status", "status_code" (null removes it),
                       "return_code", "exec_id", "part" + "part_status_code"/"part_return_code"/"part_missing"),
                       "drop", "malformed", "empty", "array", "body" (send "body"), "gzip" (the reply
-                      compressed), "slow" ("delay_ms");
+                      compressed), "slow" ("delay_ms"), "hold" (answered normally once release() is
+                      called; "hold_ms" guards a hang, default 120000);
       downloads:      "codes" ("http_status"), "drop", "short" ("after_bytes"), "stall" ("after_bytes",
                       "stall_ms"), "trickle" ("chunk_bytes", "interval_ms"), "no_length", "slow",
                       "redirect" ("redirects", "to_http": the last one to the plain-HTTP listener),
@@ -66,6 +67,9 @@ public:
     /** Adds a failure rule, given as name/value pairs (see the class comment). */
     void fail (std::initializer_list<std::pair<const char*, juce::var>> rule) const;
     void clearFailures() const;
+
+    /** Lets every request that a "hold" rule keeps waiting go on to its answer. */
+    void release() const;
 
     /** Changes the service's state: {"software_update": {...}, "account": {...}, "resources": {...},
         "tessary_update_message": text, "in_app_messages": [...], "installer": "signed"|"unsigned"|"bad_signature",

@@ -123,6 +123,7 @@ class ServiceState:
         self.lock = threading.Lock()
         self.log = []
         self.failures = []
+        self.released = threading.Event()
         self.sessions = {}
         self.next_profile = 1
         self.installer_kind = "signed"
@@ -478,7 +479,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                         "message": "No such endpoint"})
         with self.state.lock:
             failure = self.state.take_failure(path)
-        if failure and self.json_failure(failure):
+            released = self.state.released
+        if failure and failure.get("mode") == "hold":
+            released.wait(failure.get("hold_ms", 120000) / 1000.0)
+        elif failure and self.json_failure(failure):
             return
         try:
             request = json.loads(body.decode("utf-8"))
@@ -636,6 +640,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state.failures.append(arguments)
             elif action == "clear-failures":
                 state.failures.clear()
+            elif action == "release":
+                state.released.set()
+                state.released = threading.Event()
             elif action == "phone-finished":
                 return self.send_json(200, state.phone_finished(arguments.get("name")))
             elif action == "set":

@@ -13,8 +13,17 @@ AudioChecker* AudioChecker::getInstance()
     return &instance;
 }
 
-AudioChecker::AudioChecker()
+AudioChecker::AudioChecker() = default;
+
+AudioChecker::~AudioChecker()
 {
+    stopTimer();
+}
+
+void AudioChecker::loadPluginModule()
+{
+    moduleSearched = true;
+
     if (! pluginModule.open (platform::pluginModuleFileName))
     {
         const auto installPath = platform::readSetting ("InstallPath");
@@ -26,11 +35,6 @@ AudioChecker::AudioChecker()
 
     enableGetter = reinterpret_cast<EnableGetter> (pluginModule.getFunction ("getTessaryEnable"));
     signalTimeGetter = reinterpret_cast<SignalTimeGetter> (pluginModule.getFunction ("getLastNonZeroSignalTime"));
-}
-
-AudioChecker::~AudioChecker()
-{
-    stopTimer();
 }
 
 void AudioChecker::setAppState (juce::ValueTree tree)
@@ -71,6 +75,9 @@ void AudioChecker::timerCallback()
 
 void AudioChecker::check()
 {
+    if (! moduleSearched)
+        loadPluginModule();
+
     // A module without the enable export cannot say the personal HRTF is on, so the game counts as inactive.
     const bool active = platform::isProcessRunning (gameProcessName) && enableGetter != nullptr && enableGetter();
 

@@ -13,10 +13,10 @@ namespace tessary
 /** Watches, while the account screen is visible, whether the game's audio plugin still receives sound, and
     puts the localised no-audio warning into "TEMP_AudioErrorMessage" when it does not.
 
-    It loads the plugin module (libKavrelSpatial.so by name, else the file the "InstallPath" and "Library"
-    settings name) and reads the cross-process status block through its exports. The game counts as active
-    when a process "zorva_dx11.exe" runs and the module reports the personal HRTF as enabled; then two checks
-    that read the same last-signal time in a row mean no audio.
+    At its first check it loads the plugin module (libKavrelSpatial.so by name, else the file the "InstallPath"
+    and "Library" settings name) and from then on reads the cross-process status block through its exports.
+    The game counts as active when a process "zorva_dx11.exe" runs and the module reports the personal HRTF as
+    enabled; then two checks that read the same last-signal time in a row mean no audio.
 
     The application gives it the state with setAppState and hands it to the account screen, which starts a
     watching period (reset() and the timer at tickIntervalMs) each time it shows and stops the timer when it
@@ -33,7 +33,8 @@ public:
     /** The one monitor of the process, created on first use. */
     static AudioChecker* getInstance();
 
-    /** Loads the plugin module and resolves its two status exports (either may stay missing). */
+    /** Loads nothing yet: the account screen makes the monitor while the window is built, before it first
+        paints, and loading the module takes a while. */
     AudioChecker();
     ~AudioChecker() override;
 
@@ -64,7 +65,9 @@ private:
     std::int64_t lastSignalTime = noSignalTimeYet;
     int tickCount = 0;
     bool noAudio = false;
+    bool moduleSearched = false;
 
+    void loadPluginModule();
     void check();
     void setWarning (const juce::String& text);
 

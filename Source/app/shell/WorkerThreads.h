@@ -10,8 +10,8 @@
 
 namespace tessary
 {
-/** The worker threads the application starts for itself (the start-up resources check, the software-update
-    applier), kept so that shutdown can wait for them before the objects they use go.
+/** The worker threads the application starts for itself (the start-up resources check and account checks),
+    kept so that shutdown can wait for them before the objects they use go.
 
     A job owns copies of everything it touches (the shared `appState`, a copy of a reply), so a job that
     outlives a bounded wait still works on live data; what it must not meet are the listeners and
