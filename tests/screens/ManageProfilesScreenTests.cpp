@@ -157,7 +157,8 @@ TEST_F (ManageProfiles, Layout)
     EXPECT_EQ (s.errorDialog.getX(), 360 - width / 2);
     EXPECT_EQ (s.errorDialog.getY(), 57 + 10);
     EXPECT_EQ (s.errorDialog.getWidth(), width);
-    EXPECT_EQ (s.errorRefreshDialog.getBounds(), juce::Rectangle<int> (282, 165, 300, 60));
+    EXPECT_EQ (s.errorRefreshDialog.getBounds(),
+               juce::Rectangle<int> (282, 165, 300, juce::jmax (60, s.errorRefreshDialog.getNeededHeight())));
     EXPECT_EQ (s.removeConfirmDialog.getBounds(), juce::Rectangle<int> (110, 224, 500, 70));
     EXPECT_EQ (s.removeConfirmDialog.messageHeight, 30);
     EXPECT_EQ (s.changeNameAnimation.getBounds(), juce::Rectangle<int> (275, 251, 30, 30));

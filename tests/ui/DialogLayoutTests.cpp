@@ -96,6 +96,9 @@ TEST_F (DialogLayout, HorizontalCentresTheLinkUnderAOneLineMessage)
     {
         DialogWithButtonHorizontal dialog;
         setMeasuredText (dialog.linkButton, linkLNF, "Refresh", c.linkWidth);
+        // A small font, so that the line with the editor's border and indent fits the least row of 20.
+        dialog.messageTextEditor.setFont (juce::Font (10.0f));
+        dialog.setMessageText ("Please refresh.");
         expectLayout (dialog, { 0, 0, 400, 80 }, { { "message", { 4, 4, 392, 20 } }, { "link", c.link } });
         dialog.linkButton.setLookAndFeel (nullptr);
     }
@@ -111,11 +114,15 @@ TEST_F (DialogLayout, HorizontalGivesAWrappingMessageTheLinesItNeeds)
     dialog.setBounds (0, 0, 200, 50);
     const auto lines = dialog.messageTextEditor.getTextHeight();
     ASSERT_GT (lines, 2 * DialogWithButtonHorizontal::minimumMessageHeight) << "wraps to three lines or more";
-    EXPECT_EQ (dialog.getNeededHeight(), 4 + lines + 5 + 20 + 5 + 4);
+
+    // The editor draws its lines below its border and its top indent.
+    const auto& editor = dialog.messageTextEditor;
+    const auto row = lines + editor.getBorder().getTopAndBottom() + editor.getTopIndent();
+    EXPECT_EQ (dialog.getNeededHeight(), 4 + row + 5 + 20 + 5 + 4);
 
     dialog.setSize (200, dialog.getNeededHeight());
-    EXPECT_EQ (dialog.messageTextEditor.getBounds(), Rect (4, 4, 192, lines));
-    EXPECT_EQ (dialog.linkButton.getBounds(), Rect (66, 4 + lines + 5, 60, 20));
+    EXPECT_EQ (dialog.messageTextEditor.getBounds(), Rect (4, 4, 192, row));
+    EXPECT_EQ (dialog.linkButton.getBounds(), Rect (66, 4 + row + 5, 60, 20));
     dialog.linkButton.setLookAndFeel (nullptr);
 }
 

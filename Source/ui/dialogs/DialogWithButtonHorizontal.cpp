@@ -31,7 +31,10 @@ void DialogWithButtonHorizontal::resized()
 
 int DialogWithButtonHorizontal::getMessageHeight() const
 {
-    return juce::jmax (minimumMessageHeight, messageTextEditor.getTextHeight());
+    // The editor draws its text below its border and top indent, so the row holds those as well.
+    const auto textHeight = messageTextEditor.getTextHeight() + messageTextEditor.getBorder().getTopAndBottom()
+                            + messageTextEditor.getTopIndent();
+    return juce::jmax (minimumMessageHeight, textHeight);
 }
 
 int DialogWithButtonHorizontal::getNeededHeight() const
