@@ -19,13 +19,23 @@ struct MalformedText
     std::string text;
 };
 
+/** The form 64 times over: the framework sizes its copy by what it decodes (an overlong form as one byte, a lone
+    continuation or lead byte as the end of the text) but copies the raw bytes, so repeats write far past it. */
+std::string Repeated (const char* form)
+{
+    std::string text;
+    for (int i = 0; i < 64; ++i)
+        text += form;
+    return text;
+}
+
 const MalformedText malformedTexts[] = {
-    { "overlong form", "key\xC0\xAF" },
-    { "overlong three-byte form", "\xE0\x80\xAF" },
-    { "truncated sequence", "ab\xE2\x82" },
-    { "lone continuation byte", "a\x80z" },
-    { "lone lead byte", "x\xE2y" },
-    { "5-byte form", "\xF8\x88\x80\x80\x80" },
+    { "overlong form", Repeated ("\xC0\xAF") },
+    { "overlong three-byte form", Repeated ("\xE0\x80\xAF") },
+    { "truncated sequence", Repeated ("\xF0\x9F\x98z") },
+    { "lone continuation byte", Repeated ("a\x80z") },
+    { "lone lead byte", Repeated ("\xF0z") },
+    { "5-byte form", Repeated ("\xF8\x88\x80\x80\x80") },
     { "longer than 1,024 bytes", std::string (1025, 'k') },
 };
 
