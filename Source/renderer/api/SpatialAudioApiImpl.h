@@ -21,8 +21,8 @@
 
 namespace spatial
 {
-class GraphManager;
 class AmbisonicBinauralDecoderNode;
+class GraphManager;
 class ShBinauralDecoder;
 struct SourceChain;
 
@@ -38,8 +38,8 @@ struct SourceChain;
     The personal profile: LoadKavrelData starts the profile library's loader, whose callbacks (ProfileCallbacks.h)
     reach this renderer through its ProfileLoaderLink and call SetKavrelHRTF, EnableHpeq and EnablePresetEq on
     the loader's thread. A personal HRTF file is read, checked and built from without any lock; one loader lock
-    serialises only the installing of filter sets and equalisers and EnablePersonalHrtf, which never waits for
-    it; the audio thread never takes it. A filter set is switched by an atomic store in each decoder node, and
+    serialises the installing of personal filter sets, the equaliser switches and EnablePersonalHrtf, which never
+    waits for it; the audio thread never takes it. A filter set is switched by an atomic store in each decoder node, and
     is freed or cleared only after the audio thread has finished the graph pass that may still decode with it
     (RenderPassFence). */
 class SpatialAudioApiImpl final : public SpatialAudioApi
