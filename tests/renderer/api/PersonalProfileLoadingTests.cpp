@@ -1,7 +1,7 @@
 // A personal HRTF file that keeps the SOFA library busy delays only its own load: the personal-HRTF switch, the
-// audio thread, later loads and the renderer's destruction go on. This binary's mysofa_load stands in for
-// libmysofa's: it holds every file whose name contains "held" until the test lets it go, then reads it with
-// libmysofa's own.
+// audio thread, later loads and the renderer's destruction go on; and a file too large is never handed to the
+// library. This binary's mysofa_load stands in for libmysofa's: it counts its calls and holds every file whose
+// name contains "held" until the test lets it go, then reads it with libmysofa's own.
 #include "PersonalProfileSupport.h"
 
 #include "KavrelSpatial.h"
@@ -27,6 +27,7 @@ struct HeldReads
     std::condition_variable changed;
     int waiting = 0;
     bool released = false;
+    int calls = 0;
 
     void WaitUntilHolding (int count)
     {
@@ -46,6 +47,7 @@ struct HeldReads
         const std::lock_guard hold (lock);
         waiting = 0;
         released = false;
+        calls = 0;
     }
 };
 
@@ -56,6 +58,10 @@ extern "C" MYSOFA_HRTF* mysofa_load (const char* filename, int* err)
 {
     using Load = MYSOFA_HRTF* (*) (const char*, int*);
     static const auto libraryLoad = reinterpret_cast<Load> (::dlsym (RTLD_NEXT, "mysofa_load"));
+    {
+        const std::lock_guard hold (heldReads.lock);
+        ++heldReads.calls;
+    }
     if (std::strstr (filename, "held") != nullptr)
     {
         std::unique_lock hold (heldReads.lock);
@@ -158,5 +164,22 @@ TEST_F (HeldPersonalLoad, TheRendererIsDestroyedWithoutWaitingForTheRead)
     heldReads.Release();
     loader.join();
     EXPECT_FALSE (heldResult) << "the renderer had gone when the file was read";
+}
+TEST_F (HeldPersonalLoad, AFileLargerThanTheBoundNeverReachesTheLibrary)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    auto& impl = Impl (*api);
+
+    // A good file with zeros after its end (sparse: no disk used).
+    const auto padded = folder.path() / "padded.sofa";
+    std::filesystem::copy_file (TestSofa ("analytic_48k.sofa"), padded);
+    std::filesystem::resize_file (padded, SofaHrtfReader::kMaxFileBytes + 1);
+
+    EXPECT_FALSE (impl.SetKavrelHRTF (padded.string().c_str()));
+    EXPECT_EQ (heldReads.calls, 0);
+
+    std::filesystem::resize_file (padded, SofaHrtfReader::kMaxFileBytes);
+    impl.SetKavrelHRTF (padded.string().c_str());
+    EXPECT_EQ (heldReads.calls, 1) << "a file of the bound's size is read";
 }
 } // namespace
