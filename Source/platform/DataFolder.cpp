@@ -1,27 +1,19 @@
 #include "platform/DataFolder.h"
 
-#include <cstdlib>
+#include "platform/TextHelpers.h"
 
 namespace tessary::platform
 {
-namespace
-{
-const char* nonEmptyEnvironment (const char* name)
-{
-    const char* value = std::getenv (name);
-    return (value != nullptr && *value != '\0') ? value : nullptr;
-}
-} // namespace
 
 std::filesystem::path getCommonApplicationDataDirectory()
 {
-    if (const char* root = nonEmptyEnvironment ("TESSARY_DATA_ROOT"))
+    if (const char* root = readEnvironment ("TESSARY_DATA_ROOT"))
         return root;
 
-    if (const char* xdg = nonEmptyEnvironment ("XDG_DATA_HOME"))
+    if (const char* xdg = readEnvironment ("XDG_DATA_HOME"))
         return xdg;
 
-    if (const char* home = nonEmptyEnvironment ("HOME"))
+    if (const char* home = readEnvironment ("HOME"))
         return std::filesystem::path (home) / ".local" / "share";
 
     return std::filesystem::temp_directory_path();

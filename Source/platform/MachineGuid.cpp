@@ -26,7 +26,7 @@ std::optional<std::string> readIdentifierFile (const std::filesystem::path& file
 
     const auto text = trimmed (*content);
 
-    if (text.empty())
+    if (text.empty() || ! checkedOutsideText (text))
         return std::nullopt;
 
     return std::string (text);

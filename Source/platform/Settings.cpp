@@ -3,8 +3,6 @@
 #include "platform/FileReading.h"
 #include "platform/TextHelpers.h"
 
-#include <cstdlib>
-
 namespace tessary::platform
 {
 namespace
@@ -17,7 +15,7 @@ constexpr std::size_t maxSettingsFileSize = 1024 * 1024;
 
 std::filesystem::path getSettingsFilePath()
 {
-    if (const char* path = std::getenv ("TESSARY_SETTINGS_FILE"); path != nullptr && *path != '\0')
+    if (const char* path = readEnvironment ("TESSARY_SETTINGS_FILE"))
         return path;
 
     return defaultSettingsFile;
@@ -46,8 +44,9 @@ std::string readSetting (std::string_view name)
         if (equals == std::string_view::npos)
             continue;
 
+        // A value that is too long or not UTF-8 counts as not set.
         if (equalsIgnoringAsciiCase (trimmed (text.substr (0, equals)), name))
-            return std::string (trimmed (text.substr (equals + 1)));
+            return std::string (checkedOutsideText (trimmed (text.substr (equals + 1))).value_or (std::string_view()));
     }
 
     return {};

@@ -1,7 +1,8 @@
 #include "platform/SystemLocale.h"
 
+#include "platform/TextHelpers.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <initializer_list>
 
 namespace tessary::platform
@@ -26,7 +27,7 @@ std::string changeCase (std::string_view text, bool upper)
 std::string_view firstSetVariable (std::initializer_list<const char*> variables)
 {
     for (const auto* variable : variables)
-        if (const char* value = std::getenv (variable); value != nullptr && *value != '\0')
+        if (const char* value = readEnvironment (variable))
             return value;
 
     return {};

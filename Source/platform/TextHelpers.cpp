@@ -1,5 +1,8 @@
 #include "platform/TextHelpers.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace tessary::platform
 {
 namespace
@@ -9,6 +12,29 @@ constexpr std::string_view blanks = " \t\r\n";
 constexpr char toLowerAscii (char c) noexcept
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char> (c - 'A' + 'a') : c;
+}
+
+bool isContinuation (unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
+
+/** The length of the sequence that `lead` opens, and the range its second byte must lie in so that the
+    sequence is neither overlong nor above U+10FFFF; 0 for a byte that opens nothing. */
+struct SequenceRule
+{
+    int length;
+    unsigned char secondMin, secondMax;
+};
+
+SequenceRule ruleFor (unsigned char lead) noexcept
+{
+    if (lead < 0x80) return { 1, 0, 0 };
+    if (lead < 0xC2) return { 0, 0, 0 }; // continuation bytes, and C0/C1 which only start overlong forms
+    if (lead < 0xE0) return { 2, 0x80, 0xBF };
+    if (lead == 0xE0) return { 3, 0xA0, 0xBF };
+    if (lead < 0xF0) return { 3, 0x80, 0xBF };
+    if (lead == 0xF0) return { 4, 0x90, 0xBF };
+    if (lead < 0xF4) return { 4, 0x80, 0xBF };
+    if (lead == 0xF4) return { 4, 0x80, 0x8F };
+    return { 0, 0, 0 };
 }
 } // namespace
 
@@ -32,5 +58,50 @@ bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept
             return false;
 
     return true;
+}
+bool isValidUtf8 (std::string_view bytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    const auto size = bytes.size();
+
+    for (std::size_t i = 0; i < size;)
+    {
+        const auto rule = ruleFor (p[i]);
+
+        if (rule.length == 0 || size - i < static_cast<std::size_t> (rule.length))
+            return false;
+
+        if (rule.length > 1)
+        {
+            if (p[i + 1] < rule.secondMin || p[i + 1] > rule.secondMax)
+                return false;
+
+            for (int k = 2; k < rule.length; ++k)
+                if (! isContinuation (p[i + static_cast<std::size_t> (k)]))
+                    return false;
+        }
+
+        i += static_cast<std::size_t> (rule.length);
+    }
+
+    return true;
+}
+
+std::optional<std::string_view> checkedOutsideText (std::string_view text) noexcept
+{
+    if (text.size() > maxOutsideTextBytes || ! isValidUtf8 (text))
+        return std::nullopt;
+
+    return text;
+}
+
+const char* readEnvironment (const char* name) noexcept
+{
+    const char* value = std::getenv (name);
+
+    if (value == nullptr || *value == '\0')
+        return nullptr;
+
+    return checkedOutsideText ({ value, strnlen (value, maxOutsideTextBytes + 1) }) ? value : nullptr;
 }
 } // namespace tessary::platform

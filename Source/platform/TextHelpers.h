@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace tessary::platform
@@ -9,4 +11,19 @@ std::string_view trimmed (std::string_view text) noexcept;
 
 /** True when `a` and `b` are equal once ASCII letters are folded to lower case. */
 bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept;
+
+/** True when `bytes` is well-formed UTF-8: no overlong forms, no truncated sequences or stray continuation
+    bytes, nothing above U+10FFFF. Encoded surrogates pass: the framework itself writes them for the escaped
+    surrogate pairs of JSON texts, and decodes them back byte for byte. Zero bytes are characters like any other. */
+bool isValidUtf8 (std::string_view bytes) noexcept;
+
+/** Longest text taken from the environment, the settings file or the machine-id file. */
+inline constexpr std::size_t maxOutsideTextBytes = 4096;
+
+/** `text` when it is at most maxOutsideTextBytes long and valid UTF-8, else nothing: every text that comes from
+    the environment, the settings file or the machine-id file passes this before anything uses it. */
+std::optional<std::string_view> checkedOutsideText (std::string_view text) noexcept;
+
+/** The environment variable's value when it is set, not empty and passes checkedOutsideText; else null. */
+const char* readEnvironment (const char* name) noexcept;
 } // namespace tessary::platform

@@ -1,8 +1,7 @@
 #include "service/ServiceSettings.h"
 
 #include "platform/Settings.h"
-
-#include <cstdlib>
+#include "platform/TextHelpers.h"
 
 namespace tessary
 {
@@ -11,7 +10,7 @@ namespace
 std::string fromEnvironmentOrSetting (const char* variable, std::string_view key)
 {
     if (variable != nullptr)
-        if (const char* value = std::getenv (variable); value != nullptr && *value != '\0')
+        if (const char* value = platform::readEnvironment (variable))
             return value;
 
     return platform::readSetting (key);

@@ -40,6 +40,10 @@ TEST (MachineGuid, ReadsTheIdentifierText)
         { "empty file is unreadable", "", std::nullopt },
         { "blank file is unreadable", " \n", std::nullopt },
         { "missing file is unreadable", std::nullopt, std::nullopt },
+        { "overlong form is unreadable", "3d1219c7\xC0\xAF\n", std::nullopt },
+        { "truncated sequence is unreadable", "3d1219c7\xE2\x82", std::nullopt },
+        { "lone continuation byte is unreadable", "3d12\x80" "19c7", std::nullopt },
+        { "5-byte form is unreadable", "\xF8\x88\x80\x80\x80", std::nullopt },
     };
 
     for (const auto& testCase : cases)

@@ -35,6 +35,12 @@ const SettingsCase settingsCases[] = {
     { "line without '=' is ignored", "InstLang\nLibrary = y\n", "InstLang", "" },
     { "prefix of a key does not match", "InstLangX = JA\n", "InstLang", "" },
     { "empty file", "", "InstLang", "" },
+    { "UTF-8 value", "InstallPath = /opt/K\xC3\xA4vrel\n", "InstallPath", "/opt/K\xC3\xA4vrel" },
+    { "overlong form counts as not set", "InstLang = \xC0\xAF\n", "InstLang", "" },
+    { "truncated sequence counts as not set", "InstLang = ab\xE2\x82\n", "InstLang", "" },
+    { "lone continuation byte counts as not set", "InstLang = a\x80z\n", "InstLang", "" },
+    { "lone lead byte counts as not set", "InstLang = x\xE2y\n", "InstLang", "" },
+    { "5-byte form counts as not set", "InstLang = \xF8\x88\x80\x80\x80\n", "InstLang", "" },
 };
 } // namespace
 
@@ -50,6 +56,17 @@ TEST (Settings, ReadsKeyValueLines)
 
         EXPECT_EQ (tessary::platform::readSetting (testCase.key), testCase.expected);
     }
+}
+
+TEST (Settings, OverlongValueCountsAsNotSet)
+{
+    TemporaryDirectory folder;
+    const auto file = folder.path() / "settings.conf";
+    std::ofstream (file) << "InstallPath = " << std::string (4097, 'a') << "\nLibrary = " << std::string (4096, 'b') << "\n";
+    ScopedEnvironment settings ("TESSARY_SETTINGS_FILE", file.string());
+
+    EXPECT_EQ (tessary::platform::readSetting ("InstallPath"), "");
+    EXPECT_EQ (tessary::platform::readSetting ("Library"), std::string (4096, 'b'));
 }
 
 TEST (Settings, UnreadableFileReadsEmpty)
@@ -99,6 +116,8 @@ TEST (DataFolder, RootFollowsTheEnvironment)
         { "then the XDG data home", std::nullopt, "/x/share", "/home/u", "/x/share" },
         { "an empty value counts as unset", "", "", "/home/u", "/home/u/.local/share" },
         { "then the home folder", std::nullopt, std::nullopt, "/home/u", "/home/u/.local/share" },
+        { "malformed UTF-8 counts as unset", "/srv/\xC0\xAF", "/x/\x80", "/home/u", "/home/u/.local/share" },
+        { "an overlong value counts as unset", std::string (4097, 'r'), "/x/share", "/home/u", "/x/share" },
     };
 
     for (const auto& testCase : cases)

@@ -4,14 +4,12 @@
 
 #include "library/queries/Launchers.h"
 #include "library/queries/SessionQueries.h"
+#include "library/api/CText.h"
 #include "library/session/SessionFile.h"
 
 namespace
 {
-juce::String fromC (const char* text)
-{
-    return juce::String::fromUTF8 (text != nullptr ? text : "");
-}
+using tessary::library::textFromC;
 
 /** The result of `query`, or `fallback` when it throws. */
 template <typename Result, typename Query>
@@ -66,12 +64,20 @@ SessionResult getLocalSessionID (int index)
 
 LocalSessionInfo getLocalSessionInfo (const char* sessionKey)
 {
-    return guarded (noSessionInfo(), [sessionKey] { return tessary::library::findSessionInfo (fromC (sessionKey)); });
+    return guarded (noSessionInfo(), [sessionKey]
+    {
+        const auto key = textFromC (sessionKey);
+        return key ? tessary::library::findSessionInfo (*key) : noSessionInfo();
+    });
 }
 
 LocalSessionInfo2* getLocalSessionInfo2 (const char* sessionKey)
 {
-    return guarded<LocalSessionInfo2*> (nullptr, [sessionKey] { return tessary::library::makeSessionInfo2 (fromC (sessionKey)); });
+    return guarded<LocalSessionInfo2*> (nullptr, [sessionKey]
+    {
+        const auto key = textFromC (sessionKey);
+        return key ? tessary::library::makeSessionInfo2 (*key) : nullptr;
+    });
 }
 
 void freeLocalSessionInfo2 (LocalSessionInfo2* info)
@@ -97,7 +103,11 @@ const char* getKavrelWebAppURL (const char* sessionKey, const char* language)
     guarded ([&]
     {
         webAppUrl.clear();
-        webAppUrl = tessary::library::getWebAppUrl (fromC (sessionKey), fromC (language)).toStdString();
+        const auto key = textFromC (sessionKey);
+        const auto lang = textFromC (language);
+
+        if (key && lang)
+            webAppUrl = tessary::library::getWebAppUrl (*key, *lang).toStdString();
     });
 
     return webAppUrl.c_str();
@@ -105,7 +115,12 @@ const char* getKavrelWebAppURL (const char* sessionKey, const char* language)
 
 bool launchKavrelWebApp (const char* sessionKey, const char* language)
 {
-    return guarded (false, [&] { return tessary::library::launchWebApp (fromC (sessionKey), fromC (language)); });
+    return guarded (false, [&]
+    {
+        const auto key = textFromC (sessionKey);
+        const auto lang = textFromC (language);
+        return key && lang && tessary::library::launchWebApp (*key, *lang);
+    });
 }
 
 bool launchKavrelBrevankoApp (void)

@@ -2,18 +2,27 @@
 // Nothing thrown inside may reach the host, which is a game: each export reports a failure in its own way.
 #include "KavrelSpatial.h"
 
+#include "library/api/CText.h"
 #include "library/sync/AsyncSync.h"
 #include "library/sync/ProfileSync.h"
 
 namespace
 {
-tessary::library::SyncArguments makeArguments (const char* sessionKey, const char* language, bool force,
-                                               HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb,
-                                               EqIdCallback presetEqCb, void* user)
+/** The arguments of a synchronisation; nothing when a text is too long or not valid UTF-8 (null is empty). */
+std::optional<tessary::library::SyncArguments> makeArguments (const char* sessionKey, const char* language,
+                                                              bool force, HrtfLoadCallback hrtfCb,
+                                                              EqIdCallback hpeqCb, EqIdCallback presetEqCb,
+                                                              void* user)
 {
+    const auto key = tessary::library::textFromC (sessionKey);
+    const auto lang = tessary::library::textFromC (language);
+
+    if (! key || ! lang)
+        return std::nullopt;
+
     tessary::library::SyncArguments arguments;
-    arguments.sessionKey = juce::String::fromUTF8 (sessionKey != nullptr ? sessionKey : "");
-    arguments.language = juce::String::fromUTF8 (language != nullptr ? language : "");
+    arguments.sessionKey = *key;
+    arguments.language = *lang;
     arguments.force = force;
     arguments.hrtfCb = hrtfCb;
     arguments.hpeqCb = hpeqCb;
@@ -31,10 +40,17 @@ SessionResult getKavrelData (const char* sessionKey, const char* language, bool 
     int ownStage = 0;
     int64_t ownTotal = 0, ownRemaining = 0;
     bool noCancel = false;
+    SessionResult notRun {};
+    notRun.code = SyncResultNoResponse;
 
     try
     {
-        auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
+        auto taken = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
+
+        if (! taken)
+            return notRun;
+
+        auto& arguments = *taken;
         arguments.stage = stage != nullptr ? stage : &ownStage;
         arguments.totalBytes = totalBytes != nullptr ? totalBytes : &ownTotal;
         arguments.remainingBytes = remainingBytes != nullptr ? remainingBytes : &ownRemaining;
@@ -44,9 +60,7 @@ SessionResult getKavrelData (const char* sessionKey, const char* language, bool 
     catch (...)
     {
         // Only taking the arguments can fail here; the synchronisation never ran.
-        SessionResult result {};
-        result.code = SyncResultNoResponse;
-        return result;
+        return notRun;
     }
 }
 
@@ -57,8 +71,15 @@ void getKavrelDataAsync (const char* sessionKey, const char* language, bool forc
     try
     {
         auto arguments = makeArguments (sessionKey, language, force, hrtfCb, hpeqCb, presetEqCb, user);
-        arguments.cancel = cancel;
-        tessary::library::startProfileSync (arguments, statusCb, statusUser);
+
+        if (! arguments)
+        {
+            tessary::library::reportNotStarted (statusCb, statusUser, true);
+            return;
+        }
+
+        arguments->cancel = cancel;
+        tessary::library::startProfileSync (*arguments, statusCb, statusUser);
     }
     catch (...)
     {

@@ -837,7 +837,13 @@ bool SpatialAudioApiImpl::EnablePersonalHrtf (bool enable, int variant)
 {
     if (! IsComplete())
         return false;
-    const std::lock_guard loader (loaderMutex);
+    // Hosts call this from their audio thread: it never waits for a profile load that is installing its sets.
+    const std::unique_lock loader (loaderMutex, std::try_to_lock);
+    if (! loader.owns_lock())
+    {
+        GetNullLogSink() << "The personal HRTF cannot be switched while a personal profile is being installed";
+        return false;
+    }
     return SwitchFilterSets (enable, variant);
 }
 
@@ -876,48 +882,67 @@ bool SpatialAudioApiImpl::SwitchFilterSets (bool enable, int variant)
 
 bool SpatialAudioApiImpl::SetKavrelHRTF (const char* path)
 {
-    LogKr ("Calling SetKavrelHRTF");
-    if (path == nullptr || *path == '\0' || ! IsComplete())
-        return false;
-
-    const std::lock_guard loader (loaderMutex);
-    const bool wasOn = personalHrtfEnabled.load();
     try
     {
-        if (wasOn)
-            SwitchFilterSets (false, 0);
-
-        personalHrtfFile = PersonalHrtfFile (path);
-        if (! personalHrtfFile.Load() || ! BuildAndInstallPersonalSets())
-            return false;
+        return SetKavrelHRTF (ReadPersonalHrtf (path));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
+}
 
-    if (wasOn)
-        SwitchFilterSets (true, 0);
+bool SpatialAudioApiImpl::SetKavrelHRTF (const PersonalHrtfLoad& load)
+{
+    LogKr ("Calling SetKavrelHRTF");
+    if (! load.loaded || ! IsComplete())
+        return false;
+    try
+    {
+        auto sets = BuildPersonalSets (load.file);
+        if (sets.empty())
+            return false;
+
+        const std::lock_guard loader (loaderMutex);
+        if (load.number < installedPersonalLoad)
+        {
+            GetNullLogSink() << "A personal HRTF loaded later is installed already; this one is dropped";
+            return false;
+        }
+        InstallPersonalSets (std::move (sets));
+        installedPersonalLoad = load.number;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     return true;
 }
 
-bool SpatialAudioApiImpl::BuildAndInstallPersonalSets()
+SpatialAudioApiImpl::PersonalSets SpatialAudioApiImpl::BuildPersonalSets (const PersonalHrtfFile& file) const
 {
-    const auto& nodes = graphManager->GetDecoderNodes();
-    std::vector<std::pair<AmbisonicBinauralDecoderNode*, std::unique_ptr<ShBinauralDecoder>>> built;
-    for (const auto& [order, node] : nodes)
+    PersonalSets sets;
+    for (const auto& [order, node] : graphManager->GetDecoderNodes())
     {
-        auto decoder = BuildPersonalHrirFilters (personalHrtfFile, order);
+        auto decoder = BuildPersonalHrirFilters (file, order);
         if (decoder == nullptr)
-            return false;
-        built.emplace_back (node.get(), std::move (decoder));
+            return {};
+        sets.emplace_back (node.get(), std::move (decoder));
     }
+    return sets;
+}
 
-    // No personal set is active here (the switch is off and the audio thread has moved past them), so the
-    // sets they replace can go now.
-    for (auto& [node, decoder] : built)
+void SpatialAudioApiImpl::InstallPersonalSets (PersonalSets sets)
+{
+    // The switch goes off first, so no personal set is active (the audio thread has moved past them) and the
+    // sets being replaced can go now; it comes back on with the new ones.
+    const bool wasOn = personalHrtfEnabled.load();
+    if (wasOn)
+        SwitchFilterSets (false, 0);
+    for (auto& [node, decoder] : sets)
         node->InstallPersonalDecoder (std::move (decoder));
-    return true;
+    if (wasOn)
+        SwitchFilterSets (true, 0);
 }
 
 std::unique_ptr<ShBinauralDecoder> SpatialAudioApiImpl::BuildPersonalHrirFilters (const PersonalHrtfFile& file,

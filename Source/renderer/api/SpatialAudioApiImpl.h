@@ -5,9 +5,10 @@
 #include "renderer/api/SpatialAudioApi.h"
 #include "renderer/buffers/AudioBuffer.h"
 #include "renderer/convolution/FftEngine.h"
+#include "renderer/personal/PersonalHrtfLoad.h"
+#include "renderer/settings/RendererConstants.h"
 #include "renderer/settings/RendererSettings.h"
 #include "renderer/tasks/TaskQueue.h"
-#include "sofa/PersonalHrtfFile.h"
 
 #include <atomic>
 #include <cstddef>
@@ -15,10 +16,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spatial
 {
+class AmbisonicBinauralDecoderNode;
 class GraphManager;
 class ShBinauralDecoder;
 struct SourceChain;
@@ -34,17 +37,19 @@ struct SourceChain;
 
     The personal profile: LoadKavrelData starts the profile library's loader, whose callbacks (ProfileCallbacks.h)
     reach this renderer through its ProfileLoaderLink and call SetKavrelHRTF, EnableHpeq and EnablePresetEq on
-    the loader's thread. One loader lock serialises those and EnablePersonalHrtf; the audio thread never takes it.
-    A filter set is switched by an atomic store in each decoder node, and is freed or cleared only after the
-    audio thread has finished the graph pass that may still decode with it (RenderPassFence). */
+    the loader's thread. A personal HRTF file is read, checked and built from without any lock; one loader lock
+    serialises the installing of personal filter sets, the equaliser switches and EnablePersonalHrtf, which never
+    waits for it; the audio thread never takes it. A filter set is switched by an atomic store in each decoder node, and
+    is freed or cleared only after the audio thread has finished the graph pass that may still decode with it
+    (RenderPassFence). */
 class SpatialAudioApiImpl final : public SpatialAudioApi
 {
 public:
     static constexpr std::size_t kTaskQueueCapacity = 25600;
     static constexpr std::size_t kMaxFramesPerBuffer = 16384;
     static constexpr std::size_t kMinFramesPerBuffer = 32;
-    static constexpr int kMinSampleRate = 8000;
-    static constexpr int kMaxSampleRate = 384000;
+    static constexpr int kMinSampleRate = kMinRendererSampleRate;
+    static constexpr int kMaxSampleRate = kMaxRendererSampleRate;
 
     SpatialAudioApiImpl (std::size_t numChannels, std::size_t framesPerBuffer, int sampleRate);
     ~SpatialAudioApiImpl() override;
@@ -105,11 +110,15 @@ public:
     /** The same for the preset EQ (ids 1 to 3). */
     bool EnablePresetEq (std::size_t presetEqId);
 
-    /** Loads the personal HRTF file at `path` and builds the personal filter sets of orders 1 to 3 from it, all
-        or none. While the personal HRTF is on it goes off for the rebuild and comes back on with the new sets
-        when they were built; a failure leaves it off. False for a null or empty path, an unreadable or unusable
-        file, a direction missing for any order, or an allocation failure. Any thread but the audio thread. */
+    /** Loads the personal HRTF file at `path` (ReadPersonalHrtf), then installs it as the overload below. */
     bool SetKavrelHRTF (const char* path);
+    /** Builds the personal filter sets of orders 1 to 3 from a load's file and installs them, all or none. While
+        the personal HRTF is on it goes off for the installing and comes back on with the new sets. False, with
+        nothing changed, for a load that read no file, a file unusable at this renderer's rate, a direction
+        missing for any order, an allocation failure, and a load that began before the one whose sets are
+        installed. Building takes no lock; only the installing takes the loader lock. Any thread but the audio
+        thread. */
+    bool SetKavrelHRTF (const PersonalHrtfLoad& load);
 
     /** The personal filter set of one order (1 to 3) from a loaded file, at the renderer's own sample rate, with an
         FFT engine of its own; null when the file cannot give one. Touches no renderer state. */
@@ -168,7 +177,6 @@ private:
     std::atomic<std::int32_t> nextSourceId { 0 };
     // Sources added and not yet removed, queued adds included; an add beyond the graph's limit is refused.
     std::atomic<std::size_t> claimedSources { 0 };
-    PersonalHrtfFile personalHrtfFile;
     std::atomic<bool> personalHrtfEnabled { false };
     int targetSampleRate = 44100;
     std::unique_ptr<FftEngine> hpeqFft;
@@ -181,8 +189,11 @@ private:
     // Set once at construction; the stages themselves are swapped by EQ switches under their mutex.
     bool eqStagesBuilt = false;
 
-    // Serialises SetKavrelHRTF, the personal-HRTF switch and the EQ switches; never taken on the audio thread.
+    // Serialises installing personal sets, the personal-HRTF switch and the EQ switches; never taken on the audio
+    // thread.
     std::mutex loaderMutex;
+    // The number of the load whose personal sets are installed (0: none); guarded by the loader lock.
+    std::uint64_t installedPersonalLoad = 0;
     RenderPassFence renderPasses;
     // Made last and released first: no callback may reach a renderer that is being taken apart.
     std::unique_ptr<ProfileLoaderLink> loaderLink;
@@ -209,7 +220,11 @@ private:
     /** With the loader lock held: every order to the chosen set, or every order to its built-in set when one
         lacks it; then waits until no pass decodes with a set left behind. True when the chosen sets run. */
     bool SwitchFilterSets (bool enable, int variant);
-    bool BuildAndInstallPersonalSets();
+    using PersonalSets = std::vector<std::pair<AmbisonicBinauralDecoderNode*, std::unique_ptr<ShBinauralDecoder>>>;
+    /** Every order's personal set from the file, or none. No lock. */
+    PersonalSets BuildPersonalSets (const PersonalHrtfFile& file) const;
+    /** With the loader lock held: the sets replace the personal sets, off the audio thread's way. */
+    void InstallPersonalSets (PersonalSets sets);
 
     template <typename Stage>
     bool SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage, std::unique_ptr<FftEngine>& fft,

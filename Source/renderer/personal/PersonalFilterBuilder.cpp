@@ -231,12 +231,27 @@ std::vector<int> MatchMeasuredDirections (const std::vector<float>& pairs, const
     return matched;
 }
 
-bool IsUsablePersonalHrtf (const PersonalHrtfFile& file)
+std::size_t MaxPersonalIrLength (int targetSampleRate)
+{
+    constexpr int kLimitRate = 48000;
+    const auto limit = static_cast<std::size_t> (kMaxPersonalIrLength);
+    return targetSampleRate <= kLimitRate ? limit : limit * static_cast<std::size_t> (targetSampleRate) / kLimitRate;
+}
+
+bool IsUsablePersonalHrtf (const PersonalHrtfFile& file, int targetSampleRate)
 {
     const long long measurements = file.GetMeasurementCount();
     const long long length = file.GetIrLength();
-    if (file.GetReceiverCount() != 2 || file.GetSampleRate() <= 0 || measurements < 1 || length < 1
-        || length > kMaxPersonalIrLength)
+    const int rate = file.GetSampleRate();
+    const auto acceptedRate = [] (int r) { return r >= kMinRendererSampleRate && r <= kMaxRendererSampleRate; };
+    if (file.GetReceiverCount() != 2 || ! acceptedRate (rate) || ! acceptedRate (targetSampleRate)
+        || measurements < 1 || length < SofaHrtfReader::kMinIrLength)
+        return false;
+
+    // The length that counts is the one the renderer convolves with, after resampling.
+    const auto rendered = PersonalResampledLength (static_cast<std::size_t> (length), rate, targetSampleRate);
+    if (rendered < static_cast<std::size_t> (SofaHrtfReader::kMinIrLength)
+        || rendered > MaxPersonalIrLength (targetSampleRate))
         return false;
     if (file.GetIrValueCount() < measurements * 2 * length || file.GetSourcePositionCount() < 3 * measurements)
         return false;
@@ -251,7 +266,7 @@ bool IsUsablePersonalHrtf (const PersonalHrtfFile& file)
 
 std::optional<PersonalShHrirs> BuildPersonalShHrirs (const PersonalHrtfFile& file, int order, int targetSampleRate)
 {
-    if (order < 1 || order > 3 || targetSampleRate <= 0 || ! IsUsablePersonalHrtf (file))
+    if (order < 1 || order > 3 || ! IsUsablePersonalHrtf (file, targetSampleRate))
         return std::nullopt;
 
     const auto data = CopyMeasuredData (file);

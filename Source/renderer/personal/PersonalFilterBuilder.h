@@ -3,6 +3,7 @@
 
 #include "renderer/buffers/AudioBuffer.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -18,17 +19,22 @@ struct PersonalShHrirs
     AudioBuffer right;
 };
 
-/** Longest response accepted from a personal file, in samples at the file's rate. */
+/** Longest personal response, in samples at the renderer's rate, for renderers at up to 48 kHz; above, the limit
+    grows with the rate, so that a response keeps the same longest duration. */
 constexpr int kMaxPersonalIrLength = 2048;
+
+/** The longest personal response a renderer at `targetSampleRate` takes, in its own samples. */
+std::size_t MaxPersonalIrLength (int targetSampleRate);
 
 /** For each (azimuth, elevation) pair, the index of the first measurement stored at exactly that direction
     (floats compared for equality, distance ignored); empty when any pair has no such measurement. */
 std::vector<int> MatchMeasuredDirections (const std::vector<float>& pairs, const std::vector<float>& positions);
 
-/** True when the file holds what a build reads: two receivers, a positive rate, 1 to kMaxPersonalIrLength
-    samples per response, IR values for every measurement and receiver, a position per measurement, and only
-    finite delays that an int can hold. */
-bool IsUsablePersonalHrtf (const PersonalHrtfFile& file);
+/** True when the file holds what a build for a renderer at `targetSampleRate` reads: two receivers, a rate
+    the renderer itself accepts, responses of SofaHrtfReader::kMinIrLength samples or more both at the file's
+    rate and once brought to the renderer's, but no longer there than MaxPersonalIrLength, IR values for every
+    measurement and receiver, a position per measurement, and only finite delays that an int can hold. */
+bool IsUsablePersonalHrtf (const PersonalHrtfFile& file, int targetSampleRate);
 
 /**
     Virtual-loudspeaker build of one order (1, 2 or 3): the measured responses at the order's decoder

@@ -13,6 +13,10 @@ extern const float kSqrt2;
 /** -ln(1000): exp(kMinusLn1000 / (rate x RT60)) lowers a level by 60 dB over RT60 seconds. */
 extern const float kMinusLn1000;
 
+/** The sample rates (Hz) the renderer renders at, and so the rates a personal HRTF file may be stored at. */
+inline constexpr int kMinRendererSampleRate = 8000;
+inline constexpr int kMaxRendererSampleRate = 384000;
+
 /** Most sources the renderer holds at once. Every container that sources join on the audio thread (mixer inputs,
     per-source gain tables, the source and record maps) is sized for this many at construction, so adding and
     removing sources never allocates there. */

@@ -2,8 +2,10 @@
 
 #include <mysofa.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -14,6 +16,42 @@ namespace
 int CountOf (unsigned int elements)
 {
     return elements > static_cast<unsigned int> (std::numeric_limits<int>::max()) ? 0 : static_cast<int> (elements);
+}
+
+// Delays are truncated to whole samples; beyond this no delay fits any response.
+constexpr float kMaxDelayMagnitude = 1.0e9f;
+
+/** Whether the variable lies on exactly these dimensions (libmysofa lists them as "M,R,N"). */
+bool LiesOn (const MYSOFA_ARRAY& array, const char* dimensions)
+{
+    for (const auto* attribute = array.attributes; attribute != nullptr; attribute = attribute->next)
+        if (attribute->name != nullptr && std::strcmp (attribute->name, "DIMENSION_LIST") == 0)
+            return attribute->value != nullptr && std::strcmp (attribute->value, dimensions) == 0;
+    return false;
+}
+
+/** Exactly rows × columns values, compared without a product that could wrap. */
+bool HoldsExactly (const MYSOFA_ARRAY& array, std::uint64_t rows, std::uint64_t columns)
+{
+    return array.values != nullptr && columns > 0 && array.elements % columns == 0 && array.elements / columns == rows;
+}
+
+bool AllFiniteWithin (const MYSOFA_ARRAY& array, float limit)
+{
+    return std::all_of (array.values, array.values + array.elements,
+                        [limit] (float v) { return std::isfinite (v) && std::abs (v) <= limit; });
+}
+
+bool HasWholeDelays (const MYSOFA_HRTF& hrtf)
+{
+    // A file without delays has responses that start at their onsets.
+    if (hrtf.DataDelay.values == nullptr || hrtf.DataDelay.elements == 0)
+        return true;
+    const bool perMeasurement = LiesOn (hrtf.DataDelay, "M,R");
+    if (! perMeasurement && ! LiesOn (hrtf.DataDelay, "I,R"))
+        return false;
+    return HoldsExactly (hrtf.DataDelay, perMeasurement ? hrtf.M : 1u, hrtf.R)
+        && AllFiniteWithin (hrtf.DataDelay, kMaxDelayMagnitude);
 }
 } // namespace
 
@@ -28,7 +66,11 @@ bool SofaHrtfReader::Load (const std::string& newPath)
     Close();
 
     std::error_code error;
-    if (! std::filesystem::exists (std::filesystem::u8path (path), error))
+    const auto file = std::filesystem::u8path (path);
+    if (! std::filesystem::exists (file, error))
+        return false;
+    const auto bytes = std::filesystem::file_size (file, error);
+    if (error || bytes > kMaxFileBytes)
         return false;
 
     // libmysofa's mysofa_close frees the holder with free(), so it is allocated the same way.
@@ -38,7 +80,23 @@ bool SofaHrtfReader::Load (const std::string& newPath)
 
     int loadError = 0;
     handle->hrtf = mysofa_load (path.c_str(), &loadError);
-    return handle->hrtf != nullptr;
+    if (handle->hrtf != nullptr && HasWholeContents())
+        return true;
+    Close();
+    return false;
+}
+
+bool SofaHrtfReader::HasWholeContents() const
+{
+    const auto& hrtf = *Loaded();
+    if (hrtf.R != 2 || hrtf.M < 1 || hrtf.N < static_cast<unsigned> (kMinIrLength))
+        return false;
+    if (! LiesOn (hrtf.DataIR, "M,R,N")
+        || ! HoldsExactly (hrtf.DataIR, hrtf.M, static_cast<std::uint64_t> (hrtf.R) * hrtf.N)
+        || ! HoldsExactly (hrtf.SourcePosition, hrtf.M, 3u)
+        || hrtf.DataSamplingRate.values == nullptr || hrtf.DataSamplingRate.elements < 1)
+        return false;
+    return HasWholeDelays (hrtf) && AllFiniteWithin (hrtf.DataIR, kMaxIrMagnitude);
 }
 
 void SofaHrtfReader::Close()

@@ -72,7 +72,7 @@ TEST (PersonalProfileAllocationFailure, EveryFailingAllocationGivesFalseAndAWhol
         ASSERT_FALSE (loaded) << "allocation " << failing;
         (void) eq;
         EXPECT_EQ (PersonalSets (*api), before) << "nothing installed after allocation " << failing;
-        EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api)) << "the switch went off for the load";
+        EXPECT_EQ (ActiveSets (*api), before) << "the sets in use stay after allocation " << failing;
 
         api->SetSourceInterleavedInput (object, block.data(), 1, kFrames);
         EXPECT_TRUE (api->RenderInterleavedOutput (2, kFrames, out.data()));

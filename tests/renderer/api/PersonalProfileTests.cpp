@@ -89,35 +89,58 @@ TEST (PersonalHrtfSwitch, ALoadedProfileWaitsForTheSwitchAndVariantsFindNothing)
     EXPECT_FALSE (getTessaryEnable());
 }
 
-TEST (SetKavrelHRTF, ARefusedFileInstallsNothingAndLeavesThePersonalHrtfOff)
+/** Every output sample finite, and the source heard. */
+void ExpectFiniteAndHeard (SpatialAudioApi& api, const std::string& name)
+{
+    const auto ears = RenderFromDirection (api, 45.0, kFrames, 8);
+    const auto finite = [] (const std::vector<double>& x) {
+        return std::all_of (x.begin(), x.end(), [] (double v) { return std::isfinite (v); });
+    };
+    EXPECT_TRUE (finite (ears.left) && finite (ears.right)) << name;
+    EXPECT_GT (Energy (ears.left), 0.0) << name;
+}
+
+TEST (SetKavrelHRTF, ARefusedFileChangesNothingAndThePreviousSetsGoOnRendering)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
     auto& impl = Impl (*api);
     ASSERT_TRUE (impl.SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
+    ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
     const auto good = PersonalSets (*api);
 
     // The KEMAR file has none of the decoder directions; the 26-direction file lacks order 2's, so orders 1
-    // and 3 must not be replaced either. The others cannot be read or built from.
-    for (const auto& path : { kKemarSofa, TestSofa ("analytic_26.sofa"), TestSofa ("one_receiver.sofa"),
-                                    TestSofa ("rate_zero.sofa"), TestSofa ("rate_nan.sofa"),
-                                    TestSofa ("delay_nan.sofa"), TestSofa ("delay_huge.sofa"),
-                                    TestSofa ("too_long.sofa"), TestSofa ("short_ir.sofa"), TestSofa ("not_sofa.sofa"),
-                                    TestSofa ("missing.sofa") })
+    // and 3 must not be replaced either. The others cannot be read or built from, or hold what no head gives:
+    // responses too short or too long at the renderer's rate, rates it does not take, non-finite or huge values.
+    const char* const refused[] { "analytic_26.sofa", "one_receiver.sofa", "rate_zero.sofa", "rate_nan.sofa",
+                                  "delay_nan.sofa", "delay_huge.sofa", "too_long.sofa", "short_ir.sofa",
+                                  "not_sofa.sofa", "missing.sofa", "hostile_1_sample.sofa", "hostile_2_samples.sofa",
+                                  "hostile_ir_on_mrc.sofa", "hostile_rate_1e9.sofa", "hostile_rate_1hz.sofa",
+                                  "hostile_rate_2_5hz.sofa", "hostile_rate_1k_2048_samples.sofa",
+                                  "hostile_one_nan.sofa", "hostile_all_nan.sofa", "hostile_partial_inf.sofa",
+                                  "hostile_3e38.sofa", "hostile_1e300.sofa" };
+    std::vector<std::string> paths { kKemarSofa };
+    for (const auto* name : refused)
+        paths.push_back (TestSofa (name));
+
+    for (const auto& path : paths)
     {
-        ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
         EXPECT_FALSE (impl.SetKavrelHRTF (path.c_str())) << path;
+        EXPECT_FALSE (loadHRTFCallback (path.c_str(), impl.GetProfileLoaderUser())) << path;
         EXPECT_EQ (PersonalSets (*api), good) << path;
-        EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api)) << path;
-        EXPECT_FALSE (impl.IsPersonalHrtfEnabled()) << path;
-        EXPECT_FALSE (getTessaryEnable()) << path;
+        EXPECT_EQ (ActiveSets (*api), good) << path;
+        EXPECT_TRUE (impl.IsPersonalHrtfEnabled()) << path;
+        EXPECT_TRUE (getTessaryEnable()) << path;
+        ExpectFiniteAndHeard (*api, path);
     }
 
-    // No path at all is refused before anything changes: the personal HRTF stays on.
-    ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
+    // Off, a refused file leaves it off; no path at all is refused the same way.
+    ASSERT_FALSE (api->EnablePersonalHrtf (false, 0));
+    EXPECT_FALSE (impl.SetKavrelHRTF (TestSofa ("hostile_one_nan.sofa").c_str()));
     EXPECT_FALSE (impl.SetKavrelHRTF (nullptr));
     EXPECT_FALSE (impl.SetKavrelHRTF (""));
-    EXPECT_EQ (ActiveSets (*api), good);
-    EXPECT_TRUE (impl.IsPersonalHrtfEnabled());
+    EXPECT_EQ (PersonalSets (*api), good);
+    EXPECT_EQ (ActiveSets (*api), BuiltInSets (*api));
+    EXPECT_FALSE (impl.IsPersonalHrtfEnabled());
 }
 
 TEST (SetKavrelHRTF, ReloadingWhileOnComesBackOnWithTheNewSets)

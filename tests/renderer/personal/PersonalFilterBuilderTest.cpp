@@ -182,6 +182,22 @@ TEST (PersonalFilterBuilder, RefusesFilesItCannotBuildFrom)
     }
 }
 
+TEST (PersonalFilterBuilder, JudgesTheResponseLengthAtTheRenderersRate)
+{
+    // 400 samples at 8 kHz: 400, 800 and 2,400 samples at 8, 16 and 48 kHz, against a limit of 2,048.
+    PersonalHrtfFile file (kFolder + "/long_at_48k.sofa");
+    ASSERT_TRUE (file.Load());
+    EXPECT_TRUE (BuildPersonalShHrirs (file, 1, 8000));
+    EXPECT_TRUE (BuildPersonalShHrirs (file, 1, 16000));
+    EXPECT_FALSE (BuildPersonalShHrirs (file, 1, 48000));
+    EXPECT_FALSE (BuildPersonalShHrirs (file, 1, 4000)) << "a rate no renderer runs at";
+
+    // Above 48 kHz the limit keeps its duration: 2,048 samples at 48 kHz are 8,192 at 192 kHz.
+    EXPECT_EQ (MaxPersonalIrLength (44100), 2048u);
+    EXPECT_EQ (MaxPersonalIrLength (48000), 2048u);
+    EXPECT_EQ (MaxPersonalIrLength (192000), 8192u);
+}
+
 TEST (PersonalFilterBuilder, BuildsOnlyTheOrdersWhoseDirectionsAreMeasured)
 {
     const auto kemar = Loaded (kKemar);

@@ -3,7 +3,8 @@
 
 analytic_*: a spherical head without pinnae: each ear hears a band-limited impulse whose delay and level follow
 the direction's lateral offset (Woodworth's delay, +/-6 dB level), so the interaural cues a decode must keep are
-known in closed form. The malformed files differ from a good one in one property each.
+known in closed form. The malformed files differ from a good one in one property each; the hostile_* files are
+valid netCDF whose contents a renderer must refuse (lengths, rates, shapes and values no head gives).
 """
 
 import math
@@ -59,8 +60,9 @@ def write(folder, name, directions, rate=48000.0, length=256, responses=None, de
                              rate, delays, name)
 
 
-def write_short_ir(folder, name, directions, length=64):
-    """A file whose Data.IR holds five measurements fewer than SourcePosition: fewer IR values than M x R x N."""
+def write_reshaped_ir(folder, name, directions, ir_dimensions, ir_shape, length=64):
+    """A file whose Data.IR lies on other dimensions than (M, R, N): `ir_dimensions` names them (X is five
+    measurements fewer than M), `ir_shape` gives their sizes."""
     import netCDF4
     measurements = len(directions)
     with netCDF4.Dataset(personal_sofa.KEMAR_SOFA) as template, \
@@ -69,16 +71,18 @@ def write_short_ir(folder, name, directions, length=64):
             out.setncattr(attribute, template.getncattr(attribute))
         sizes = {"I": 1, "C": 3, "R": 2, "E": 1, "N": length, "M": measurements, "S": 0, "X": measurements - 5}
         for dimension, size in sizes.items():
+            if dimension in ("X", "N") and dimension not in ir_dimensions:
+                continue
             out.createDimension(dimension, size)
         for variable_name, variable in template.variables.items():
-            dimensions = {"Data.IR": ("X", "R", "N"), "Data.Delay": ("I", "R")}.get(variable_name, variable.dimensions)
+            dimensions = {"Data.IR": ir_dimensions, "Data.Delay": ("I", "R")}.get(variable_name, variable.dimensions)
             copy = out.createVariable(variable_name, "f8", dimensions)
             for attribute in variable.ncattrs():
                 copy.setncattr(attribute, variable.getncattr(attribute))
             if variable_name == "SourcePosition":
                 copy[:] = personal_sofa.table_positions(directions)
             elif variable_name == "Data.IR":
-                copy[:] = numpy.full((measurements - 5, 2, length), 0.01)
+                copy[:] = numpy.full(ir_shape, 0.01)
             elif variable_name == "Data.SamplingRate":
                 copy[:] = [48000.0]
             elif variable_name == "Data.Delay":
@@ -87,6 +91,30 @@ def write_short_ir(folder, name, directions, length=64):
                 copy[:] = numpy.resize(variable[:], (2, 3, 1))
             else:
                 copy[:] = variable[:]
+
+
+def with_values(responses, where, value):
+    """A copy of the responses with the samples at `where` (a numpy index) set to `value`."""
+    changed = responses.copy()
+    changed[where] = value
+    return changed
+
+
+def write_hostile(folder, every):
+    """Files that a renderer must refuse whole, each named after what it holds."""
+    write(folder, "hostile_1_sample.sofa", every, length=1)
+    write(folder, "hostile_2_samples.sofa", every, length=2)
+    write_reshaped_ir(folder, "hostile_ir_on_mrc.sofa", every, ("M", "R", "C"), (len(every), 2, 3), length=256)
+    good = analytic_responses(every, 48000.0, 256)
+    for name, rate in (("rate_1e9", 1.0e9), ("rate_1hz", 1.0), ("rate_2_5hz", 2.5)):
+        write(folder, f"hostile_{name}.sofa", every, rate=rate, responses=good)
+    write(folder, "hostile_rate_1k_2048_samples.sofa", every, rate=1000.0, length=2048)
+    write(folder, "hostile_one_nan.sofa", every, responses=with_values(good, (3, 0, 40), float("nan")))
+    write(folder, "hostile_all_nan.sofa", every, responses=numpy.full(good.shape, float("nan")))
+    partial_inf = with_values(good, (slice(0, 10), 0, slice(30, 40)), float("inf"))
+    write(folder, "hostile_partial_inf.sofa", every, responses=with_values(partial_inf, (slice(10, 20), 1, 50), float("-inf")))
+    write(folder, "hostile_3e38.sofa", every, responses=with_values(good, (slice(None), slice(None), 24), 3.0e38))
+    write(folder, "hostile_1e300.sofa", every, responses=with_values(good, (5, 1, 24), 1.0e300))
 
 
 def main():
@@ -117,7 +145,11 @@ def main():
     write(folder, "delay_nan.sofa", every, delays=numpy.array([[float("nan"), 0.0]]))
     write(folder, "delay_huge.sofa", every, delays=numpy.array([[3.0e10, 0.0]]))
     write(folder, "too_long.sofa", every, length=4096)
-    write_short_ir(folder, "short_ir.sofa", every)
+    # 400 samples at 8 kHz are 2,400 at 48 kHz: within the limit at the file's rate, beyond it at the renderer's.
+    write(folder, "long_at_48k.sofa", every, rate=8000.0, length=400)
+    # Data.IR holding five measurements fewer than SourcePosition: fewer IR values than M x R x N.
+    write_reshaped_ir(folder, "short_ir.sofa", every, ("X", "R", "N"), (len(every) - 5, 2, 64))
+    write_hostile(folder, every)
 
     with open(os.path.join(folder, "not_sofa.sofa"), "wb") as out:
         out.write(b"\x89HDF\r\n\x1a\n" + bytes(100))
