@@ -19,6 +19,10 @@ namespace
 {
 constexpr int moments = 20;
 
+// On a loaded machine every stage comes later, so the moments go on past the usual twenty until a run has left
+// during each stage the test must reach; this many bound them.
+constexpr int mostMoments = 60;
+
 // The synchronisation after onboarding takes about 3 s here: two replies slowed past the one second that a cancel
 // may take, and a trickled download.
 constexpr int delayStepMs = 160;
@@ -41,8 +45,12 @@ TEST_P (UnloadHostTest, LeavingAtAnyMomentNeverCrashesTheHost)
 {
     const std::string mode = GetParam();
     std::set<int> stagesLeftIn;
+    const auto reachedEveryStage = [&stagesLeftIn]
+    {
+        return stagesLeftIn.contains (SyncStagePull) && stagesLeftIn.contains (SyncStageDownload);
+    };
 
-    for (int moment = 0; moment < moments; ++moment)
+    for (int moment = 0; moment < mostMoments && (moment < moments || ! reachedEveryStage()); ++moment)
     {
         const auto delay = std::to_string (moment * delayStepMs);
         SCOPED_TRACE (mode + " after " + delay + " ms");
