@@ -9,6 +9,7 @@
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
+#include "X11Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -28,36 +29,14 @@ using tessary::test::LocalService;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
+using tessary::test::geometryValue;
+using tessary::test::windowInfo;
+using tessary::test::windowsOf;
 using namespace std::chrono_literals;
 
 namespace
 {
 constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
-
-int geometryValue (const std::string& windowInfo, const char* field)
-{
-    std::smatch match;
-    const std::regex pattern (std::string (field) + ":\\s*(\\d+)");
-    return std::regex_search (windowInfo, match, pattern) ? std::stoi (match[1]) : -1;
-}
-
-/** The windows of `processId` whose name matches `namePattern`. Without --all xdotool takes a window that meets
-    any one condition, and the windows of the applications that other tests run on the same display come too. */
-std::vector<std::string> windowsOf (int processId, const std::string& namePattern = ".*")
-{
-    std::istringstream found (runToEnd ("xdotool", { "search", "--all", "--pid", std::to_string (processId),
-                                                     "--name", namePattern }).output);
-    std::vector<std::string> windows;
-    for (std::string window; found >> window;)
-        windows.push_back (window);
-    return windows;
-}
-
-std::string windowInfo (const std::string& window)
-{
-    // Given no id, xwininfo waits for a window to be clicked (grabbing the pointer), so none is asked about.
-    return window.empty() ? std::string() : runToEnd ("xwininfo", { "-id", window }).output;
-}
 
 enum class MapState { viewable, unmapped, gone };
 

@@ -7,6 +7,7 @@
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
+#include "X11Windows.h"
 
 #include "KavrelSpatial.h"
 
@@ -28,11 +29,15 @@ using tessary::test::LocalService;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
+using tessary::test::geometryValue;
+using tessary::test::windowInfo;
+using tessary::test::windowsOf;
 using namespace std::chrono_literals;
 
 namespace
 {
-constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
+// The main window and the tray icon carry this name whole.
+constexpr const char* windowNamePattern = "^Tessary Brevanko ZORVA Edition$";
 
 // Where the user clicks, in the 720 × 512 window, as the screens lay themselves out in English.
 struct Spot
@@ -46,13 +51,6 @@ constexpr Spot nameEditor { 150, 267 };               // the management screen's
 constexpr Spot removeProfileButton { 100, 380 };      // ... its remove button
 constexpr Spot newProfileButton { 265, 380 };         // ... its new-profile button
 constexpr Spot confirmRemovalYes { 402, 279 };        // the removal confirmation's yes button
-
-int geometryValue (const std::string& windowInfo, const char* field)
-{
-    std::smatch match;
-    const std::regex pattern (std::string (field) + ":\\s*(\\d+)");
-    return std::regex_search (windowInfo, match, pattern) ? std::stoi (match[1]) : -1;
-}
 
 /** The library as the game loads it: the shared object, through its C entry points. */
 class GameSideLibrary
@@ -118,11 +116,8 @@ protected:
 
     std::string mainWindow() const
     {
-        std::istringstream found (runToEnd ("xdotool", { "search", "--all", "--pid",
-                                                         std::to_string (application->getProcessId()), "--name",
-                                                         std::string ("^") + windowTitle + "$" }).output);
-        for (std::string window; found >> window;)
-            if (geometryValue (runToEnd ("xwininfo", { "-id", window }).output, "Width") == 720)
+        for (const auto& window : windowsOf (application->getProcessId(), windowNamePattern))
+            if (geometryValue (windowInfo (window), "Width") == 720)
                 return window;
         return {};
     }

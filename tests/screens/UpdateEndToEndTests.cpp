@@ -6,6 +6,7 @@
 #include "ScopedEnvironment.h"
 #include "ScreenTestSupport.h"
 #include "TemporaryDirectory.h"
+#include "X11Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,11 @@ using namespace std::chrono_literals;
 
 namespace
 {
-int geometryValue (const std::string& windowInfo, const char* field)
-{
-    std::smatch match;
-    const std::regex pattern (std::string (field) + ":\\s*(\\d+)");
-    return std::regex_search (windowInfo, match, pattern) ? std::stoi (match[1]) : -1;
-}
-
 /** The application's main window (the one of the screen's width), or none yet. */
 std::string mainWindowOf (int processId)
 {
-    std::istringstream found (runToEnd ("xdotool", { "search", "--all", "--pid", std::to_string (processId), "--name",
-                                                     "^Tessary Brevanko ZORVA Edition$" }).output);
-    for (std::string window; found >> window;)
-        if (geometryValue (runToEnd ("xwininfo", { "-id", window }).output, "Width") == 720)
+    for (const auto& window : windowsOf (processId, "^Tessary Brevanko ZORVA Edition$"))
+        if (geometryValue (windowInfo (window), "Width") == 720)
             return window;
     return {};
 }

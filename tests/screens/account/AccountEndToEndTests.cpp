@@ -10,6 +10,7 @@
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
+#include "X11Windows.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -25,32 +26,14 @@ using tessary::test::LocalService;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
+using tessary::test::geometryValue;
+using tessary::test::windowInfo;
+using tessary::test::windowsOf;
 using namespace std::chrono_literals;
 
 namespace
 {
 constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
-
-int geometryValue (const std::string& info, const char* field)
-{
-    std::smatch match;
-    const std::regex pattern (std::string (field) + ":\\s*(-?\\d+)");
-    return std::regex_search (info, match, pattern) ? std::stoi (match[1]) : -1;
-}
-
-std::vector<std::string> windowsOf (int processId)
-{
-    std::istringstream found (runToEnd ("xdotool", { "search", "--all", "--pid", std::to_string (processId), "--name", ".*" }).output);
-    std::vector<std::string> windows;
-    for (std::string window; found >> window;)
-        windows.push_back (window);
-    return windows;
-}
-
-std::string windowInfo (const std::string& window)
-{
-    return window.empty() ? std::string() : runToEnd ("xwininfo", { "-id", window }).output;
-}
 
 bool isViewable (const std::string& info) { return info.find ("Map State: IsViewable") != std::string::npos; }
 
