@@ -183,9 +183,15 @@ TEST (SpatialAudioApiStress, AddsRemovalsAndSettersFromSeveralThreadsEndAsTheirL
     std::mt19937 random (7);
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
     std::vector<float> mono (kFrames), out (2 * kFrames);
+    // Rendering goes on for a second's worth of blocks after the last control thread has finished, so that every
+    // ramp its last calls started has settled, however late the scheduler let those calls come.
+    constexpr int kSettlingBlocks = kRate / static_cast<int> (kFrames);
     int blocks = 0;
-    while (finished.load() < kThreads || blocks < 50)
+    int blocksSinceFinished = 0;
+    while (blocksSinceFinished < kSettlingBlocks || blocks < 50)
     {
+        if (finished.load() == kThreads)
+            ++blocksSinceFinished;
         for (auto& s : mono)
             s = noise (random);
         for (const int id : objects)
