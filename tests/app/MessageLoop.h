@@ -12,14 +12,21 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace tessary::test
 {
-/** Runs the message loop on this thread until `condition` holds, at most `limitMs`; returns its last value. */
+/** Runs the message loop on this thread until `condition` holds, at most `limitMs`; returns its last value.
+    The condition is not asked again once it held: one that captures what it looked at (a screenshot, say)
+    leaves the capture that satisfied it. */
 template <typename Condition>
 bool dispatchUntil (Condition condition, int limitMs = 5000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-    while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
-    return condition();
+    }
 }
 } // namespace tessary::test

@@ -206,11 +206,15 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("RES_FAIL_CONNECTION"));
     EXPECT_FALSE (failed.isEmpty());
     EXPECT_FALSE (loaded.contains (pages.url())) << "a failed page is no loaded page";
+    // The engine draws its error page a moment after it reports the failure, and the page is then replaced:
+    // the area must be plain in three captures in a row, with the message loop run between them.
     juce::Image offline;
+    int plainCaptures = 0;
     dispatchUntil ([&]
     {
         offline = screenshot ("web-page-offline").getClippedImage (webViewBounds().reduced (4).withTrimmedTop (10));
-        return countColours (offline) == 1;
+        plainCaptures = countColours (offline) == 1 ? plainCaptures + 1 : 0;
+        return plainCaptures == 3;
     }, 20000);
     EXPECT_EQ (countColours (offline), 1) << "an empty page, not the engine's error page";
 
