@@ -55,8 +55,7 @@ public:
     void AddStereoSource (int sourceId);
     /** A mono source placed in space; order 1 to 3 (checked by the caller). */
     void AddSoundObjectSource (int sourceId, int order, bool binaural, bool directPath);
-    /** Ends and removes a source of any kind; its chain goes to the retire list. False, after a warning, for an
-        unknown id. */
+    /** Ends and removes a source of any kind; its chain goes to the retire list. False for an unknown id. */
     bool RemoveSource (int sourceId);
     /** The same, retiring the source's parameter record (taken out of the settings by the caller) with it. */
     bool RemoveSource (int sourceId, SourceParametersMap::Entry parameterRecord);
