@@ -92,6 +92,16 @@ bool showsArrowAt (const juce::Image& image, int y)
 /** Whether the profile selector's outline shows: the account has profiles and the screen is the account screen. */
 bool showsProfileSelector (const juce::Image& image) { return nearRow (image, 100, 135, isBright); }
 
+/** Whether the confirmation screen's headphone card shows: its teal, where the account screen has its dark
+    background left of the in-app message panel. */
+bool showsConfirmationCard (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (480, 110);
+    return c.getRed() < 80 && c.getGreen() > 80 && c.getBlue() > 100;
+}
+
 /** The error dialog's red below the column's controls, above its first line of text. */
 bool showsErrorDialog (const juce::Image& image)
 {
@@ -300,6 +310,10 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
     click (100, firstModelRow);
     ASSERT_TRUE (eventually ([&] { return sessionValue (library::sessionKeys::currentHpeqId) == "129"; }, 20s))
         << sessionValue (library::sessionKeys::currentHpeqId);
+
+    // The choice is stored before the confirmation screen shows; the account link does nothing on the account screen.
+    ASSERT_TRUE (eventually ([&] { return showsConfirmationCard (screenshot ("confirmation")); }, 20s))
+        << "no confirmation screen";
 
     // From the confirmation screen back to the account screen through the account link.
     click (650, 39);
