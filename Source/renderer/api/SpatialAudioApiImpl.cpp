@@ -353,18 +353,27 @@ void SpatialAudioApiImpl::ResetOutputChain()
 
 //==============================================================================================================
 template <typename Stage>
-bool SpatialAudioApiImpl::SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage,
+bool SpatialAudioApiImpl::SwitchEq (std::size_t id, std::uint64_t load, std::uint64_t& installedLoad,
+                                    const EqSwitch& eq, std::unique_ptr<Stage>& stage,
                                     std::unique_ptr<FftEngine>& fft, std::mutex& mutex, std::atomic<bool>& enabled)
 {
+    if (load < installedLoad)
+    {
+        GetNullLogSink() << "An equaliser switched by a load begun later stays; this switch is dropped";
+        return false;
+    }
+    // Switching off is a decision of this load too: an older load's id must not switch the EQ back on.
     if (id >= eq.firstInvalidId)
     {
         LogKr (eq.outOfRangeMessage);
         enabled.store (false);
+        installedLoad = load;
         return false;
     }
     if (id == 0)
     {
         enabled.store (false);
+        installedLoad = load;
         return false;
     }
     if (! IsComplete() || ! HasEqStages())
@@ -387,6 +396,7 @@ bool SpatialAudioApiImpl::SwitchEq (std::size_t id, const EqSwitch& eq, std::uni
         fft.swap (engine);
     }
     enabled.store (true);
+    installedLoad = load;
 
     const auto message = eq.successMessage + std::to_string (id);
     logText (message.c_str(), eq.successTag);
@@ -395,22 +405,33 @@ bool SpatialAudioApiImpl::SwitchEq (std::size_t id, const EqSwitch& eq, std::uni
 
 bool SpatialAudioApiImpl::EnableHpeq (std::size_t headsetId)
 {
+    return EnableHpeq (headsetId, TakeLoadNumber());
+}
+
+bool SpatialAudioApiImpl::EnableHpeq (std::size_t headsetId, std::uint64_t load)
+{
     static const EqSwitch hpeq { kHeadsetIdCount, MakeHpeqKernel,
                                  "EnableHpeq() - headsetId exceeds TESSARY_HEADSET_MAX_HEADSETS",
                                  "EnableHpeq() - generated invalid hpeqKernel! (nullptr)",
                                  "Spatial::EnableHPEQ - Successfully Loaded HPEQ ID ", "HPEQ" };
     const std::lock_guard loader (loaderMutex);
-    return SwitchEq (headsetId, hpeq, hpeqStage, hpeqFft, hpeqMutex, hpeqEnabled);
+    return SwitchEq (headsetId, load, installedHpeqLoad, hpeq, hpeqStage, hpeqFft, hpeqMutex, hpeqEnabled);
 }
 
 bool SpatialAudioApiImpl::EnablePresetEq (std::size_t presetEqId)
+{
+    return EnablePresetEq (presetEqId, TakeLoadNumber());
+}
+
+bool SpatialAudioApiImpl::EnablePresetEq (std::size_t presetEqId, std::uint64_t load)
 {
     static const EqSwitch presetEq { kPresetEqIdCount, MakePresetEqKernel,
                                      "EnablePresetEq() - presetEqId exceeds TESSARY_PRESET_EQ_MAX_PRESET_EQS",
                                      "EnablePresetEq() - generated invalid presetEqKernel! (nullptr)",
                                      "Spatial::EnablePresetEq - Successfully Loaded PresetEq ID ", "PresetEqId" };
     const std::lock_guard loader (loaderMutex);
-    return SwitchEq (presetEqId, presetEq, presetEqStage, presetEqFft, presetEqMutex, presetEqEnabled);
+    return SwitchEq (presetEqId, load, installedPresetEqLoad, presetEq, presetEqStage, presetEqFft, presetEqMutex,
+                     presetEqEnabled);
 }
 
 void SpatialAudioApiImpl::RenderNextBlock()
@@ -829,8 +850,9 @@ void SpatialAudioApiImpl::LoadKavrelData (const char* sessionKey, const char* la
     }
     if (! IsComplete())
         return;
-    getKavrelDataAsync (sessionKey, language, force, loadHRTFCallback, loadHPEQCallback, loadPresetEqCallback,
-                        loaderLink->GetUserValue(), statusCallback, statusUser, cancel);
+    // The number is taken here, not when the load's file arrives: whichever of two overlapping loads finishes
+    // last, the one begun last keeps its filters.
+    StartProfileLoad (*loaderLink, TakeLoadNumber(), sessionKey, language, force, statusCallback, statusUser, cancel);
 }
 
 bool SpatialAudioApiImpl::EnablePersonalHrtf (bool enable, int variant)
@@ -882,9 +904,10 @@ bool SpatialAudioApiImpl::SwitchFilterSets (bool enable, int variant)
 
 bool SpatialAudioApiImpl::SetKavrelHRTF (const char* path)
 {
+    const auto load = TakeLoadNumber();
     try
     {
-        return SetKavrelHRTF (ReadPersonalHrtf (path));
+        return SetKavrelHRTF (ReadPersonalHrtf (path), load);
     }
     catch (const std::bad_alloc&)
     {
@@ -892,25 +915,25 @@ bool SpatialAudioApiImpl::SetKavrelHRTF (const char* path)
     }
 }
 
-bool SpatialAudioApiImpl::SetKavrelHRTF (const PersonalHrtfLoad& load)
+bool SpatialAudioApiImpl::SetKavrelHRTF (const PersonalHrtfLoad& hrtf, std::uint64_t load)
 {
     LogKr ("Calling SetKavrelHRTF");
-    if (! load.loaded || ! IsComplete())
+    if (! hrtf.loaded || ! IsComplete())
         return false;
     try
     {
-        auto sets = BuildPersonalSets (load.file);
+        auto sets = BuildPersonalSets (hrtf.file);
         if (sets.empty())
             return false;
 
         const std::lock_guard loader (loaderMutex);
-        if (load.number < installedPersonalLoad)
+        if (load < installedPersonalLoad)
         {
-            GetNullLogSink() << "A personal HRTF loaded later is installed already; this one is dropped";
+            GetNullLogSink() << "A personal HRTF of a load begun later is installed already; this one is dropped";
             return false;
         }
         InstallPersonalSets (std::move (sets));
-        installedPersonalLoad = load.number;
+        installedPersonalLoad = load;
     }
     catch (const std::bad_alloc&)
     {

@@ -35,12 +35,24 @@ struct SourceChain;
     Threads: see SpatialAudioApi. EnableHpeq and EnablePresetEq may run on any thread while the audio thread
     renders; the audio thread never waits for them (it skips that EQ for one block while a switch holds it).
 
-    The personal profile: LoadKavrelData starts the profile library's loader, whose callbacks (ProfileCallbacks.h)
+    The personal profile: LoadKavrelData starts a load in the profile library, whose callbacks (ProfileCallbacks.h)
     reach this renderer through its ProfileLoaderLink and call SetKavrelHRTF, EnableHpeq and EnablePresetEq on
-    the loader's thread. A personal HRTF file is read, checked and built from without any lock; one loader lock
-    serialises the installing of personal filter sets, the equaliser switches and EnablePersonalHrtf, which never
-    waits for it; the audio thread never takes it. A filter set is switched by an atomic store in each decoder node, and
-    is freed or cleared only after the audio thread has finished the graph pass that may still decode with it
+    the load's worker thread. Loads may overlap, one worker each, so their callbacks may interleave in any order.
+    Every load is numbered when it begins; a direct call of one of those three counts as a load of its own, begun
+    when called. The personal HRTF, the headphone EQ and the preset EQ each keep the number of the load that last
+    decided them (installed its filters, or switched the EQ off), and refuse a load begun before that one. So each
+    ends with the decision of the latest-begun load that made one, whatever the order: two loads that both hand
+    over all three end with the newer one's HRTF and EQs together, and what a newer load does not hand over, an
+    older one may still install.
+
+    Locks: a callback holds its link's call lock while it runs on the renderer, so callbacks on one renderer run
+    one at a time. A personal HRTF file is read and checked without any lock, and its filter sets are built
+    without the loader lock (inside a callback, under the call lock); the loader lock serialises installing
+    personal sets, the whole of each EQ switch (building its engine, kernel and stage, then swapping the stage in)
+    and EnablePersonalHrtf, which never waits for it. An EQ's mutex is held only while its switch swaps the built
+    stage in and while the audio thread runs or clears that stage; the audio thread never waits for it, nor ever
+    takes the loader lock. A filter set is switched by an atomic store in each decoder node, and is freed or
+    cleared only after the audio thread has finished the graph pass that may still decode with it
     (RenderPassFence). */
 class SpatialAudioApiImpl final : public SpatialAudioApi
 {
@@ -105,28 +117,34 @@ public:
     SessionResult GetLocalSessionID (int index) override;
 
     /** Installs the headphone EQ of a headset id (1 to 152) and switches it on; 0 switches it off, other ids
-        are refused and switch it off too. True when the EQ runs. Any thread. */
+        are refused and switch it off too. True when the EQ runs. A load of its own, begun now. Any thread. */
     bool EnableHpeq (std::size_t headsetId);
+    /** The same, as the switch of load `load`: false, with nothing changed, when a load begun after it has
+        switched the headphone EQ already. */
+    bool EnableHpeq (std::size_t headsetId, std::uint64_t load);
     /** The same for the preset EQ (ids 1 to 3). */
     bool EnablePresetEq (std::size_t presetEqId);
+    bool EnablePresetEq (std::size_t presetEqId, std::uint64_t load);
 
-    /** Loads the personal HRTF file at `path` (ReadPersonalHrtf), then installs it as the overload below. */
+    /** Loads the personal HRTF file at `path` (ReadPersonalHrtf), then installs it as the overload below, as a
+        load of its own begun when called. */
     bool SetKavrelHRTF (const char* path);
-    /** Builds the personal filter sets of orders 1 to 3 from a load's file and installs them, all or none. While
-        the personal HRTF is on it goes off for the installing and comes back on with the new sets. False, with
-        nothing changed, for a load that read no file, a file unusable at this renderer's rate, a direction
+    /** Builds the personal filter sets of orders 1 to 3 from load `load`'s file and installs them, all or none.
+        While the personal HRTF is on it goes off for the installing and comes back on with the new sets. False,
+        with nothing changed, for a load that read no file, a file unusable at this renderer's rate, a direction
         missing for any order, an allocation failure, and a load that began before the one whose sets are
-        installed. Building takes no lock; only the installing takes the loader lock. Any thread but the audio
-        thread. */
-    bool SetKavrelHRTF (const PersonalHrtfLoad& load);
+        installed. Builds without the loader lock (a callback calls this under its link's call lock); only the
+        installing takes it. Any thread but the audio thread. */
+    bool SetKavrelHRTF (const PersonalHrtfLoad& hrtf, std::uint64_t load);
 
     /** The personal filter set of one order (1 to 3) from a loaded file, at the renderer's own sample rate, with an
         FFT engine of its own; null when the file cannot give one. Touches no renderer state. */
     std::unique_ptr<ShBinauralDecoder> BuildPersonalHrirFilters (const PersonalHrtfFile& file, int order) const;
 
-    /** The user value that LoadKavrelData hands to the profile library for the callbacks of ProfileCallbacks.h:
-        it names this renderer until the renderer is destroyed, never longer. */
-    void* GetProfileLoaderUser() const noexcept { return loaderLink->GetUserValue(); }
+    /** Begins a profile load, numbered after every load begun before it, and gives the user value of its
+        callbacks (ProfileCallbacks.h) as LoadKavrelData hands it to the profile library. The value names this
+        renderer and this load while both live, never longer. Any thread. */
+    ProfileLoaderLink::Load BeginProfileLoad() { return loaderLink->MakeLoad (TakeLoadNumber()); }
 
     /** True while the output chain (EQs, gain, limiter) runs with the personal filter sets. */
     bool IsPersonalHrtfEnabled() const noexcept { return personalHrtfEnabled.load(); }
@@ -189,11 +207,16 @@ private:
     // Set once at construction; the stages themselves are swapped by EQ switches under their mutex.
     bool eqStagesBuilt = false;
 
-    // Serialises installing personal sets, the personal-HRTF switch and the EQ switches; never taken on the audio
-    // thread.
+    // Serialises installing personal sets, the personal-HRTF switch and the EQ switches, and guards the load
+    // numbers below; never taken on the audio thread.
     std::mutex loaderMutex;
-    // The number of the load whose personal sets are installed (0: none); guarded by the loader lock.
+    // Loads and direct profile calls, numbered from 1 as they begin.
+    std::atomic<std::uint64_t> loadsBegun { 0 };
+    // The number of the load that installed the personal sets, and of the loads that last switched each EQ
+    // (0: none).
     std::uint64_t installedPersonalLoad = 0;
+    std::uint64_t installedHpeqLoad = 0;
+    std::uint64_t installedPresetEqLoad = 0;
     RenderPassFence renderPasses;
     // Made last and released first: no callback may reach a renderer that is being taken apart.
     std::unique_ptr<ProfileLoaderLink> loaderLink;
@@ -226,9 +249,13 @@ private:
     /** With the loader lock held: the sets replace the personal sets, off the audio thread's way. */
     void InstallPersonalSets (PersonalSets sets);
 
+    std::uint64_t TakeLoadNumber() noexcept { return ++loadsBegun; }
+
+    /** With the loader lock held: load `load`'s switch of one EQ, unless a later load has switched it. */
     template <typename Stage>
-    bool SwitchEq (std::size_t id, const EqSwitch& eq, std::unique_ptr<Stage>& stage, std::unique_ptr<FftEngine>& fft,
-                   std::mutex& mutex, std::atomic<bool>& enabled);
+    bool SwitchEq (std::size_t id, std::uint64_t load, std::uint64_t& installedLoad, const EqSwitch& eq,
+                   std::unique_ptr<Stage>& stage, std::unique_ptr<FftEngine>& fft, std::mutex& mutex,
+                   std::atomic<bool>& enabled);
 
     template <typename Sample>
     void SetSourceInput (int sourceId, const Sample* interleaved, const Sample* const* planar,

@@ -15,9 +15,11 @@ namespace spatial
     float, filters it with the installed StereoEqProcessor and writes it back. Without a processor it writes
     silence and reports false.
 
-    Threads: Process on the audio thread; SetFilter on the thread that switches the EQ. The stage takes no lock:
-    its owner guards both with the EQ's mutex, so a processor is never replaced while it runs and the EQ's
-    engine is never used by two threads at once. Process allocates nothing.
+    Threads: the stage takes no lock; no two threads may use it at once. The renderer's EQ switch calls SetFilter
+    on a new stage, with an engine of that stage's own, before any other thread can reach either; it then swaps
+    the stage in under the EQ's mutex, under which the audio thread runs Process and ClearState. So a processor
+    is never replaced while it runs, and an engine is never used by two threads at once. Process allocates
+    nothing.
 
     @code
     spatial::HpeqStage stage (framesPerBuffer);

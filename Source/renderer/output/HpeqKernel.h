@@ -11,6 +11,7 @@ namespace spatial
 {
 // The kHpeqIrSize-tap response of GetHpeqIr(headsetId) cut into partitions of blockSize samples and transformed
 // by the engine, which must be made for blockSize (see MakePartitionedKernel).  Allocates and uses the engine's
-// scratch memory: call it on the switching thread, under the EQ's mutex.
+// scratch memory, so no other thread may use the engine meanwhile: the EQ switch calls it on its own thread with
+// an engine of the new filter's own, which the audio thread has not met yet, and needs no EQ mutex for it.
 std::unique_ptr<AudioBuffer> MakeHpeqKernel (int headsetId, std::size_t blockSize, FftEngine* fftEngine);
 } // namespace spatial

@@ -45,7 +45,8 @@ constexpr std::size_t kFrames = 256;
 TEST (PersonalProfileAllocationFailure, EveryFailingAllocationGivesFalseAndAWholeSet)
 {
     const auto api = MakeRenderer (2, kFrames, 48000);
-    void* const user = Impl (*api).GetProfileLoaderUser();
+    const auto load = Impl (*api).BeginProfileLoad();
+    void* const user = load.GetUserValue();
     const auto first = TestSofa ("analytic_48k.sofa");
     const auto second = TestSofa ("analytic_44k.sofa");
     ASSERT_TRUE (loadHRTFCallback (first.c_str(), user));

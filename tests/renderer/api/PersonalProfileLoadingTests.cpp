@@ -108,7 +108,9 @@ TEST_F (HeldPersonalLoad, TheSwitchRenderingAndALaterLoadGoOnAndTheLaterLoadStay
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
     auto& impl = Impl (*api);
-    void* const user = impl.GetProfileLoaderUser();
+    const auto earlierLoad = impl.BeginProfileLoad();
+    const auto laterLoad = impl.BeginProfileLoad();
+    void* const user = earlierLoad.GetUserValue();
     ASSERT_TRUE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), user));
     ASSERT_TRUE (api->EnablePersonalHrtf (true, 0));
     const auto first = PersonalSets (*api);
@@ -125,9 +127,9 @@ TEST_F (HeldPersonalLoad, TheSwitchRenderingAndALaterLoadGoOnAndTheLaterLoadStay
     const auto source = api->AddSoundObjectSource (3);
     api->SetSourceInterleavedInput (source, in.data(), 1, kFrames);
     EXPECT_TRUE (api->RenderInterleavedOutput (2, kFrames, out.data()));
-    EXPECT_TRUE (loadHPEQCallback (5, user));
+    EXPECT_TRUE (loadHPEQCallback (5, laterLoad.GetUserValue()));
 
-    ASSERT_TRUE (loadHRTFCallback (TestSofa ("analytic_delays.sofa").c_str(), user));
+    ASSERT_TRUE (loadHRTFCallback (TestSofa ("analytic_delays.sofa").c_str(), laterLoad.GetUserValue()));
     const auto later = PersonalSets (*api);
     EXPECT_NE (later, first);
     EXPECT_EQ (ActiveSets (*api), later);
@@ -143,7 +145,8 @@ TEST_F (HeldPersonalLoad, TheSwitchRenderingAndALaterLoadGoOnAndTheLaterLoadStay
 TEST_F (HeldPersonalLoad, ALoadThatFinishesAloneIsInstalled)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
-    void* const user = Impl (*api).GetProfileLoaderUser();
+    const auto load = Impl (*api).BeginProfileLoad();
+    void* const user = load.GetUserValue();
     ASSERT_TRUE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), user));
     const auto first = PersonalSets (*api);
 
@@ -157,7 +160,8 @@ TEST_F (HeldPersonalLoad, ALoadThatFinishesAloneIsInstalled)
 TEST_F (HeldPersonalLoad, TheRendererIsDestroyedWithoutWaitingForTheRead)
 {
     auto api = MakeRenderer (2, kFrames, kRate);
-    auto loader = StartHeldLoad (Impl (*api).GetProfileLoaderUser());
+    const auto load = Impl (*api).BeginProfileLoad();
+    auto loader = StartHeldLoad (load.GetUserValue());
 
     api.reset();
 

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -44,6 +47,31 @@ struct FinalReports
     }
 };
 
+/** The final report of one load, waited for as it comes. */
+struct LoadReports
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int finalCode = SyncResultNone;
+
+    static void OnStatus (int stage, const SessionResult* result, std::int64_t, std::int64_t, void* user)
+    {
+        auto& self = *static_cast<LoadReports*> (user);
+        if (stage != SyncStageFinished || result->code == SyncResultNone)
+            return;
+        const std::lock_guard guard (self.lock);
+        self.finalCode = result->code;
+        self.changed.notify_all();
+    }
+
+    int WaitForFinal()
+    {
+        std::unique_lock guard (lock);
+        changed.wait_for (guard, std::chrono::milliseconds (kIdleWaitMs), [&] { return finalCode != SyncResultNone; });
+        return finalCode;
+    }
+};
+
 class PersonalProfileService : public ::testing::Test
 {
 protected:
@@ -66,6 +94,27 @@ protected:
         EXPECT_TRUE (kavrelWaitUntilIdle (kIdleWaitMs));
         return reports.Last();
     }
+
+    /** True once the service holds a status check, after a minute at the latest (a guard against one that never
+        comes). */
+    bool WaitForStatusCheck() const
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+        while (service.requestsTo ("status-check/v1.0").isEmpty() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        return ! service.requestsTo ("status-check/v1.0").isEmpty();
+    }
+
+    /** Lets held requests go and waits until no load runs. */
+    struct SettleLoads
+    {
+        const LocalService& service;
+        ~SettleLoads()
+        {
+            service.release();
+            kavrelWaitUntilIdle (kIdleWaitMs);
+        }
+    };
 
     /** Onboards the session key, so that the next load fetches the profile. */
     void Onboard (SpatialAudioApi& api)
@@ -121,6 +170,38 @@ TEST_F (PersonalProfileService, SessionKeyLoadsTheProfileAndItsEqsAndTheHeadIsHe
     EXPECT_EQ (ActiveSets (*api), second);
     EXPECT_TRUE (impl.IsPersonalHrtfEnabled());
     EXPECT_GT (ShapeDifference (RenderFromDirection (*api, 90.0, kFrames).left, left.left), 0.05);
+}
+
+// Two loads overlap, with EQ ids that differ: the older one has switched the EQs and waits for its status check
+// while the user picks other EQs and a newer load fetches the profile and installs it; then the older one gets
+// its reply and hands its HRTF over last. The newer load's HRTF and EQs play on together.
+TEST_F (PersonalProfileService, AnOlderLoadFinishingLastLeavesTheNewerLoadsHrtfAndEqs)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    Onboard (*api);
+    saveCurrHpeqId (57);
+    saveCurrPresetEqId (2);
+
+    service.clearLog();
+    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "hold" }, { "times", 1 } });
+    LoadReports older, newer;
+    // Whatever fails below, the loads end before their reports go.
+    const SettleLoads settle { service };
+    api->LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &older, nullptr);
+    // Its EQ callbacks run before its first request.
+    ASSERT_TRUE (WaitForStatusCheck());
+
+    saveCurrHpeqId (80);
+    saveCurrPresetEqId (1);
+    api->LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &newer, nullptr);
+    ASSERT_EQ (newer.WaitForFinal(), SyncResultOk);
+    const auto newerSets = PersonalSets (*api);
+    ASSERT_NE (newerSets[0], nullptr);
+
+    service.release();
+    EXPECT_EQ (older.WaitForFinal(), SyncResultLoadFailed) << "the older load's HRTF is dropped";
+    EXPECT_EQ (PersonalSets (*api), newerSets);
+    EXPECT_LT (EqChainError (*api, 80, 1), 1e-4);
 }
 
 TEST_F (PersonalProfileService, KemarFileFromTheServiceIsRefusedAndNothingChanges)

@@ -28,7 +28,8 @@ constexpr int kSwitches = 1000;
 TEST (PersonalProfileStress, ReloadsEqSwitchesAndTogglesWhileRendering)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
-    void* const user = Impl (*api).GetProfileLoaderUser();
+    const auto load = Impl (*api).BeginProfileLoad();
+    void* const user = load.GetUserValue();
     ASSERT_TRUE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), user));
 
     const auto object = api->AddSoundObjectSource (3);
@@ -104,7 +105,8 @@ TEST (ProfileCallbacks, DestroyingTheRendererWaitsForARunningCallback)
     for (int round = 0; round < 5; ++round)
     {
         auto api = MakeRenderer (2, kFrames, kRate);
-        void* const user = Impl (*api).GetProfileLoaderUser();
+        const auto load = Impl (*api).BeginProfileLoad();
+        void* const user = load.GetUserValue();
         std::atomic<int> calls { 0 };
         std::atomic<bool> refused { false };
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -125,7 +126,7 @@ TEST (SetKavrelHRTF, ARefusedFileChangesNothingAndThePreviousSetsGoOnRendering)
     for (const auto& path : paths)
     {
         EXPECT_FALSE (impl.SetKavrelHRTF (path.c_str())) << path;
-        EXPECT_FALSE (loadHRTFCallback (path.c_str(), impl.GetProfileLoaderUser())) << path;
+        EXPECT_FALSE (loadHRTFCallback (path.c_str(), impl.BeginProfileLoad().GetUserValue())) << path;
         EXPECT_EQ (PersonalSets (*api), good) << path;
         EXPECT_EQ (ActiveSets (*api), good) << path;
         EXPECT_TRUE (impl.IsPersonalHrtfEnabled()) << path;
@@ -165,7 +166,7 @@ TEST (SetKavrelHRTF, IncompleteRendererRefusesEverything)
     const auto api = MakeRenderer (2, 16, kRate);
     EXPECT_FALSE (Impl (*api).SetKavrelHRTF (TestSofa ("analytic_48k.sofa").c_str()));
     EXPECT_FALSE (api->EnablePersonalHrtf (true, 0));
-    EXPECT_FALSE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), Impl (*api).GetProfileLoaderUser()));
+    EXPECT_FALSE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), Impl (*api).BeginProfileLoad().GetUserValue()));
 }
 
 //==============================================================================================================
@@ -356,10 +357,13 @@ TEST (ProfileCallbacks, RefuseUsersThatNameNoLiveRenderer)
     EXPECT_FALSE (loadHPEQCallback (5, nullptr));
     EXPECT_FALSE (loadPresetEqCallback (1, nullptr));
 
+    // The load outlives its renderer, as one that is still in the profile library's hands does.
+    std::optional<ProfileLoaderLink::Load> load;
     void* user = nullptr;
     {
         const auto api = MakeRenderer (2, kFrames, kRate);
-        user = Impl (*api).GetProfileLoaderUser();
+        load.emplace (Impl (*api).BeginProfileLoad());
+        user = load->GetUserValue();
         EXPECT_TRUE (loadHRTFCallback (path.c_str(), user));
         EXPECT_TRUE (loadHPEQCallback (57, user));
         EXPECT_TRUE (loadPresetEqCallback (2, user));
@@ -369,7 +373,7 @@ TEST (ProfileCallbacks, RefuseUsersThatNameNoLiveRenderer)
     }
     // The renderer has gone; a new one never answers to the old value.
     const auto later = MakeRenderer (2, kFrames, kRate);
-    EXPECT_NE (Impl (*later).GetProfileLoaderUser(), user);
+    EXPECT_NE (Impl (*later).BeginProfileLoad().GetUserValue(), user);
     EXPECT_FALSE (loadHRTFCallback (path.c_str(), user));
     EXPECT_FALSE (loadHPEQCallback (5, user));
     EXPECT_FALSE (loadPresetEqCallback (1, user));
