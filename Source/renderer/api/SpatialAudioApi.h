@@ -104,8 +104,9 @@ public:
     /** Switches every order's binaural decoder to the personal HRTF (any variant but 4, 7 and 10, which name
         sets that are never filled) or back to the built-in filters, all orders or none; true when the personal
         sets run. Also switches the output chain and the shared status flag. Never waits for a profile load, so
-        the audio thread may call it: while a load is installing its filter sets or equalisers (a moment at the
-        end of the load) the switch is refused, with a warning, false and nothing switched; call it again.
+        the audio thread may call it: while a load is installing its equalisers (a moment as it begins) or its
+        filter sets (a moment at its end) the switch is refused, with a warning, false and nothing switched; call
+        it again.
         Called off the audio thread it may wait for the block being rendered to end. */
     virtual bool EnablePersonalHrtf (bool enable, int variant) = 0;
     /** Opens the service's web app for the session in the default browser; false for null texts. */
