@@ -43,7 +43,7 @@ constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
 constexpr int smallestUsableSide = 16;
 
 // The framework and the image tool scale the picture each in their own way, which at 24 pixels makes a mean
-// difference of about 13 steps; a window left blank differs by about 80.
+// difference of about 13 steps; a window left blank differs by about 100.
 constexpr double largestPictureDifference = 24.0;
 
 struct TrayHost
