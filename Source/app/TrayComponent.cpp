@@ -9,7 +9,7 @@
 namespace tessary
 {
 TrayComponent::TrayComponent (juce::ValueTree tree, juce::LookAndFeel* menuStyle)
-    : appState (std::move (tree)), menuLookAndFeel (menuStyle)
+    : appState (std::move (tree)), menuLookAndFeel (menuStyle), dock (getWindowHandle())
 {
     setIconImage (juce::ImageCache::getFromMemory (TessaryAppData::TrayIcon_png, TessaryAppData::TrayIcon_pngSize),
                   {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DockedTrayIcon.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 namespace tessary
@@ -8,7 +10,10 @@ namespace tessary
     click opens a menu with "Show / Hide" and "Exit". The skin owns the one instance. Message thread.
 
     The menu is shown asynchronously (the framework's modal loops are switched off in this build); its choice
-    is carried out when the menu closes, unless the icon is gone by then. */
+    is carried out when the menu closes, unless the icon is gone by then.
+
+    In a tray host the icon is shown as a square as high as the slot the host gives it (see DockedTrayIcon),
+    drawn from the icon picture. */
 class TrayComponent : public juce::SystemTrayIconComponent
 {
 public:
@@ -35,6 +40,7 @@ public:
 private:
     juce::ValueTree appState;
     juce::LookAndFeel* menuLookAndFeel;
+    platform::DockedTrayIcon dock;
 
     JUCE_DECLARE_NON_COPYABLE (TrayComponent)
 };

@@ -1,0 +1,62 @@
+#include "VirtualDisplay.h"
+
+#include "UniqueName.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+namespace tessary::test
+{
+namespace
+{
+std::string readNumber (const std::filesystem::path& file)
+{
+    std::ifstream stream (file);
+    std::string number;
+    stream >> number;
+    return number;
+}
+} // namespace
+
+VirtualDisplay::VirtualDisplay (int width, int height)
+    : numberFile (std::filesystem::temp_directory_path() / makeUniqueName ("tessary-display-"))
+{
+    // Xvfb picks a free number itself and writes it, once it takes clients, to the descriptor it is given. It
+    // keeps running as it is when its last client goes, which would otherwise reset it under a client that
+    // is just connecting.
+    const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
+    server = std::make_unique<ChildProcess> (
+        "sh", std::vector<std::string> { "-c", "exec Xvfb -displayfd 3 -screen 0 \"$1\" -nolisten tcp -noreset 3>\"$0\" 2>/dev/null",
+                                         numberFile.string(), screen });
+
+    std::string number;
+    if (! eventually ([&] { return ! (number = readNumber (numberFile)).empty(); }, std::chrono::seconds (30)))
+        throw std::runtime_error ("Xvfb did not come up");
+
+    name = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    // Ended, not killed, so that it removes its lock file and socket.
+    runToEnd ("kill", { "-TERM", std::to_string (server->getProcessId()) });
+    server->wait();
+    std::filesystem::remove (numberFile);
+}
+
+bool hasTrayHost (const std::string& display)
+{
+    auto* connection = XOpenDisplay (display.c_str());
+
+    if (connection == nullptr)
+        return false;
+
+    const auto selection = XInternAtom (connection, "_NET_SYSTEM_TRAY_S0", False);
+    const bool owned = XGetSelectionOwner (connection, selection) != None;
+    XCloseDisplay (connection);
+    return owned;
+}
+} // namespace tessary::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tessary::test
+{
+/** An X display of the test's own: a fresh Xvfb, on the first display number that is free, ended with the
+    object. For tests that need what is per display (the tray selection, the pointer) to themselves.
+
+    @code
+    VirtualDisplay display;
+    ScopedEnvironment useIt ("DISPLAY", display.getName());
+    @endcode
+*/
+class VirtualDisplay
+{
+public:
+    /** Starts Xvfb with one screen of `width` x `height` and waits until it takes clients; throws when it
+        does not come up. */
+    VirtualDisplay (int width = 1280, int height = 800);
+    ~VirtualDisplay();
+
+    VirtualDisplay (const VirtualDisplay&) = delete;
+    VirtualDisplay& operator= (const VirtualDisplay&) = delete;
+
+    /** ":" followed by the display number, as DISPLAY takes it. */
+    const std::string& getName() const noexcept { return name; }
+
+private:
+    std::filesystem::path numberFile;
+    std::unique_ptr<ChildProcess> server;
+    std::string name;
+};
+
+/** Whether a tray host owns the system-tray selection of the default screen of `display`. */
+bool hasTrayHost (const std::string& display);
+} // namespace tessary::test
