@@ -91,6 +91,7 @@ TEST_F (LineBreaks, MayBreakBetweenTwoCharactersUnlessTheSecondBelongsToTheFirst
         { "e", "x", false },
         { "1", "0", false },
         { "\xc3\xa9", "t", false },                         // é t
+        { "t", "@", false },
         { "D", "\xe3\x82\x92", true },                      // D を
     };
     for (const auto& c : cases)

@@ -28,16 +28,23 @@ const juce::String& openingMarks()
     return marks;
 }
 
-bool isLatinLetterOrDigit (juce::juce_wchar c)
-{
-    return (c < 0x80 && juce::CharacterFunctions::isLetterOrDigit (c)) || (c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7);
-}
+// The scripts written without spaces (kana, the ideographs, their punctuation and full-width forms) start here;
+// a run of other characters (a word, an address, a number) is never cut by these routines.
+bool isWrittenWithoutSpaces (juce::juce_wchar c) { return c >= 0x2e80; }
 
 // The text editor's own tests: it makes a run of spaces and a line break atoms of their own, and moves on to
 // a new line when a position is at or past the wrapping width.
 bool isSpace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == 0x0b || c == 0x0c; }
 bool isLineBreak (juce::juce_wchar c) { return c == '\r' || c == '\n'; }
 bool wraps (float x, float width) { return x - 0.0001f >= width; }
+
+bool hasPlaceToBreak (const juce::String& run)
+{
+    for (int i = 1; i < run.length(); ++i)
+        if (mayBreakBetween (run[i - 1], run[i]))
+            return true;
+    return false;
+}
 
 /** How many characters of `run` go on a line that has `room` left: the most that fit and end where a line
     may break; 0 when none do. */
@@ -71,11 +78,12 @@ float getWrappingWidth (juce::TextEditor& editor)
 
 void breakRuns (juce::TextEditor& editor)
 {
-    if (! editor.isMultiLine())
-        return;
-
+    // A single line, or an editor not laid out yet, shows its text as it is.
     const auto shown = editor.getText();
-    const auto broken = breakLongRuns (withoutRunBreaks (shown), editor.getFont(), getWrappingWidth (editor));
+    const auto text = withoutRunBreaks (shown);
+    const auto broken = editor.isMultiLine() && editor.getWidth() > 0
+                            ? breakLongRuns (text, editor.getFont(), getWrappingWidth (editor))
+                            : text;
     if (broken != shown)
         editor.setText (broken, false);
 }
@@ -97,7 +105,7 @@ bool mayBreakBetween (juce::juce_wchar before, juce::juce_wchar after)
 {
     if (closingMarks().containsChar (after) || openingMarks().containsChar (before))
         return false;
-    return ! (isLatinLetterOrDigit (before) && isLatinLetterOrDigit (after));
+    return isWrittenWithoutSpaces (before) || isWrittenWithoutSpaces (after);
 }
 
 juce::String breakLongRuns (const juce::String& text, const juce::Font& font, float width)
@@ -130,9 +138,10 @@ juce::String breakLongRuns (const juce::String& text, const juce::Font& font, fl
             ++p;
         juce::String run (start, p);
         const auto runWidth = font.getStringWidthFloat (run);
-        if (! wraps (x + runWidth, width) || ! wraps (runWidth, width))
+        if (! wraps (x + runWidth, width) || ! wraps (runWidth, width) || ! hasPlaceToBreak (run))
         {
-            // It fits where it is, or the editor moves it whole to the next line.
+            // It fits where it is, or the editor moves it whole to the next line, or (a word that no line
+            // may break) cuts it as it has to.
             x = wraps (x + runWidth, width) ? runWidth : x + runWidth;
             result += run;
             continue;

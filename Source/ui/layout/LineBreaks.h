@@ -11,9 +11,9 @@ namespace tessary
     as it has room for, at the last place a line may break, and leave every other text as it is. Message
     thread. */
 
-/** Whether a line may break between `before` and `after`, two neighbours in a run without spaces: never
-    before a closing mark, the long-vowel mark or a small kana, never after an opening bracket, and never
-    inside a run of Latin letters or digits. */
+/** Whether a line may break between `before` and `after`, two neighbours in a run without spaces: only next
+    to a character of a script written without spaces (Japanese), never before a closing mark, the long-vowel
+    mark or a small kana, and never after an opening bracket. */
 bool mayBreakBetween (juce::juce_wchar before, juce::juce_wchar after);
 
 /** `text` with a line break (a lone carriage return) at the end of each line that a run too long for its
