@@ -74,9 +74,11 @@ juce::String charactersWithoutGlyph (const juce::Font& font, const juce::String&
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
         face->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        // A no-break space draws nothing, as a space does; it is missing only when it gets the box.
+        const bool blank = c == 0xa0 || c == 0x202f;
         juce::Path outline;
-        const bool drawn = glyphs.size() == 1 && face->getOutlineForGlyph (glyphs[0], outline) && ! outline.isEmpty()
-                           && outline.toString() != missingGlyphOutline (*face);
+        const bool drawn = glyphs.size() == 1 && (face->getOutlineForGlyph (glyphs[0], outline) || blank)
+                           && (! outline.isEmpty() || blank) && outline.toString() != missingGlyphOutline (*face);
         if (! drawn)
             missing.add ("U+" + juce::String::toHexString ((int) c).toUpperCase() + " (" + face->getName() + ")");
     }

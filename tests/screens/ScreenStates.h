@@ -77,6 +77,11 @@ protected:
 
     void closeScreen()
     {
+        if (service != nullptr)
+        {
+            service->clearFailures();
+            service->release();
+        }
         waitForFlowWorkers (30000);
         settle();
         if (screen != nullptr)
@@ -203,6 +208,17 @@ inline std::vector<ScreenStates::State> ScreenStates::allStates()
               auto& account = s.showQrWindow();
               s.writeFromWorker (TEMP_QRViewVisible, false);
               s.writeFromWorker (TEMP_QRDialogMessageVisible, false);
+              return account; } },
+        { "QR window", "loading", [] (S& s) -> ViewBase& {
+              s.service->fail ({ { "endpoint", "qr-code-generator/v1.0" }, { "mode", "hold" } });
+              auto& account = s.showAccount (0);
+              auto& window = account.qrSubmissionComponent;
+              // The service holds the request until the screen closes, so nothing here waits for workers.
+              std::thread writer ([&s] { writeState (s.appState, TEMP_QRViewVisible, true); });
+              writer.join();
+              dispatchUntil ([&] { return window.isVisible() && window.isRequestInProgress()
+                                          && window.statusEditor.getText() == getLocalisedText (LocalisationKeys::qr_loading_txt)
+                                          && s.service->requestsTo ("qr-code-generator/v1.0").size() > 0; }, 30000);
               return account; } },
         { "QR window", "code shown", [] (S& s) -> ViewBase& { return s.showQrWindow(); } },
         { "QR window", "request failed", [] (S& s) -> ViewBase& {

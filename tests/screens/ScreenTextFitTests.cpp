@@ -1,9 +1,11 @@
-// Every text the screens show is drawn whole: for each screen and dialog in the states a user meets, in each
-// of the five languages, every showing button, link, label and text editor is painted into a recording
-// context, and what it drew is compared with its text: all of it, in the font its look-and-feel gives it,
-// unsquashed, on no other glyphs (no "…"), inside its own bounds and inside the window. A screenshot of each
-// row goes to screenshots/text-fit/ in the test's folder. The in-app message panel covers none of the account
-// screen's controls.
+// Every text the screens show is drawn whole and where it belongs: for each screen and dialog in the states a
+// user meets, in each of the five languages, every showing button, link, label and text editor is painted into
+// a recording context, and what it drew is compared with its text: all of it, in the font its look-and-feel
+// gives it, unsquashed, on no other glyphs (no "…"), inside its own bounds and inside the window; clear of the
+// edges of what the screen paints under it (cards, frames, dividers, dialog boxes); and broken into lines
+// where a line may break (no line starts with a mark that belongs to the word before, no instruction's number
+// stands alone). A screenshot of each row goes to screenshots/text-fit/ in the test's folder. The in-app
+// message panel covers none of the account screen's controls.
 
 #include "DrawnTextCheck.h"
 #include "ScreenStates.h"

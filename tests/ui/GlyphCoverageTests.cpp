@@ -46,7 +46,7 @@ public:
         juce::String missing;
 
         for (auto c : text)
-            if (! juce::CharacterFunctions::isWhitespace (c) && ! hasOutline (c))
+            if (! juce::CharacterFunctions::isWhitespace (c) && ! (isNoBreakSpace (c) ? isMapped (c) : hasOutline (c)))
                 missing << c;
 
         return missing;
@@ -55,6 +55,10 @@ public:
 private:
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+
+    // A no-break space draws nothing, as a space does: the face only has to know it.
+    static bool isNoBreakSpace (juce::juce_wchar c) { return c == 0xa0 || c == 0x202f; }
+    bool isMapped (juce::juce_wchar c) const { return FT_Get_Char_Index (face, (FT_ULong) c) != 0; }
 
     bool hasOutline (juce::juce_wchar c) const
     {

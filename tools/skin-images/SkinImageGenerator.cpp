@@ -114,12 +114,14 @@ juce::Image dividerLine()
     return image;
 }
 
-/** A tall card: the mark over a pair of headphones drawn from arcs, and a greeting in the language. */
+/** A tall card: the mark over a pair of headphones drawn from arcs, and a greeting in the language. The
+    confirmation screen's texts and divider reach into the picture's left part (to 28 of its 315 pixels on
+    screen, 163 of the picture's), so the card leaves that strip and a margin beyond it clear. */
 juce::Image successIllustration (const Fonts& fonts, const juce::String& greeting, const juce::Typeface::Ptr& face)
 {
     juce::Image image (juce::Image::ARGB, 1827, 2442, true);
     juce::Graphics g (image);
-    const auto area = image.getBounds().toFloat().reduced (40.0f);
+    const auto area = image.getBounds().toFloat().reduced (40.0f).withTrimmedLeft (180.0f);
 
     g.setGradientFill (juce::ColourGradient::vertical (teal, area.getY(), deepBlue, area.getBottom()));
     g.fillRoundedRectangle (area, 120.0f);

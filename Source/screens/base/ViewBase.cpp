@@ -8,6 +8,7 @@
 #include "screens/base/InterfaceScale.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "ui/layout/LineBreaks.h"
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
@@ -415,5 +416,6 @@ void ViewBase::setUpReadOnlyEditor (juce::TextEditor& editor)
     editor.setPopupMenuEnabled (false);
     editor.setCaretVisible (false);
     editor.setInterceptsMouseClicks (false, true);
+    keepRunsBrokenWhereAllowed (editor);
 }
 } // namespace tessary

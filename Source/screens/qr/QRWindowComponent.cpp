@@ -13,6 +13,7 @@
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "ui/layout/LineBreaks.h"
 #include "ui/layout/TextFit.h"
 #include "ui/links/ExternalLink.h"
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
@@ -43,6 +44,11 @@ constexpr int textToButtonsGap = 4;
 constexpr int buttonGap = 10;
 constexpr int rowGap = 6;
 constexpr int panelMargin = 10;
+// Where the placeholder picture draws its dashed frame (3 pixels thick, centred on a line this far in from each
+// side) and where its icon ends, as fractions of its side; and the room a text keeps from either.
+constexpr float placeholderFrameInset = 13.5f / 228.0f;
+constexpr float placeholderIconBottom = 154.0f / 228.0f;
+constexpr float textClearance = 3.0f;
 
 int measureButtonText (juce::TextButton& button)
 {
@@ -64,6 +70,20 @@ juce::Image withoutIcon (const juce::Image& placeholder)
     g.setColour (juce::Colour (242, 242, 242));
     g.fillRect (plain.getBounds().toFloat().reduced ((float) plain.getWidth() * 0.2f));
     return plain;
+}
+
+/** Gives `editor` the border that makes it wrap and place its text within `room` (whole pixels inside it),
+    its own bounds unchanged. */
+void keepTextInside (juce::TextEditor& editor, juce::Rectangle<float> room)
+{
+    const auto left = (int) std::ceil (room.getX()), top = (int) std::ceil (room.getY());
+    const auto right = (int) std::floor (room.getRight()), bottom = (int) std::floor (room.getBottom());
+    // The editor writes its text an indent in from its border, and wraps it short of its right edge.
+    constexpr int rightEdgeSpace = 2;
+    editor.setBorder ({ juce::jmax (0, top - editor.getY() - editor.getTopIndent()),
+                        juce::jmax (0, left - editor.getX() - editor.getLeftIndent()),
+                        juce::jmax (0, editor.getBottom() - bottom),
+                        juce::jmax (0, editor.getRight() - right - rightEdgeSpace) });
 }
 
 juce::var postQrCodeRequestFor (const juce::ValueTree& tree)
@@ -119,6 +139,7 @@ QRWindowComponent::QRWindowComponent (const juce::String& name) : juce::Componen
         editor->setPopupMenuEnabled (false);
         editor->setCaretVisible (false);
         editor->setInterceptsMouseClicks (false, false);
+        keepRunsBrokenWhereAllowed (*editor);
     }
 
     closeButton.setLookAndFeel (CloseWindowButtonLNF::getInstance());
@@ -182,6 +203,7 @@ void QRWindowComponent::resized()
     const float webWidth = fittedWidth (webAppButton, 1.5f * (float) measureButtonText (webAppButton));
     // The text is measured at the width it is given below, so one pass gives its final height.
     infoTextEditor.setSize (placeholderSize, infoTextEditor.getHeight());
+    keepRunsBrokenWhereAllowed (infoTextEditor);
     const auto textHeight = (float) infoTextEditor.getTextHeight();
 
     {
@@ -230,11 +252,16 @@ void QRWindowComponent::resized()
         webAppButton.setBounds (helpSubmitButton.getBounds().translated (0, buttonHeight + rowGap).withWidth ((int) webWidth));
     qrImage.setBounds (imageOrigin - imageInset, 70 - imageInset, imageInset + imageSide, imageInset + imageSide);
     // The loading text sits below the placeholder's icon; a failure text, which takes the icon's place, in
-    // the middle of the frame.
+    // the middle of the frame. Either wraps inside the frame's dashes, clear of them and of the icon.
     if (showsRequestFailure)
         statusEditor.setBounds (qrImage.getBounds().reduced (imageInset));
     else
         statusEditor.setBounds (qrImage.getBounds().withY (qrImage.getY() + qrImage.getHeight() / 2 - 30));
+    const auto picture = qrImage.getBounds().toFloat().withHeight ((float) qrImage.getWidth());
+    const auto frame = picture.reduced (picture.getWidth() * placeholderFrameInset + textClearance);
+    const auto room = showsRequestFailure ? frame
+                                          : frame.withTop (picture.getY() + picture.getHeight() * placeholderIconBottom + textClearance);
+    keepTextInside (statusEditor, room);
     qrAnimation.setBounds (nextButton.getRight() + 4, nextButton.getY() + nextButton.getHeight() / 2 - 7,
                            animationSize, animationSize);
 }
@@ -355,6 +382,7 @@ void QRWindowComponent::visibilityChanged()
         applyUserHrtfInfo (appState, runStatusCheck (appState, true, true, true, true));
         shownRequestedCount = readState (UserHRTFsRequested);
         statusEditor.setText (getLocalisedText (LocalisationKeys::qr_loading_txt), false);
+        keepRunsBrokenWhereAllowed (statusEditor);
         startPolling();
         startQRCodeRequest();
         return;
@@ -497,6 +525,7 @@ void QRWindowComponent::applyRequestOutcome (const QRRequestOutcome& outcome)
     if (! outcome.succeeded())
     {
         statusEditor.setText (outcome.statusText, false);
+        keepRunsBrokenWhereAllowed (statusEditor);
         qrImage.setImage (withoutIcon (placeholderImage), juce::RectanglePlacement::yTop);
         showsRequestFailure = true;
         webAppButton.setVisible (true);

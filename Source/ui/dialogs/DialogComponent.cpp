@@ -2,6 +2,7 @@
 
 #include "state/AppKeys.h"
 #include "state/AppState.h"
+#include "ui/layout/LineBreaks.h"
 #include "ui/links/ExternalLink.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
@@ -29,6 +30,7 @@ DialogComponent::DialogComponent (const juce::String& componentName) : juce::Com
         editor->setScrollbarsShown (false);
         editor->setPopupMenuEnabled (false);
         editor->setInterceptsMouseClicks (false, false);
+        keepRunsBrokenWhereAllowed (*editor);
     }
 
     setBufferedToImage (true);
@@ -50,11 +52,13 @@ std::array<juce::TextEditor*, 5> DialogComponent::getEditors() noexcept
 void DialogComponent::setTitleText (const juce::String& text)
 {
     titleTextEditor.setText (text, false);
+    keepRunsBrokenWhereAllowed (titleTextEditor);
 }
 
 void DialogComponent::setMessageText (const juce::String& text)
 {
     messageTextEditor.setText (text, false);
+    keepRunsBrokenWhereAllowed (messageTextEditor);
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "AccountScreenSupport.h"
 
 #include "screens/account/HeadsetRows.h"
+#include "ui/layout/LineBreaks.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,8 @@ TEST_F (AccountReactions, LanguageChangeTranslatesTheErrorShownAndTheTexts)
 
     installTranslation (LanguageId::japanese);
     writeFromWorker (UILanguage, LanguageId::japanese);
-    EXPECT_EQ (screen->errorDialog.messageTextEditor.getText(), getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
+    // A Japanese text shows cut into lines where its lines may break.
+    EXPECT_EQ (withoutRunBreaks (screen->errorDialog.messageTextEditor.getText()), getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
     EXPECT_EQ (screen->headlineLabel.getText(), upper ("account_detail_txt"));
     EXPECT_NE (screen->headlineLabel.getText(), "ACCOUNT DETAILS");
 }
@@ -291,7 +293,7 @@ TEST_F (AccountReactions, ReleaseNotesFallBackToEnglishThenToTheGenericText)
 
     writeState (appState, SoftwareUpdateReleaseNotesEn, "");
     writeFromWorker (SoftwareUpdateMessage, "Update available again");
-    EXPECT_EQ (screen->releaseNotesDialog.messageTextEditor.getText(), getLocalisedText ("generic_release_notes"));
+    EXPECT_EQ (withoutRunBreaks (screen->releaseNotesDialog.messageTextEditor.getText()), getLocalisedText ("generic_release_notes"));
 }
 
 TEST_F (AccountReactions, QrWindowShowsOverTheHazeOnlyWhileTheScreenIsVisible)
