@@ -735,9 +735,7 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     const ScopedFlushToZero noDenormals;
     taskQueue.RunAll();
 
-    const bool missingChannel = planar != nullptr && std::any_of (planar, planar + numChannels,
-                                                                  [] (const Sample* c) { return c == nullptr; });
-    if ((interleaved == nullptr && planar == nullptr) || missingChannel)
+    if (interleaved == nullptr && planar == nullptr)
     {
         GetNullLogSink() << "Ignoring nullptr buffer";
         return;
@@ -749,7 +747,8 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
         return;
     }
 
-    // Every read below indexes up to numChannels * numFrames; a count that makes the product wrap is refused.
+    // Every read below indexes up to numChannels * numFrames, the planar pointer array included; a count that
+    // makes the product wrap is refused before anything of the host's is read.
     if (numChannels > std::numeric_limits<std::size_t>::max() / numFrames)
     {
         GetNullLogSink() << "Ignoring a buffer of " << numChannels << " channels";
@@ -760,6 +759,12 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     if (sourceChannels == 0)
     {
         GetNullLogSink() << "Source audio buffer not found";
+        return;
+    }
+
+    if (planar != nullptr && std::any_of (planar, planar + numChannels, [] (const Sample* c) { return c == nullptr; }))
+    {
+        GetNullLogSink() << "Ignoring nullptr buffer";
         return;
     }
 
