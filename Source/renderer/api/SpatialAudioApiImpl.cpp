@@ -60,6 +60,17 @@ float ClampedGain (float gain)
     return clamped;
 }
 
+/** A share of what reaches the room, as the renderer takes it: a wall returns at most the whole wave that meets
+    it, and no send into the room or return from it gives back more than it is fed. Beyond ±1 the room path would
+    run far above anything a room gives, and its ramps, delay lines and tail would hold that level for seconds. */
+float RoomShare (float value, const char* name)
+{
+    const float clamped = std::clamp (value, -1.0f, 1.0f);
+    if (clamped != value)
+        GetNullLogSink() << name << ' ' << value << " clamped to " << clamped;
+    return clamped;
+}
+
 template <std::size_t N>
 bool AllFinite (const float (&values)[N])
 {
@@ -531,7 +542,9 @@ void SpatialAudioApiImpl::SetSourcePosition (int sourceId, float x, float y, flo
 void SpatialAudioApiImpl::SetSourceRoomEffectsGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.roomEffectsGain = gain; });
+        PostSourceChange (sourceId, [gain = RoomShare (gain, "Room effects gain")] (SourceParameters& p) {
+            p.roomEffectsGain = gain;
+        });
 }
 
 void SpatialAudioApiImpl::SetSourceRotation (int sourceId, float x, float y, float z, float w)
@@ -599,7 +612,9 @@ void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& p
     taken.roomRotation[1] = rotation.y();
     taken.roomRotation[2] = rotation.z();
     taken.roomRotation[3] = rotation.w();
-    taken.gain = ClampedGain (properties.gain);
+    for (float& coefficient : taken.wallCoefficients)
+        coefficient = RoomShare (coefficient, "Wall coefficient");
+    taken.gain = RoomShare (properties.gain, "Reflection gain");
     Post ([this, taken] { settings.SetReflectionProperties (taken); });
 }
 
@@ -608,7 +623,7 @@ void SpatialAudioApiImpl::SetReverbProperties (const ReverbProperties& propertie
     if (! AcceptsChange (IsUsable (properties)))
         return;
     auto taken = properties;
-    taken.gain = ClampedGain (properties.gain);
+    taken.gain = RoomShare (properties.gain, "Reverb gain");
     Post ([this, taken] { settings.SetReverbProperties (taken); });
 }
 

@@ -444,6 +444,53 @@ TEST (SpatialAudioApiTasks, ChecksAndWarningsOfTheSetters)
     }
 }
 
+// A wall returns at most the whole wave, and the room's sends and its return give back at most what they are fed:
+// beyond ±1 each is taken as ±1, with a warning that names it.
+TEST (SpatialAudioApiTasks, RoomValuesAreTakenAsSharesOfWhatReachesTheRoom)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    const auto id = api->AddSoundObjectSource (3);
+    const auto reflections = [&] (std::array<float, 6> walls, float gain) {
+        spatial::ReflectionProperties room;
+        std::copy (walls.begin(), walls.end(), std::begin (room.wallCoefficients));
+        room.gain = gain;
+        api->SetReflectionProperties (room);
+    };
+    const auto reverb = [&] (float gain) {
+        spatial::ReverbProperties properties;
+        properties.gain = gain;
+        api->SetReverbProperties (properties);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* warning;
+    };
+    const std::vector<Case> cases {
+        { "walls beyond a whole wave", [&] { reflections ({ 3e38f, -2.0f, 1.0f, -1.0f, 0.7f, 1.0001f }, 0.3f); },
+          "Wall coefficient 3e+38 clamped to 1Wall coefficient -2 clamped to -1Wall coefficient 1.0001 clamped to 1" },
+        { "reflection gain 1000", [&] { reflections ({ 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f }, 1000.0f); },
+          "Reflection gain 1000 clamped to 1" },
+        { "reverb gain -5", [&] { reverb (-5.0f); }, "Reverb gain -5 clamped to -1" },
+        { "room effects gain 2", [&] { api->SetSourceRoomEffectsGain (id, 2.0f); },
+          "Room effects gain 2 clamped to 1" },
+        { "shares within one", [&] {
+             reflections ({ 1.0f, -1.0f, 0.0f, 0.5f, -0.5f, 0.7f }, -1.0f);
+             reverb (1.0f);
+             api->SetSourceRoomEffectsGain (id, -0.25f);
+         },
+          "" },
+    };
+    for (const auto& c : cases)
+    {
+        WarningCapture warnings;
+        c.call();
+        EXPECT_EQ (warnings.GetText(), c.warning) << c.name;
+    }
+}
+
 TEST (SpatialAudioApiTasks, RefusedSettersChangeNothing)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
