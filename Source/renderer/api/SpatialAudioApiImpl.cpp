@@ -292,6 +292,13 @@ bool SpatialAudioApiImpl::RenderOutput (std::size_t numChannels, std::size_t num
             mix->ExportPlanar (channels, numFrames, numChannels);
         if (chainOn)
             RunOutputChainOnFloat (channels, interleaved, numFrames);
+        // The chain's limiter takes in only finite samples; without the chain nothing else stands between an
+        // overflowing mix and the host.
+        if (interleaved != nullptr)
+            ZeroNonFinite (numChannels * numFrames, interleaved);
+        else
+            for (std::size_t c = 0; c < numChannels; ++c)
+                ZeroNonFinite (numFrames, channels[c]);
         return true;
     }
     else
