@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <streambuf>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -697,6 +700,47 @@ TEST (SpatialAudioApiRendering, EveryRenderAndInputCallFlushesDenormalsAndRestor
         EXPECT_TRUE (std::all_of (states.begin(), states.end(), [] (bool active) { return active; })) << name;
         EXPECT_FALSE (spatial::ScopedFlushToZero::IsActive()) << name << ": the host's own state comes back";
     }
+}
+
+// The probe above runs inside the graph pass. The output chain runs after it, outside that pass: a signal far
+// below full scale, filtered by both equalisers and the limiter, leaves results below the smallest normal float
+// there, which the host would receive as denormals unless the output call flushes them too.
+TEST (SpatialAudioApiRendering, TheOutputChainHandsTheHostNoDenormals)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    auto& impl = spatial::test::Impl (*api);
+    const auto id = api->AddStereoSource (2);
+    impl.SetPersonalHrtfEnabled (true);
+    ASSERT_TRUE (impl.EnableHpeq (57));
+    ASSERT_TRUE (impl.EnablePresetEq (2));
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> left (kFrames), right (kFrames), interleaved (2 * kFrames), planar (2 * kFrames);
+    float* planarChannels[2] = { planar.data(), planar.data() + kFrames };
+    const auto denormals = [] (const std::vector<float>& out) {
+        return std::count_if (out.begin(), out.end(), [] (float s) { return std::fpclassify (s) == FP_SUBNORMAL; });
+    };
+
+    std::ptrdiff_t nonZero = 0;
+    for (int block = 0; block < 32; ++block)
+    {
+        // A thousand times the smallest normal float: the mix itself stays normal.
+        for (std::size_t i = 0; i < kFrames; ++i)
+        {
+            left[i] = 1000.0f * FLT_MIN * noise (random);
+            right[i] = 1000.0f * FLT_MIN * noise (random);
+        }
+        const float* channels[2] = { left.data(), right.data() };
+        api->SetSourcePlanarInput (id, channels, 2, kFrames);
+        ASSERT_TRUE (api->RenderInterleavedOutput (2, kFrames, interleaved.data()));
+        api->SetSourcePlanarInput (id, channels, 2, kFrames);
+        ASSERT_TRUE (api->RenderPlanarOutput (2, kFrames, planarChannels));
+        EXPECT_EQ (denormals (interleaved), 0) << "interleaved float output, block " << block;
+        EXPECT_EQ (denormals (planar), 0) << "planar float output, block " << block;
+        nonZero += std::count_if (interleaved.begin(), interleaved.end(), [] (float s) { return s != 0.0f; });
+    }
+    EXPECT_GT (nonZero, 0) << "the signal reached the host";
 }
 
 TEST (SpatialAudioApiRendering, TheLargestGainsOfTwoSourcesDoNotOverflowTheMix)
