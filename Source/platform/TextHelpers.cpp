@@ -17,7 +17,8 @@ constexpr char toLowerAscii (char c) noexcept
 bool isContinuation (unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
 /** The length of the sequence that `lead` opens, and the range its second byte must lie in so that the
-    sequence is neither overlong nor above U+10FFFF; 0 for a byte that opens nothing. */
+    sequence is neither overlong, nor a surrogate (U+D800 to U+DFFF), nor above U+10FFFF; 0 for a byte that
+    opens nothing. */
 struct SequenceRule
 {
     int length;
@@ -30,6 +31,7 @@ SequenceRule ruleFor (unsigned char lead) noexcept
     if (lead < 0xC2) return { 0, 0, 0 }; // continuation bytes, and C0/C1 which only start overlong forms
     if (lead < 0xE0) return { 2, 0x80, 0xBF };
     if (lead == 0xE0) return { 3, 0xA0, 0xBF };
+    if (lead == 0xED) return { 3, 0x80, 0x9F };
     if (lead < 0xF0) return { 3, 0x80, 0xBF };
     if (lead == 0xF0) return { 4, 0x90, 0xBF };
     if (lead < 0xF4) return { 4, 0x80, 0xBF };

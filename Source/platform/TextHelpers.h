@@ -12,9 +12,9 @@ std::string_view trimmed (std::string_view text) noexcept;
 /** True when `a` and `b` are equal once ASCII letters are folded to lower case. */
 bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept;
 
-/** True when `bytes` is well-formed UTF-8: no overlong forms, no truncated sequences or stray continuation
-    bytes, nothing above U+10FFFF. Encoded surrogates pass: the framework itself writes them for the escaped
-    surrogate pairs of JSON texts, and decodes them back byte for byte. Zero bytes are characters like any other. */
+/** True when `bytes` is well-formed UTF-8 as RFC 3629 defines it: no overlong forms, no truncated sequences or
+    stray continuation bytes, no encoded surrogates, nothing above U+10FFFF. Zero bytes are characters like any
+    other. */
 bool isValidUtf8 (std::string_view bytes) noexcept;
 
 /** Longest text taken from the environment, the settings file or the machine-id file. */

@@ -29,7 +29,11 @@ TEST (Utf8Check, AcceptsWellFormedTextAndRefusesWhatTheFrameworkWouldMiscopy)
         { "ascii with a zero byte", "a\0b"s, true },
         { "two, three and four bytes", "\xC3\xA9 \xE2\x97\x8F \xF0\x9F\x98\x80", true },
         { "highest code point U+10FFFF", "\xF4\x8F\xBF\xBF", true },
-        { "encoded surrogate, as the JSON parser writes one", "\xED\xA0\x80", true },
+        { "last code point before the surrogates U+D7FF", "\xED\x9F\xBF", true },
+        { "first code point after the surrogates U+E000", "\xEE\x80\x80", true },
+        { "encoded high surrogate U+D800", "\xED\xA0\x80", false },
+        { "encoded low surrogate U+DFFF", "\xED\xBF\xBF", false },
+        { "encoded surrogate pair of U+1F600", "\xED\xA0\xBD\xED\xB8\x80", false },
         { "overlong slash in two bytes", "\xC0\xAF", false },
         { "overlong in three bytes", "\xE0\x80\xAF", false },
         { "overlong in four bytes", "\xF0\x80\x80\xAF", false },
@@ -58,6 +62,24 @@ TEST (Utf8Check, EveryTwoByteSequenceAgreesWithTheCodePointRule)
             const bool twoByteForm = (lead & 0xE0) == 0xC0 && (next & 0xC0) == 0x80;
             const int codePoint = ((lead & 0x1F) << 6) | (next & 0x3F);
             EXPECT_EQ (isValidUtf8 (bytes), twoByteForm && codePoint >= 0x80) << std::hex << lead << " " << next;
+        }
+    }
+}
+
+TEST (Utf8Check, EveryThreeByteSequenceAgreesWithTheCodePointRule)
+{
+    // Independent reference: a three-byte sequence is valid exactly when it encodes U+0800..U+FFFF outside the
+    // surrogates U+D800..U+DFFF. The last byte is a continuation byte throughout; the lead and second byte vary.
+    for (int lead = 0xE0; lead <= 0xEF; ++lead)
+    {
+        for (int next = 0; next <= 0xFF; ++next)
+        {
+            const std::string bytes { static_cast<char> (lead), static_cast<char> (next), '\x80' };
+            const bool threeByteForm = (next & 0xC0) == 0x80;
+            const int codePoint = ((lead & 0x0F) << 12) | ((next & 0x3F) << 6);
+            const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+            EXPECT_EQ (isValidUtf8 (bytes), threeByteForm && codePoint >= 0x800 && ! surrogate)
+                << std::hex << lead << " " << next;
         }
     }
 }

@@ -36,6 +36,8 @@ const MalformedText malformedTexts[] = {
     { "lone continuation byte", Repeated ("a\x80z") },
     { "lone lead byte", Repeated ("\xF0z") },
     { "5-byte form", Repeated ("\xF8\x88\x80\x80\x80") },
+    { "encoded surrogate pair", Repeated ("\xED\xA0\xBD\xED\xB8\x80") },
+    { "lone encoded low surrogate", Repeated ("a\xED\xBF\xBFz") },
     { "longer than 1,024 bytes", std::string (1025, 'k') },
 };
 

@@ -60,6 +60,17 @@ float ClampedGain (float gain)
     return clamped;
 }
 
+/** A share of what reaches the room, as the renderer takes it: a wall returns at most the whole wave that meets
+    it, and no send into the room or return from it gives back more than it is fed. Beyond ±1 the room path would
+    run far above anything a room gives, and its ramps, delay lines and tail would hold that level for seconds. */
+float RoomShare (float value, const char* name)
+{
+    const float clamped = std::clamp (value, -1.0f, 1.0f);
+    if (clamped != value)
+        GetNullLogSink() << name << ' ' << value << " clamped to " << clamped;
+    return clamped;
+}
+
 template <std::size_t N>
 bool AllFinite (const float (&values)[N])
 {
@@ -281,6 +292,13 @@ bool SpatialAudioApiImpl::RenderOutput (std::size_t numChannels, std::size_t num
             mix->ExportPlanar (channels, numFrames, numChannels);
         if (chainOn)
             RunOutputChainOnFloat (channels, interleaved, numFrames);
+        // The chain's limiter takes in only finite samples; without the chain nothing else stands between an
+        // overflowing mix and the host.
+        if (interleaved != nullptr)
+            ZeroNonFinite (numChannels * numFrames, interleaved);
+        else
+            for (std::size_t c = 0; c < numChannels; ++c)
+                ZeroNonFinite (numFrames, channels[c]);
         return true;
     }
     else
@@ -552,7 +570,9 @@ void SpatialAudioApiImpl::SetSourcePosition (int sourceId, float x, float y, flo
 void SpatialAudioApiImpl::SetSourceRoomEffectsGain (int sourceId, float gain)
 {
     if (AcceptsChange (std::isfinite (gain)))
-        PostSourceChange (sourceId, [gain = ClampedGain (gain)] (SourceParameters& p) { p.roomEffectsGain = gain; });
+        PostSourceChange (sourceId, [gain = RoomShare (gain, "Room effects gain")] (SourceParameters& p) {
+            p.roomEffectsGain = gain;
+        });
 }
 
 void SpatialAudioApiImpl::SetSourceRotation (int sourceId, float x, float y, float z, float w)
@@ -620,7 +640,9 @@ void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& p
     taken.roomRotation[1] = rotation.y();
     taken.roomRotation[2] = rotation.z();
     taken.roomRotation[3] = rotation.w();
-    taken.gain = ClampedGain (properties.gain);
+    for (float& coefficient : taken.wallCoefficients)
+        coefficient = RoomShare (coefficient, "Wall coefficient");
+    taken.gain = RoomShare (properties.gain, "Reflection gain");
     Post ([this, taken] { settings.SetReflectionProperties (taken); });
 }
 
@@ -629,7 +651,7 @@ void SpatialAudioApiImpl::SetReverbProperties (const ReverbProperties& propertie
     if (! AcceptsChange (IsUsable (properties)))
         return;
     auto taken = properties;
-    taken.gain = ClampedGain (properties.gain);
+    taken.gain = RoomShare (properties.gain, "Reverb gain");
     Post ([this, taken] { settings.SetReverbProperties (taken); });
 }
 
@@ -756,9 +778,7 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     const ScopedFlushToZero noDenormals;
     taskQueue.RunAll();
 
-    const bool missingChannel = planar != nullptr && std::any_of (planar, planar + numChannels,
-                                                                  [] (const Sample* c) { return c == nullptr; });
-    if ((interleaved == nullptr && planar == nullptr) || missingChannel)
+    if (interleaved == nullptr && planar == nullptr)
     {
         GetNullLogSink() << "Ignoring nullptr buffer";
         return;
@@ -770,7 +790,8 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
         return;
     }
 
-    // Every read below indexes up to numChannels * numFrames; a count that makes the product wrap is refused.
+    // Every read below indexes up to numChannels * numFrames, the planar pointer array included; a count that
+    // makes the product wrap is refused before anything of the host's is read.
     if (numChannels > std::numeric_limits<std::size_t>::max() / numFrames)
     {
         GetNullLogSink() << "Ignoring a buffer of " << numChannels << " channels";
@@ -781,6 +802,12 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     if (sourceChannels == 0)
     {
         GetNullLogSink() << "Source audio buffer not found";
+        return;
+    }
+
+    if (planar != nullptr && std::any_of (planar, planar + numChannels, [] (const Sample* c) { return c == nullptr; }))
+    {
+        GetNullLogSink() << "Ignoring nullptr buffer";
         return;
     }
 

@@ -26,17 +26,23 @@ void RampedGain::Apply (float target, const AudioChannel& input, AudioChannel* o
 {
     if (! std::isfinite (target))
         target = 0.0f;
-    if (! initialised)
+    if (! initialised || ! std::isfinite (gain))
         Reset (target);
 
-    // A stored gain that is not finite (set through Reset) jumps to the target instead of ramping.
+    // Every ramp keeps the slope of one unit per 2048 frames. A target further away than the longest ramp is
+    // approached by a ramp of that length towards the point it reaches; the next call goes on from there. A
+    // shorter, steeper ramp would let a far target run the gain away within a block, and come back as slowly.
+    float rampEnd = target;
     float rampLength = std::abs (target - gain) * kFramesPerUnitGain;
     if (! (rampLength < kLongestRampFrames))
-        rampLength = std::isnan (rampLength) ? 0.0f : kLongestRampFrames;
+    {
+        rampLength = kLongestRampFrames;
+        rampEnd = gain + std::copysign (kLongestRampFrames / kFramesPerUnitGain, target - gain);
+    }
     const auto rampFrames = static_cast<std::size_t> (rampLength);
 
     if (rampFrames > 0)
-        gain = ApplyGainRamp (rampFrames, gain, target, input, output, accumulate);
+        gain = ApplyGainRamp (rampFrames, gain, rampEnd, input, output, accumulate);
     else
         gain = target;
 

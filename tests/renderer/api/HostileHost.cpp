@@ -1,9 +1,9 @@
 // A hostile game, built with the sanitizers and knowing the renderer only by its public header: it loads
 // libKavrelSpatial.so at run time, drives the largest, smallest and non-finite values into every setter while
 // its audio thread renders and a second control thread keeps changing the master gain and the room switch, then
-// sets sane values again. Within one tail time the output must be finite again and carry the sources; a flood
-// of changes must not make an add report success for a source that never comes; at exit the leak checker must
-// find nothing of the module's.
+// sets sane values again. Every block it receives must be finite, and within one tail time of the sane values the
+// output must carry the sources again; a flood of changes must not make an add report success for a source that
+// never comes; at exit the leak checker must find nothing of the module's.
 #include "renderer/api/SpatialAudioApi.h"
 
 #include "PlainCChecks.h"
@@ -41,6 +41,7 @@ struct Scene
     std::vector<float> noise = std::vector<float> (16 * kFrames);
     std::uint32_t seed = 1;
     float level = 0.2f;
+    long nonFiniteSamples = 0;
 
     void Feed()
     {
@@ -57,16 +58,17 @@ struct Scene
             api->SetSourceInterleavedInput (fields[i], noise.data(), channels[i], kFrames);
     }
 
-    /** One block; true when it was rendered and every sample is finite. */
+    /** One block; true when it was rendered and every sample is finite. Counts the samples that are not. */
     bool Block (std::vector<float>& out)
     {
         Feed();
         if (! api->RenderInterleavedOutput (2, kFrames, out.data()))
             return false;
+        const auto before = nonFiniteSamples;
         for (const float s : out)
             if (! std::isfinite (s))
-                return false;
-        return true;
+                ++nonFiniteSamples;
+        return nonFiniteSamples == before;
     }
 
     void SaneValues()
@@ -271,6 +273,10 @@ int main()
     scene.level = 0.2f;
     hostile.store (false);
     control.join();
+    // Whatever the settings and samples, the host never receives a sample that is not finite.
+    if (scene.nonFiniteSamples != 0)
+        std::fprintf (stderr, "%ld samples not finite while the values were hostile\n", scene.nonFiniteSamples);
+    CHECK (scene.nonFiniteSamples == 0);
 
     scene.SaneValues();
     for (int b = 0; b < kTailBlocks; ++b)

@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <streambuf>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -444,6 +447,53 @@ TEST (SpatialAudioApiTasks, ChecksAndWarningsOfTheSetters)
     }
 }
 
+// A wall returns at most the whole wave, and the room's sends and its return give back at most what they are fed:
+// beyond ±1 each is taken as ±1, with a warning that names it.
+TEST (SpatialAudioApiTasks, RoomValuesAreTakenAsSharesOfWhatReachesTheRoom)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    const auto id = api->AddSoundObjectSource (3);
+    const auto reflections = [&] (std::array<float, 6> walls, float gain) {
+        spatial::ReflectionProperties room;
+        std::copy (walls.begin(), walls.end(), std::begin (room.wallCoefficients));
+        room.gain = gain;
+        api->SetReflectionProperties (room);
+    };
+    const auto reverb = [&] (float gain) {
+        spatial::ReverbProperties properties;
+        properties.gain = gain;
+        api->SetReverbProperties (properties);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* warning;
+    };
+    const std::vector<Case> cases {
+        { "walls beyond a whole wave", [&] { reflections ({ 3e38f, -2.0f, 1.0f, -1.0f, 0.7f, 1.0001f }, 0.3f); },
+          "Wall coefficient 3e+38 clamped to 1Wall coefficient -2 clamped to -1Wall coefficient 1.0001 clamped to 1" },
+        { "reflection gain 1000", [&] { reflections ({ 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f }, 1000.0f); },
+          "Reflection gain 1000 clamped to 1" },
+        { "reverb gain -5", [&] { reverb (-5.0f); }, "Reverb gain -5 clamped to -1" },
+        { "room effects gain 2", [&] { api->SetSourceRoomEffectsGain (id, 2.0f); },
+          "Room effects gain 2 clamped to 1" },
+        { "shares within one", [&] {
+             reflections ({ 1.0f, -1.0f, 0.0f, 0.5f, -0.5f, 0.7f }, -1.0f);
+             reverb (1.0f);
+             api->SetSourceRoomEffectsGain (id, -0.25f);
+         },
+          "" },
+    };
+    for (const auto& c : cases)
+    {
+        WarningCapture warnings;
+        c.call();
+        EXPECT_EQ (warnings.GetText(), c.warning) << c.name;
+    }
+}
+
 TEST (SpatialAudioApiTasks, RefusedSettersChangeNothing)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
@@ -515,6 +565,12 @@ TEST (SpatialAudioApiInput, RefusalsAndTheirWarnings)
     const std::vector<float> block (2 * kFrames, 0.5f);
     const std::vector<std::int16_t> block16 (2 * kFrames, 1000);
     const float* missing[2] = { block.data(), nullptr };
+    // A planar count is checked before the host's pointer array is read: it holds two pointers whatever the count.
+    const float* planar[2] = { block.data(), block.data() + kFrames };
+    const std::int16_t* planar16[2] = { block16.data(), block16.data() + kFrames };
+    constexpr std::size_t kFarChannels = std::size_t { 1 } << 59;
+    constexpr std::size_t kHalfwayChannels = (std::size_t { 1 } << 63) + 2;
+    constexpr std::size_t kMostChannels = std::numeric_limits<std::size_t>::max();
 
     struct Case
     {
@@ -536,6 +592,18 @@ TEST (SpatialAudioApiInput, RefusalsAndTheirWarnings)
         { "wrapping channels, int16",
           [&] { api->SetSourceInterleavedInput (id, block16.data(), kWrappingChannels, kFrames); },
           "Ignoring a buffer of 36028797018963970 channels" },
+        { "planar 2^59 channels, float", [&] { api->SetSourcePlanarInput (id, planar, kFarChannels, kFrames); },
+          "Ignoring a buffer of 576460752303423488 channels" },
+        { "planar 2^63 + 2 channels, float", [&] { api->SetSourcePlanarInput (id, planar, kHalfwayChannels, kFrames); },
+          "Ignoring a buffer of 9223372036854775810 channels" },
+        { "planar 2^63 + 2 channels, int16",
+          [&] { api->SetSourcePlanarInput (id, planar16, kHalfwayChannels, kFrames); },
+          "Ignoring a buffer of 9223372036854775810 channels" },
+        { "planar SIZE_MAX channels, float", [&] { api->SetSourcePlanarInput (id, planar, kMostChannels, kFrames); },
+          "Ignoring a buffer of 18446744073709551615 channels" },
+        { "planar SIZE_MAX channels, int16",
+          [&] { api->SetSourcePlanarInput (id, planar16, kMostChannels, kFrames); },
+          "Ignoring a buffer of 18446744073709551615 channels" },
     };
     for (const auto& c : cases)
     {
@@ -632,6 +700,47 @@ TEST (SpatialAudioApiRendering, EveryRenderAndInputCallFlushesDenormalsAndRestor
         EXPECT_TRUE (std::all_of (states.begin(), states.end(), [] (bool active) { return active; })) << name;
         EXPECT_FALSE (spatial::ScopedFlushToZero::IsActive()) << name << ": the host's own state comes back";
     }
+}
+
+// The probe above runs inside the graph pass. The output chain runs after it, outside that pass: a signal far
+// below full scale, filtered by both equalisers and the limiter, leaves results below the smallest normal float
+// there, which the host would receive as denormals unless the output call flushes them too.
+TEST (SpatialAudioApiRendering, TheOutputChainHandsTheHostNoDenormals)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    auto& impl = spatial::test::Impl (*api);
+    const auto id = api->AddStereoSource (2);
+    impl.SetPersonalHrtfEnabled (true);
+    ASSERT_TRUE (impl.EnableHpeq (57));
+    ASSERT_TRUE (impl.EnablePresetEq (2));
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> left (kFrames), right (kFrames), interleaved (2 * kFrames), planar (2 * kFrames);
+    float* planarChannels[2] = { planar.data(), planar.data() + kFrames };
+    const auto denormals = [] (const std::vector<float>& out) {
+        return std::count_if (out.begin(), out.end(), [] (float s) { return std::fpclassify (s) == FP_SUBNORMAL; });
+    };
+
+    std::ptrdiff_t nonZero = 0;
+    for (int block = 0; block < 32; ++block)
+    {
+        // A thousand times the smallest normal float: the mix itself stays normal.
+        for (std::size_t i = 0; i < kFrames; ++i)
+        {
+            left[i] = 1000.0f * FLT_MIN * noise (random);
+            right[i] = 1000.0f * FLT_MIN * noise (random);
+        }
+        const float* channels[2] = { left.data(), right.data() };
+        api->SetSourcePlanarInput (id, channels, 2, kFrames);
+        ASSERT_TRUE (api->RenderInterleavedOutput (2, kFrames, interleaved.data()));
+        api->SetSourcePlanarInput (id, channels, 2, kFrames);
+        ASSERT_TRUE (api->RenderPlanarOutput (2, kFrames, planarChannels));
+        EXPECT_EQ (denormals (interleaved), 0) << "interleaved float output, block " << block;
+        EXPECT_EQ (denormals (planar), 0) << "planar float output, block " << block;
+        nonZero += std::count_if (interleaved.begin(), interleaved.end(), [] (float s) { return s != 0.0f; });
+    }
+    EXPECT_GT (nonZero, 0) << "the signal reached the host";
 }
 
 TEST (SpatialAudioApiRendering, TheLargestGainsOfTwoSourcesDoNotOverflowTheMix)

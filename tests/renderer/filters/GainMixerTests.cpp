@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -175,6 +176,49 @@ TEST (RampedGain, TargetsThatAreNotFiniteCountAsSilence)
     broken.Apply (0.5f, input[0], &output[0], false);
     EXPECT_EQ (broken.GetGain(), 0.5f);
     EXPECT_EQ (output[0][0], 0.5f);
+}
+
+TEST (RampedGain, FarTargetsKeepTheSlopeBothWays)
+{
+    // However far the target, the gain moves by 1/2048 per frame: 200 blocks of 256 frames towards it reach 25,
+    // and as many blocks take it back. Frame by frame the reference is start + frames / 2048 (double).
+    struct Case
+    {
+        const char* name;
+        float start;
+        float target;
+    };
+    const Case cases[] {
+        { "up to 1e9", 0.5f, 1e9f },
+        { "up to the largest float", 0.5f, 3e38f },
+        { "down to minus the largest float", 0.5f, -3e38f },
+        { "from the largest float to minus it", 3e38f, -3e38f },
+    };
+    auto input = Constant (1, 256, 1.0f);
+    AudioBuffer output (1, 256);
+    for (const auto& c : cases)
+    {
+        RampedGain gain;
+        gain.Reset (c.start);
+        const double direction = c.target > c.start ? 1.0 : -1.0;
+        gain.Apply (c.target, input[0], &output[0], false);
+        const double atFrame255 = static_cast<double> (c.start) + direction * 255.0 / 2048.0;
+        EXPECT_NEAR (output[0][255], atFrame255, 1e-6 * std::max (1.0, std::abs (atFrame255))) << c.name;
+        for (int block = 1; block < 200; ++block)
+            gain.Apply (c.target, input[0], &output[0], false);
+        const double reached = static_cast<double> (c.start) + direction * 200.0 * 256.0 / 2048.0;
+        EXPECT_NEAR (gain.GetGain(), reached, 1e-3 * std::max (1.0, std::abs (reached))) << c.name;
+    }
+
+    // Back from 25 steps above the sane value: 200 blocks.
+    RampedGain gain;
+    gain.Reset (0.5f);
+    for (int block = 0; block < 200; ++block)
+        gain.Apply (1e9f, input[0], &output[0], false);
+    for (int block = 0; block < 200; ++block)
+        gain.Apply (0.5f, input[0], &output[0], false);
+    EXPECT_NEAR (gain.GetGain(), 0.5f, 1e-3f);
+    EXPECT_NEAR (output[0][255], 0.5f, 1e-3f);
 }
 
 TEST (SourceMixer, ForgetsSourcesThatSkipABlock)
