@@ -9,11 +9,8 @@ namespace spatial
 {
 namespace
 {
-/** One unit of gain change is spread over this many frames. */
+/** One unit of gain change is spread over this many frames, and so is any larger change. */
 constexpr float kFramesPerUnitGain = 2048.0f;
-
-/** Upper bound of a ramp length, so that an absurd (but finite) jump never overflows the frame count. */
-constexpr float kLongestRampFrames = 1073741824.0f;
 } // namespace
 
 void RampedGain::Reset (float newGain) noexcept
@@ -29,17 +26,13 @@ void RampedGain::Apply (float target, const AudioChannel& input, AudioChannel* o
     if (! initialised || ! std::isfinite (gain))
         Reset (target);
 
-    // Every ramp keeps the slope of one unit per 2048 frames. A target further away than the longest ramp is
-    // approached by a ramp of that length towards the point it reaches; the next call goes on from there. A
-    // shorter, steeper ramp would let a far target run the gain away within a block, and come back as slowly.
-    float rampEnd = target;
-    float rampLength = std::abs (target - gain) * kFramesPerUnitGain;
-    if (! (rampLength < kLongestRampFrames))
-    {
-        rampLength = kLongestRampFrames;
-        rampEnd = gain + std::copysign (kLongestRampFrames / kFramesPerUnitGain, target - gain);
-    }
-    const auto rampFrames = static_cast<std::size_t> (rampLength);
+    // A change of up to one unit ramps by one unit per 2048 frames. A larger one ramps over those 2048 frames,
+    // renewed at every call from the gain reached, so a far target (a master gain of 1000 set back to 1) is
+    // neared by an eighth of what is left every 256 frames, within a fraction of a second instead of minutes,
+    // and the gain never jumps. Opposite gains near the float limit differ by more than a float holds: such a
+    // ramp heads for 0 first.
+    const float rampEnd = std::isfinite (target - gain) ? target : 0.0f;
+    const auto rampFrames = static_cast<std::size_t> (std::min (std::abs (rampEnd - gain), 1.0f) * kFramesPerUnitGain);
 
     if (rampFrames > 0)
         gain = ApplyGainRamp (rampFrames, gain, rampEnd, input, output, accumulate);

@@ -5,7 +5,8 @@
 namespace spatial
 {
 /** A gain that moves towards each new target by about 1/2048 per frame, whatever the block size, so gain
-    changes never click. The first Apply jumps straight to its target. Audio thread; nothing allocates. */
+    changes never click; a change of more than one unit is spread over the same 2048 frames, renewed at every
+    block. The first Apply jumps straight to its target. Audio thread; nothing allocates. */
 class RampedGain
 {
 public:

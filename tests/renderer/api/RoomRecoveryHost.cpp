@@ -21,9 +21,8 @@ namespace
 constexpr std::size_t kFrames = 256;
 constexpr int kRate = 48000;
 constexpr double kBlocksPerSecond = static_cast<double> (kRate) / kFrames;
-// A gain met in a renderer's first block is taken at once, and from there it ramps back by one unit per 2048
-// frames (40 s from a master gain of 1000 to 1): cases with such a master gain play sane values first, as a
-// game does before its settings go wrong. The others hold their values from the first block on.
+// Every case holds its values from the first block on, but one that plays sane values first, as a game does
+// before its settings go wrong.
 constexpr int kSaneBlocksFirst = static_cast<int> (0.5 * kBlocksPerSecond);
 constexpr int kHeldBlocks = 200;
 constexpr int kRoomOffBlocks = 20;
@@ -59,8 +58,8 @@ const Case kCases[] = {
     { "walls 1e30, room gains 1000", { 1e30f, 1000.0f, 1000.0f, 1000.0f, 1.0f }, false, false },
     { "walls 1e20, reverb gain 0.3, other room gains 1000", { 1e20f, 1000.0f, 0.3f, 1000.0f, 1.0f }, false, false },
     { "walls 1e10, reverb gain 0.3, other room gains 1000", { 1e10f, 1000.0f, 0.3f, 1000.0f, 1.0f }, false, false },
-    { "walls 0.7, room gains and master 1000", { 0.7f, 1000.0f, 1000.0f, 1000.0f, 1000.0f }, true, false },
-    { "walls 2, room gains and master 1000", { 2.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f }, true, false },
+    { "walls 0.7, room gains and master 1000", { 0.7f, 1000.0f, 1000.0f, 1000.0f, 1000.0f }, false, false },
+    { "walls 2, room gains and master 1000", { 2.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f }, false, false },
     { "walls 3e38, room gains 1000, room effects off and on", { 3e38f, 1000.0f, 1000.0f, 1000.0f, 1.0f }, false,
       true },
     { "walls 3e38, room gains 1000 after sane values", { 3e38f, 1000.0f, 1000.0f, 1000.0f, 1.0f }, true, false },

@@ -178,10 +178,60 @@ TEST (RampedGain, TargetsThatAreNotFiniteCountAsSilence)
     EXPECT_EQ (output[0][0], 0.5f);
 }
 
-TEST (RampedGain, FarTargetsKeepTheSlopeBothWays)
+TEST (RampedGain, AChangeOfMoreThanOneUnitIsSpreadOverTheFramesOfOne)
 {
-    // However far the target, the gain moves by 1/2048 per frame: 200 blocks of 256 frames towards it reach 25,
-    // and as many blocks take it back. Frame by frame the reference is start + frames / 2048 (double).
+    // A far target is approached by ramps of 2048 frames, each towards the target from the gain reached: in a
+    // 256-frame block the gain moves linearly by 1/8 of what is left, so k blocks leave (7/8)^k of it while
+    // more than one unit is left. Reference in double precision, frame by frame in the first block.
+    struct Case
+    {
+        const char* name;
+        float start;
+        float target;
+    };
+    const Case cases[] {
+        { "a master gain of 1000 set back to 1", 1000.0f, 1.0f },
+        { "up from 0.5 to 1000", 0.5f, 1000.0f },
+        { "from -1000 to 1000", -1000.0f, 1000.0f },
+    };
+    auto input = Constant (1, 256, 1.0f);
+    AudioBuffer output (1, 256);
+    for (const auto& c : cases)
+    {
+        RampedGain gain;
+        gain.Reset (c.start);
+        gain.Apply (c.target, input[0], &output[0], false);
+        const double change = static_cast<double> (c.target) - c.start;
+        for (const int frame : { 1, 100, 255 })
+        {
+            const double expected = c.start + change * frame / 2048.0;
+            EXPECT_NEAR (output[0][(std::size_t) frame], expected, 1e-5 * std::max (1.0, std::abs (expected))) << c.name;
+        }
+
+        int blocks = 1;
+        double left = change * 7.0 / 8.0;
+        for (; std::abs (left) > 1.0; ++blocks, left *= 7.0 / 8.0)
+        {
+            // Float steps round at the gain's own magnitude, frame after frame.
+            const double rounding = 1e-4 * std::max (std::abs (c.start), std::abs (c.target));
+            EXPECT_NEAR (gain.GetGain(), c.target - left, 1e-3 * std::abs (left) + rounding)
+                << c.name << ", block " << blocks;
+            gain.Apply (c.target, input[0], &output[0], false);
+        }
+        // Less than one unit is left: it takes at most 2048 frames more.
+        for (int block = 0; block < 8; ++block)
+            gain.Apply (c.target, input[0], &output[0], false);
+        EXPECT_NEAR (gain.GetGain(), c.target, 1e-3 * std::max (1.0f, std::abs (c.target))) << c.name;
+        if (c.start == 1000.0f)
+        {
+            EXPECT_LT (blocks + 8, 0.35 * 48000 / 256) << "blocks at 48 kHz";
+        }
+    }
+}
+
+TEST (RampedGain, TargetsAsFarAsAFloatReachesAreReachedWithFiniteOutput)
+{
+    // Opposite gains near the float limit differ by more than a float holds: that ramp heads for 0 first.
     struct Case
     {
         const char* name;
@@ -191,8 +241,8 @@ TEST (RampedGain, FarTargetsKeepTheSlopeBothWays)
     const Case cases[] {
         { "up to 1e9", 0.5f, 1e9f },
         { "up to the largest float", 0.5f, 3e38f },
-        { "down to minus the largest float", 0.5f, -3e38f },
         { "from the largest float to minus it", 3e38f, -3e38f },
+        { "from minus the largest float back to 0.5", -3e38f, 0.5f },
     };
     auto input = Constant (1, 256, 1.0f);
     AudioBuffer output (1, 256);
@@ -200,25 +250,14 @@ TEST (RampedGain, FarTargetsKeepTheSlopeBothWays)
     {
         RampedGain gain;
         gain.Reset (c.start);
-        const double direction = c.target > c.start ? 1.0 : -1.0;
-        gain.Apply (c.target, input[0], &output[0], false);
-        const double atFrame255 = static_cast<double> (c.start) + direction * 255.0 / 2048.0;
-        EXPECT_NEAR (output[0][255], atFrame255, 1e-6 * std::max (1.0, std::abs (atFrame255))) << c.name;
-        for (int block = 1; block < 200; ++block)
+        for (int block = 0; block < 1000; ++block)
+        {
             gain.Apply (c.target, input[0], &output[0], false);
-        const double reached = static_cast<double> (c.start) + direction * 200.0 * 256.0 / 2048.0;
-        EXPECT_NEAR (gain.GetGain(), reached, 1e-3 * std::max (1.0, std::abs (reached))) << c.name;
+            for (const float s : output[0])
+                ASSERT_TRUE (std::isfinite (s)) << c.name << ", block " << block;
+        }
+        EXPECT_NEAR (gain.GetGain(), c.target, 1e-3f * std::max (1.0f, std::abs (c.target))) << c.name;
     }
-
-    // Back from 25 steps above the sane value: 200 blocks.
-    RampedGain gain;
-    gain.Reset (0.5f);
-    for (int block = 0; block < 200; ++block)
-        gain.Apply (1e9f, input[0], &output[0], false);
-    for (int block = 0; block < 200; ++block)
-        gain.Apply (0.5f, input[0], &output[0], false);
-    EXPECT_NEAR (gain.GetGain(), 0.5f, 1e-3f);
-    EXPECT_NEAR (output[0][255], 0.5f, 1e-3f);
 }
 
 TEST (SourceMixer, ForgetsSourcesThatSkipABlock)
