@@ -17,26 +17,54 @@ constexpr char toLowerAscii (char c) noexcept
 bool isContinuation (unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
 /** The length of the sequence that `lead` opens, and the range its second byte must lie in so that the
-    sequence is neither overlong, nor a surrogate (U+D800 to U+DFFF), nor above U+10FFFF; 0 for a byte that
-    opens nothing. */
+    sequence is neither overlong, nor a surrogate (U+D800 to U+DFFF) unless those pass, nor above U+10FFFF;
+    0 for a byte that opens nothing. */
 struct SequenceRule
 {
     int length;
     unsigned char secondMin, secondMax;
 };
 
-SequenceRule ruleFor (unsigned char lead) noexcept
+SequenceRule ruleFor (unsigned char lead, bool surrogatesPass) noexcept
 {
     if (lead < 0x80) return { 1, 0, 0 };
     if (lead < 0xC2) return { 0, 0, 0 }; // continuation bytes, and C0/C1 which only start overlong forms
     if (lead < 0xE0) return { 2, 0x80, 0xBF };
     if (lead == 0xE0) return { 3, 0xA0, 0xBF };
-    if (lead == 0xED) return { 3, 0x80, 0x9F };
+    if (lead == 0xED && ! surrogatesPass) return { 3, 0x80, 0x9F };
     if (lead < 0xF0) return { 3, 0x80, 0xBF };
     if (lead == 0xF0) return { 4, 0x90, 0xBF };
     if (lead < 0xF4) return { 4, 0x80, 0xBF };
     if (lead == 0xF4) return { 4, 0x80, 0x8F };
     return { 0, 0, 0 };
+}
+
+bool isWellFormedUtf8 (std::string_view bytes, bool surrogatesPass) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    const auto size = bytes.size();
+
+    for (std::size_t i = 0; i < size;)
+    {
+        const auto rule = ruleFor (p[i], surrogatesPass);
+
+        if (rule.length == 0 || size - i < static_cast<std::size_t> (rule.length))
+            return false;
+
+        if (rule.length > 1)
+        {
+            if (p[i + 1] < rule.secondMin || p[i + 1] > rule.secondMax)
+                return false;
+
+            for (int k = 2; k < rule.length; ++k)
+                if (! isContinuation (p[i + static_cast<std::size_t> (k)]))
+                    return false;
+        }
+
+        i += static_cast<std::size_t> (rule.length);
+    }
+
+    return true;
 }
 } // namespace
 
@@ -61,32 +89,15 @@ bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept
 
     return true;
 }
+
 bool isValidUtf8 (std::string_view bytes) noexcept
 {
-    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
-    const auto size = bytes.size();
+    return isWellFormedUtf8 (bytes, false);
+}
 
-    for (std::size_t i = 0; i < size;)
-    {
-        const auto rule = ruleFor (p[i]);
-
-        if (rule.length == 0 || size - i < static_cast<std::size_t> (rule.length))
-            return false;
-
-        if (rule.length > 1)
-        {
-            if (p[i + 1] < rule.secondMin || p[i + 1] > rule.secondMax)
-                return false;
-
-            for (int k = 2; k < rule.length; ++k)
-                if (! isContinuation (p[i + static_cast<std::size_t> (k)]))
-                    return false;
-        }
-
-        i += static_cast<std::size_t> (rule.length);
-    }
-
-    return true;
+bool isValidUtf8AllowingSurrogates (std::string_view bytes) noexcept
+{
+    return isWellFormedUtf8 (bytes, true);
 }
 
 std::optional<std::string_view> checkedOutsideText (std::string_view text) noexcept

@@ -17,6 +17,11 @@ bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept;
     other. */
 bool isValidUtf8 (std::string_view bytes) noexcept;
 
+/** As isValidUtf8, but encoded surrogates pass: the framework's JSON reader turns each half of an escaped
+    surrogate pair into one (it does not join the pair), its value-tree writer stores them so, and its reader
+    takes them back byte for byte. For the framework's own stored forms, whose files hold what it wrote. */
+bool isValidUtf8AllowingSurrogates (std::string_view bytes) noexcept;
+
 /** Longest text taken from the environment, the settings file or the machine-id file. */
 inline constexpr std::size_t maxOutsideTextBytes = 4096;
 

@@ -1,6 +1,6 @@
 #include "state/ValueTreeDataCheck.h"
 
-#include "core/Utf8Text.h"
+#include "platform/TextHelpers.h"
 
 #include <cstdint>
 #include <cstring>
@@ -99,7 +99,7 @@ private:
 
         out = { reinterpret_cast<const char*> (start), static_cast<std::size_t> (end - start) };
         position += out.size() + 1;
-        return isValidUtf8 (out);
+        return platform::isValidUtf8AllowingSurrogates (out);
     }
 
     /** The framework's compressed int: a byte holding the sign and the number of little-endian bytes that
@@ -164,7 +164,7 @@ private:
             case kindString:
             {
                 const std::string_view text (reinterpret_cast<const char*> (data + position), payload);
-                return skip (payload) && isValidUtf8 (text);
+                return skip (payload) && platform::isValidUtf8AllowingSurrogates (text);
             }
 
             case kindBinary:

@@ -30,6 +30,8 @@ juce::ValueTree makeRichTree()
     root.setProperty ("double", 0.125, nullptr);
     root.setProperty ("true", true, nullptr);
     root.setProperty ("text", juce::String::fromUTF8 ("Ohr \xC3\xA9 \xF0\x9F\x98\x80"), nullptr);
+    // A name from a service reply whose JSON escapes a surrogate pair: the framework keeps its halves apart.
+    root.setProperty ("from JSON", juce::JSON::parse ("{\"name\": \"Ohr \\ud83d\\ude00\"}")["name"], nullptr);
     root.setProperty ("void", juce::var(), nullptr);
     root.setProperty ("undefined", juce::var::undefined(), nullptr);
     root.setProperty ("list", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.5 } }, nullptr);
