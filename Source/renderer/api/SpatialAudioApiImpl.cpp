@@ -805,13 +805,16 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
         return;
     }
 
-    if (planar != nullptr && std::any_of (planar, planar + numChannels, [] (const Sample* c) { return c == nullptr; }))
+    // Of planar input only the channels the source takes are read: the host's array of channel pointers need
+    // be no longer than that, whatever count it names.
+    const auto readChannels = planar != nullptr ? std::min (numChannels, sourceChannels) : numChannels;
+    if (planar != nullptr && std::any_of (planar, planar + readChannels, [] (const Sample* c) { return c == nullptr; }))
     {
         GetNullLogSink() << "Ignoring nullptr buffer";
         return;
     }
 
-    if (HasPositiveSample (interleaved, planar, numChannels, numFrames))
+    if (HasPositiveSample (interleaved, planar, readChannels, numFrames))
         logNonZeroSignalReceived();
 
     const bool monoToStereo = numChannels == 1 && sourceChannels == 2;
@@ -832,9 +835,9 @@ void SpatialAudioApiImpl::SetSourceInput (int sourceId, const Sample* interleave
     else
     {
         if (monoToStereo)
-            ImportPlanarRemapped (planar, numFrames, numChannels, monoToStereoMap, target);
+            ImportPlanarRemapped (planar, numFrames, readChannels, monoToStereoMap, target);
         else
-            ImportPlanar (planar, numFrames, numChannels, target);
+            ImportPlanar (planar, numFrames, readChannels, target);
     }
 
     if constexpr (std::is_same_v<Sample, float>)

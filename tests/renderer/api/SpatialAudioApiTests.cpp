@@ -565,10 +565,12 @@ TEST (SpatialAudioApiInput, RefusalsAndTheirWarnings)
     const std::vector<float> block (2 * kFrames, 0.5f);
     const std::vector<std::int16_t> block16 (2 * kFrames, 1000);
     const float* missing[2] = { block.data(), nullptr };
-    // A planar count is checked before the host's pointer array is read: it holds two pointers whatever the count.
+    // A planar count is checked before the host's pointer array is read, and of the array only the source's
+    // channels are read: it holds two pointers whatever the count.
     const float* planar[2] = { block.data(), block.data() + kFrames };
     const std::int16_t* planar16[2] = { block16.data(), block16.data() + kFrames };
     constexpr std::size_t kFarChannels = std::size_t { 1 } << 59;
+    constexpr std::size_t kManyChannels = std::size_t { 1 } << 40;
     constexpr std::size_t kHalfwayChannels = (std::size_t { 1 } << 63) + 2;
     constexpr std::size_t kMostChannels = std::numeric_limits<std::size_t>::max();
 
@@ -592,6 +594,10 @@ TEST (SpatialAudioApiInput, RefusalsAndTheirWarnings)
         { "wrapping channels, int16",
           [&] { api->SetSourceInterleavedInput (id, block16.data(), kWrappingChannels, kFrames); },
           "Ignoring a buffer of 36028797018963970 channels" },
+        { "planar 2^40 channels, the source's two read, float",
+          [&] { api->SetSourcePlanarInput (id, planar, kManyChannels, kFrames); }, "" },
+        { "planar 2^40 channels, the source's two read, int16",
+          [&] { api->SetSourcePlanarInput (id, planar16, kManyChannels, kFrames); }, "" },
         { "planar 2^59 channels, float", [&] { api->SetSourcePlanarInput (id, planar, kFarChannels, kFrames); },
           "Ignoring a buffer of 576460752303423488 channels" },
         { "planar 2^63 + 2 channels, float", [&] { api->SetSourcePlanarInput (id, planar, kHalfwayChannels, kFrames); },
