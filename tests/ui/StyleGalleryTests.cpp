@@ -325,13 +325,19 @@ TEST_F (StyleGallery, EveryTranslationTextInTheRegularFace)
 
 namespace
 {
-/** A dialog of the gallery, styled and filled with the texts of the current language. */
+/** A dialog of the gallery, styled and filled with the texts of the current language. One that its screen sizes
+    to its text is laid out as the screen does it: at the bounds' width with no height first, so that its text
+    wraps as it will show, then at the height it needs. */
 struct DialogCase
 {
     const char* name;
     std::function<std::unique_ptr<DialogComponent> (const juce::ValueTree&)> make;
     juce::Rectangle<int> bounds;
+    std::function<int (const DialogComponent&)> neededHeight = {};
 };
+
+/** The width of the account screen's dialogs: from x 43 to 10 px left of the in-app message panel. */
+constexpr int accountDialogWidth = 465;
 
 juce::String upper (const char* key)
 {
@@ -366,7 +372,8 @@ std::vector<DialogCase> makeDialogCases()
               return withMessage (std::move (d), "PC_401_7", "refresh_txt"); }, { 0, 0, 300, 60 } },
         { "Vertical: warning link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleWarningLinkDialog (t, *d);
               d->setLinkButtonText (getLocalisedText ("more_info_txt") + " >>");
-              return withMessage (std::move (d), "no_audio_error_txt"); }, { 0, 0, 300, 120 } },
+              return withMessage (std::move (d), "no_audio_error_txt"); }, { 0, 0, accountDialogWidth, 0 },
+          [] (const DialogComponent& d) { return d.messageTextEditor.getTextHeight() + 30; } },
         { "Vertical: error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleErrorLinkDialog (t, *d);
               return withMessage (std::move (d), "HU_SU_403_3", "refresh_txt"); }, { 0, 0, 300, 55 } },
         { "Vertical: small error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleSmallErrorLinkDialog (t, *d);
@@ -460,19 +467,26 @@ TEST_F (StyleGallery, DialogsAndTheOpenNestedComboBoxInEveryLanguage)
     {
         setLanguage (language.id);
         const auto cases = makeDialogCases();
+        std::vector<std::unique_ptr<DialogComponent>> dialogs;
         auto height = 60 + 512 + 3 * 48;
-        for (const auto& c : cases)
-            height += c.bounds.getHeight() + rowGap;
-        Sheet sheet (height);
-
-        sheet.heading ("Dialogs (" + juce::String (language.code) + ") at their sizes on the screens");
         for (const auto& c : cases)
         {
             auto dialog = c.make (appState);
             dialog->setBounds (c.bounds.withZeroOrigin());
+            if (c.neededHeight != nullptr)
+                dialog->setSize (c.bounds.getWidth(), c.neededHeight (*dialog));
             dialog->resized();
-            sheet.row (c.name, { c.bounds.getWidth(), c.bounds.getHeight() }, 1,
-                       [&] (int, juce::Graphics& g) { dialog->paintEntireComponent (g, false); });
+            height += dialog->getHeight() + rowGap;
+            dialogs.push_back (std::move (dialog));
+        }
+        Sheet sheet (height);
+
+        sheet.heading ("Dialogs (" + juce::String (language.code) + ") at their sizes on the screens");
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            auto& dialog = *dialogs[i];
+            sheet.row (cases[i].name, { dialog.getWidth(), dialog.getHeight() }, 1,
+                       [&] (int, juce::Graphics& g) { dialog.paintEntireComponent (g, false); });
         }
 
         // The list opens with the selected model's brand open and that model ticked.
