@@ -62,7 +62,7 @@ void MainComponent::refreshTexts()
 
 void MainComponent::switchViewAsync()
 {
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainComponent> (this)]
+    juce::MessageManager::callAsync ([safeThis = self]
     {
         if (safeThis != nullptr)
             safeThis->showCurrentView();

@@ -56,6 +56,11 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool shownOnScreen = false;
 
+    /** Made once, on the message thread while the content is built: the framework makes a component's
+        weak-reference holder on first use without a lock, so the calls that workers post carry copies of
+        this one. */
+    const juce::Component::SafePointer<MainComponent> self { this };
+
     void releaseHiddenImages (int shownViewId);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -68,7 +68,7 @@ void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identif
             return;
         }
 
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainWindow> (this)]
+        juce::MessageManager::callAsync ([safeThis = self]
         {
             if (safeThis != nullptr)
                 safeThis->showOpaqueBackground();

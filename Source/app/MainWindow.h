@@ -35,6 +35,11 @@ public:
 private:
     juce::ValueTree appState;
 
+    /** Made once, on the message thread while the window is built: the framework makes a component's
+        weak-reference holder on first use without a lock, so the calls that workers post carry copies of
+        this one. */
+    const juce::Component::SafePointer<MainWindow> self { this };
+
     void showOnScreen (bool visible);
     void showOpaqueBackground();
 

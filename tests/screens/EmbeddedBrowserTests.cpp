@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "LocalService.h"
+#include "PageServer.h"
 #include "ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,39 +46,22 @@ int countChildProcessesWith (const std::string& argument)
 
 constexpr const char* browserProcessArgument = "--juce-gtkwebkitfork-child";
 
-/** A loopback HTTP server for one folder, on a port of its own. */
-class PageServer
+/** A page in the gradient from red to blue under a yellow heading: nothing the engine or the screen draws
+    on its own. */
+constexpr const char* gradientPage = "<html><head><title>Local page</title></head>"
+                                     "<body style='margin:0;background:linear-gradient(90deg,#c03020,#2050d0)'>"
+                                     "<h1 style='color:#ffe000;font-size:64px'>Local page</h1></body></html>";
+
+/** Whether `area` shows the web page screen's dark background picture: more than one colour and nothing near
+    white (the engine's error page and its empty page are white). */
+bool showsScreenBackground (const juce::Image& area)
 {
-public:
-    PageServer()
-    {
-        juce::StreamingSocket probe;
-        probe.createListener (0, "127.0.0.1");
-        port = probe.getBoundPort();
-        probe.close();
-
-        std::ofstream (folder.path() / "index.html")
-            << "<html><head><title>Local page</title></head>"
-               "<body style='margin:0;background:linear-gradient(90deg,#c03020,#2050d0)'>"
-               "<h1 style='color:#ffe000;font-size:64px'>Local page</h1></body></html>";
-        server = std::make_unique<ChildProcess> ("python3", std::vector<std::string> { "-m", "http.server", std::to_string (port),
-                                                                                   "--bind", "127.0.0.1", "--directory",
-                                                                                   folder.path().string() });
-        eventually ([&]
-        {
-            juce::StreamingSocket socket;
-            return socket.connect ("127.0.0.1", port, 200);
-        }, 10s);
-    }
-
-    juce::String url() const { return "http://127.0.0.1:" + juce::String (port) + "/index.html"; }
-    void stop() { server = nullptr; }
-
-private:
-    TemporaryDirectory folder;
-    int port = 0;
-    std::unique_ptr<ChildProcess> server;
-};
+    for (int y = 0; y < area.getHeight(); y += 3)
+        for (int x = 0; x < area.getWidth(); x += 3)
+            if (area.getPixelAt (x, y).getBrightness() > 0.8f)
+                return false;
+    return countColours (area) > 1;
+}
 
 class EmbeddedBrowser : public GuiTest
 {
@@ -159,7 +143,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
 {
     auto service = std::make_unique<LocalService>();
     service->useForThisProcess();
-    PageServer pages;
+    PageServer pages (gradientPage);
 
     show (pages.url());
     ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url()); }, 30000)) << failed.joinIntoString ("; ");
@@ -196,7 +180,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_TRUE (view->backButton.isShowing());
     EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
     const auto failedOnline = screenshot ("web-page-failed-online").getClippedImage (webViewBounds().reduced (4).withTrimmedTop (10));
-    EXPECT_GT (countColours (failedOnline), 1) << "the screen's background, not an empty white page";
+    EXPECT_TRUE (showsScreenBackground (failedOnline)) << "the screen's background, not an empty white page";
 
     // Everything down: the page cannot load and the connectivity test fails.
     service = nullptr;
@@ -206,17 +190,18 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("RES_FAIL_CONNECTION"));
     EXPECT_FALSE (failed.isEmpty());
     EXPECT_FALSE (loaded.contains (pages.url())) << "a failed page is no loaded page";
-    // The engine draws its error page a moment after it reports the failure, and the page is then replaced:
-    // the area must be plain in three captures in a row, with the message loop run between them.
+    // The engine draws its error page a moment after it reports the failure, and the page is then replaced;
+    // the engine's view never takes its place over the screen, which shows its own background throughout:
+    // three captures in a row, with the message loop run between them.
     juce::Image offline;
     int plainCaptures = 0;
     dispatchUntil ([&]
     {
         offline = screenshot ("web-page-offline").getClippedImage (webViewBounds().reduced (4).withTrimmedTop (10));
-        plainCaptures = countColours (offline) == 1 ? plainCaptures + 1 : 0;
+        plainCaptures = showsScreenBackground (offline) ? plainCaptures + 1 : 0;
         return plainCaptures == 3;
     }, 20000);
-    EXPECT_EQ (countColours (offline), 1) << "an empty page, not the engine's error page";
+    EXPECT_TRUE (showsScreenBackground (offline)) << "the screen's background, not the engine's error page or an empty page";
 
     window = nullptr;
     EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
@@ -224,7 +209,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
 
 TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
 {
-    PageServer pages;
+    PageServer pages (gradientPage);
     show (pages.url());
     EXPECT_TRUE (view->webView.hasBrowser());
     view->setVisible (false);

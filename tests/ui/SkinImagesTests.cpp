@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+#include <vector>
+
 using namespace tessary;
 
 namespace
@@ -87,12 +89,25 @@ TEST_F (SkinImageTable, ReleaseEmptiesEveryEntryAndASecondLoadRefillsThem)
 TEST_F (SkinImageTable, AnEntryLetGoOfIsDecodedAgainAtItsNextRequest)
 {
     loadSkinImages();
+    std::vector<const juce::Drawable*> decoded;
+    for (const auto& c : imageCases)
+        decoded.push_back ((getSkinImages().*c.entry).get());
+
     auto& background = getSkinImages().settingsBackground;
     const auto first = background.get()->getDrawableBounds();
 
     background.release();
     EXPECT_FALSE (background.isDecoded());
-    EXPECT_FALSE (getSkinImages().logo.isDecoded()) << "the others are left as they are";
+
+    // The others are left as they are: still decoded, the same drawables.
+    for (size_t i = 0; i < std::size (imageCases); ++i)
+    {
+        const auto& other = getSkinImages().*imageCases[i].entry;
+        if (&other == &background)
+            continue;
+        EXPECT_TRUE (other.isDecoded()) << imageCases[i].name;
+        EXPECT_EQ (other.get(), decoded[i]) << imageCases[i].name;
+    }
 
     ASSERT_NE (background.get(), nullptr);
     EXPECT_TRUE (background.isDecoded());

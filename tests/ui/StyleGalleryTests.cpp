@@ -1,7 +1,8 @@
 // The style gallery: every button, link, label and font style, every dialog class styled at its size on the
 // screens, and the open headphone-EQ selector, drawn in each of the five languages and written as PNG files into
-// the build folder (gallery/) for people to look at. The test checks that every cell draws something and that
-// the files are written.
+// the build folder (gallery/) for people to look at. The test checks that every cell draws something, that
+// each character it draws is a glyph of its own in one of the edition's faces, and that the files are written.
+// What has no style of its own draws with the application's default look, as it does in the application.
 
 #include "TessaryHpeq/HeadsetList.h"
 #include "localisation/Localisation.h"
@@ -9,6 +10,7 @@
 #include "ui/dialogs/DialogMessageAndButton.h"
 #include "ui/dialogs/DialogTitleMessageAndButton.h"
 #include "ui/layout/LayoutRectangles.h"
+#include "ui/lookandfeel/ZORVAAlertWindowLNF.h"
 #include "ui/lookandfeel/ZORVANestedComboBoxLNF.h"
 #include "ui/lookandfeel/ZORVAButtonLNFs.h"
 #include "ui/lookandfeel/ZORVACloseButtonLNFs.h"
@@ -16,12 +18,14 @@
 #include "ui/lookandfeel/ZORVALogoButtonLNF.h"
 #include "ui/lookandfeel/ZORVAPrimaryButtonLNF.h"
 #include "ui/lookandfeel/ZORVATextLNFs.h"
+#include "ui/skin/FallbackTypeface.h"
 #include "ui/skin/SkinFontFactory.h"
 #include "ui/skin/SkinImages.h"
 #include "ui/styles/DialogStyles.h"
 #include "ui/styles/PaintRoutines.h"
 #include "ui/widgets/NestedComboBox.h"
 
+#include "../screens/DrawnTextCheck.h"
 #include "StyleTestSupport.h"
 
 using namespace tessary;
@@ -54,6 +58,42 @@ constexpr int sheetWidth = 1100;
 constexpr int nameWidth = 190;
 constexpr int cellWidth = 150;
 constexpr int rowGap = 10;
+
+/** Whether `glyphNumber` of `typeface` is the face's missing-glyph box: the outline it draws for a private-use
+    character that no face of the edition has. */
+bool isMissingGlyphBox (juce::Typeface& typeface, int glyphNumber)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface.getGlyphPositions (juce::String::charToString (0x10fffd), glyphs, offsets);
+
+    juce::Path box, outline;
+    typeface.getOutlineForGlyph (glyphs[0], box);
+    typeface.getOutlineForGlyph (glyphNumber, outline);
+    return ! box.isEmpty() && outline.toString() == box.toString();
+}
+
+/** What is wrong with the glyphs that `draw` draws: one drawn in a face the application never draws with, or
+    a character drawn as the missing-glyph box; empty when every glyph is one of its own in an edition face. */
+juce::String findGlyphFault (const std::function<void (juce::Graphics&)>& draw)
+{
+    GlyphRecorder recorder;
+    {
+        juce::Graphics g (recorder);
+        draw (g);
+    }
+
+    for (const auto& glyph : recorder.glyphs)
+    {
+        const auto typeface = glyph.font.getTypefacePtr();
+        if (dynamic_cast<FallbackTypeface*> (typeface.get()) == nullptr)
+            return "drawn in " + glyph.font.getTypefaceName() + ", not in a face of the edition";
+        if (isMissingGlyphBox (*typeface, glyph.number))
+            return "U+" + juce::String::toHexString (glyph.number % FallbackTypeface::glyphsPerFace).toUpperCase()
+                   + " drawn as the missing-glyph box";
+    }
+    return {};
+}
 
 /** One sheet of the gallery: rows of named cells over the settings background. */
 class Sheet
@@ -94,6 +134,10 @@ public:
             if (isBlank (cellImage))
                 blankCells.add (name + " #" + juce::String (cell));
 
+            if (const auto fault = findGlyphFault ([&] (juce::Graphics& recorded) { drawCell (cell, recorded); });
+                fault.isNotEmpty())
+                glyphFaults.add (name + " #" + juce::String (cell) + ": " + fault);
+
             g.drawImageAt (cellImage, nameWidth + cell * cellWidth, y);
         }
 
@@ -114,6 +158,7 @@ public:
     juce::Graphics g;
     int y = 0;
     juce::StringArray blankCells;
+    juce::StringArray glyphFaults;
 };
 
 class StyleGallery : public UiTest
@@ -126,9 +171,14 @@ protected:
     {
         folder.createDirectory();
         loadSkinImages();
+        juce::LookAndFeel::setDefaultLookAndFeel (&ZORVAAlertWindowLNF::getInstance (appState));
     }
 
-    void TearDown() override { installTranslation (LanguageId::english); }
+    void TearDown() override
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        installTranslation (LanguageId::english);
+    }
 
     void setLanguage (int language)
     {
@@ -140,6 +190,7 @@ protected:
     void write (const Sheet& sheet, const juce::String& fileName, const juce::StringArray& expectedBlank = {})
     {
         EXPECT_EQ (sheet.blankCells.joinIntoString (", "), expectedBlank.joinIntoString (", ")) << fileName;
+        EXPECT_TRUE (sheet.glyphFaults.isEmpty()) << fileName << ": " << sheet.glyphFaults.joinIntoString ("; ");
 
         const auto file = folder.getChildFile (fileName);
         file.deleteFile();
@@ -274,13 +325,19 @@ TEST_F (StyleGallery, EveryTranslationTextInTheRegularFace)
 
 namespace
 {
-/** A dialog of the gallery, styled and filled with the texts of the current language. */
+/** A dialog of the gallery, styled and filled with the texts of the current language. One that its screen sizes
+    to its text is laid out as the screen does it: at the bounds' width with no height first, so that its text
+    wraps as it will show, then at the height it needs. */
 struct DialogCase
 {
     const char* name;
     std::function<std::unique_ptr<DialogComponent> (const juce::ValueTree&)> make;
     juce::Rectangle<int> bounds;
+    std::function<int (const DialogComponent&)> neededHeight = {};
 };
+
+/** The width of the account screen's dialogs: from x 43 to 10 px left of the in-app message panel. */
+constexpr int accountDialogWidth = 465;
 
 juce::String upper (const char* key)
 {
@@ -315,7 +372,8 @@ std::vector<DialogCase> makeDialogCases()
               return withMessage (std::move (d), "PC_401_7", "refresh_txt"); }, { 0, 0, 300, 60 } },
         { "Vertical: warning link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleWarningLinkDialog (t, *d);
               d->setLinkButtonText (getLocalisedText ("more_info_txt") + " >>");
-              return withMessage (std::move (d), "no_audio_error_txt"); }, { 0, 0, 300, 120 } },
+              return withMessage (std::move (d), "no_audio_error_txt"); }, { 0, 0, accountDialogWidth, 0 },
+          [] (const DialogComponent& d) { return d.messageTextEditor.getTextHeight() + 30; } },
         { "Vertical: error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleErrorLinkDialog (t, *d);
               return withMessage (std::move (d), "HU_SU_403_3", "refresh_txt"); }, { 0, 0, 300, 55 } },
         { "Vertical: small error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleSmallErrorLinkDialog (t, *d);
@@ -409,19 +467,26 @@ TEST_F (StyleGallery, DialogsAndTheOpenNestedComboBoxInEveryLanguage)
     {
         setLanguage (language.id);
         const auto cases = makeDialogCases();
+        std::vector<std::unique_ptr<DialogComponent>> dialogs;
         auto height = 60 + 512 + 3 * 48;
-        for (const auto& c : cases)
-            height += c.bounds.getHeight() + rowGap;
-        Sheet sheet (height);
-
-        sheet.heading ("Dialogs (" + juce::String (language.code) + ") at their sizes on the screens");
         for (const auto& c : cases)
         {
             auto dialog = c.make (appState);
             dialog->setBounds (c.bounds.withZeroOrigin());
+            if (c.neededHeight != nullptr)
+                dialog->setSize (c.bounds.getWidth(), c.neededHeight (*dialog));
             dialog->resized();
-            sheet.row (c.name, { c.bounds.getWidth(), c.bounds.getHeight() }, 1,
-                       [&] (int, juce::Graphics& g) { dialog->paintEntireComponent (g, false); });
+            height += dialog->getHeight() + rowGap;
+            dialogs.push_back (std::move (dialog));
+        }
+        Sheet sheet (height);
+
+        sheet.heading ("Dialogs (" + juce::String (language.code) + ") at their sizes on the screens");
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            auto& dialog = *dialogs[i];
+            sheet.row (cases[i].name, { dialog.getWidth(), dialog.getHeight() }, 1,
+                       [&] (int, juce::Graphics& g) { dialog.paintEntireComponent (g, false); });
         }
 
         // The list opens with the selected model's brand open and that model ticked.

@@ -356,10 +356,9 @@ void SettingsAccountViewCon::onMessageThread (std::function<void()> change)
         return;
     }
 
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this),
-                                      change = std::move (change)]
+    juce::MessageManager::callAsync ([screen = self, change = std::move (change)]
     {
-        if (safeThis != nullptr)
+        if (screen != nullptr)
             change();
     });
 }

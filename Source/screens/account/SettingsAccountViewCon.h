@@ -51,6 +51,11 @@ protected:
     /** Whether the screen shows, readable from any thread. */
     bool isScreenVisible() const noexcept { return screenVisible.load(); }
 
+    /** Made once, on the message thread while the screen is built: the framework makes a component's
+        weak-reference holder on first use without a lock, so the calls that workers post carry copies of
+        this one. */
+    const juce::Component::SafePointer<SettingsAccountViewCon> self { this };
+
 private:
     GameAudioMonitor& audioMonitor;
     std::atomic<bool> screenVisible { false };

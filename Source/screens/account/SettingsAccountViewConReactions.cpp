@@ -196,7 +196,7 @@ void SettingsAccountViewCon::presetEqIdChanged()
 void SettingsAccountViewCon::imagesLeftChanged()
 {
     const auto value = readState (UserHRTFsLeft);
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this), value]
+    juce::MessageManager::callAsync ([safeThis = self, value]
     {
         if (safeThis != nullptr)
             safeThis->showImagesLeft (value);
@@ -268,7 +268,7 @@ void SettingsAccountViewCon::softwareUpdateMessageChanged()
 void SettingsAccountViewCon::qrViewVisibleChanged()
 {
     const bool show = (bool) readState (TEMP_QRViewVisible) && isScreenVisible();
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this), show]
+    juce::MessageManager::callAsync ([safeThis = self, show]
     {
         if (safeThis != nullptr)
             safeThis->showQROverlay (show);
@@ -304,7 +304,7 @@ void SettingsAccountViewCon::showQROverlay (bool show)
 void SettingsAccountViewCon::qrExitWarningChanged()
 {
     const bool show = readState (TEMP_QRExitWarningVisible);
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this), show]
+    juce::MessageManager::callAsync ([safeThis = self, show]
     {
         if (safeThis == nullptr)
             return;
@@ -317,7 +317,7 @@ void SettingsAccountViewCon::qrExitWarningChanged()
 void SettingsAccountViewCon::qrDialogMessageVisibleChanged()
 {
     const bool show = readState (TEMP_QRDialogMessageVisible);
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this), show]
+    juce::MessageManager::callAsync ([safeThis = self, show]
     {
         if (safeThis == nullptr)
             return;
@@ -330,7 +330,7 @@ void SettingsAccountViewCon::qrDialogMessageVisibleChanged()
 void SettingsAccountViewCon::qrDialogMessageChanged()
 {
     // The text is read when the call runs, so a burst of changes shows the last one.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this)]
+    juce::MessageManager::callAsync ([safeThis = self]
     {
         if (safeThis != nullptr)
             safeThis->qrMessageDialog.setMessageText (safeThis->readState (TEMP_QRDialogMessage).toString());
@@ -513,7 +513,7 @@ void SettingsAccountViewCon::fillInAppMessagePanel (const InAppMessage& message,
     panel.ctaButton.onClick = [this, message, link] { inAppCtaClicked (message, link); };
     panel.dismissButton.onClick = [this]
     {
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this)]
+        juce::MessageManager::callAsync ([safeThis = self]
         {
             if (safeThis != nullptr)
                 safeThis->dismissInAppMessage();
@@ -528,7 +528,7 @@ void SettingsAccountViewCon::fillInAppMessagePanel (const InAppMessage& message,
 
 void SettingsAccountViewCon::inAppCtaClicked (const InAppMessage& message, const juce::String& link)
 {
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsAccountViewCon> (this), message, link]
+    juce::MessageManager::callAsync ([safeThis = self, message, link]
     {
         if (safeThis != nullptr)
             safeThis->followInAppLink (message, link);

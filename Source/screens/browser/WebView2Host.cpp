@@ -168,7 +168,18 @@ void WebView2Host::navigate (const juce::String& address)
 
 void WebView2Host::updateBounds()
 {
-    engineView->setBounds (owner.getLocalBounds());
+    // Until the page is drawn, its bottom edge meets the window's top edge: the engine lays the page out and
+    // draws it at the size it will show, and none of that is seen.
+    auto bounds = owner.getLocalBounds();
+    if (! pageDrawn)
+        bounds.setY (-owner.getTopLevelComponent()->getLocalArea (&owner, bounds).getBottom());
+
+    engineView->setBounds (bounds);
+
+    // The engine's window follows the moves of the component that embeds it, not those of its parents.
+    for (auto* child : engineView->getChildren())
+        if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
+            embedded->updateEmbeddedBounds();
 }
 
 bool WebView2Host::isCancellation (const juce::String& errorText)
@@ -206,6 +217,19 @@ void WebView2Host::pageFinished (const juce::String& address)
     {
         pageFailed ({});
         return;
+    }
+
+    if (! pageLoaded)
+    {
+        pageLoaded = true;
+        juce::Timer::callAfterDelay (pageDrawingMs, [this, hostAlive = std::weak_ptr<bool> (alive)]
+        {
+            if (const auto stillAlive = hostAlive.lock(); stillAlive != nullptr && *stillAlive)
+            {
+                pageDrawn = true;
+                updateBounds();
+            }
+        });
     }
 
     post ([address] (WebView2Component& component)

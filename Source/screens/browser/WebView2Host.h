@@ -11,9 +11,17 @@ class WebView2Component;
 
     The engine reports more than a page's own results: the blank page it starts with, and, after a failed
     navigation, a finished load of the address that failed. Those reach no callback. A failed page is
-    replaced by an empty one, so that the engine's own error page never shows. The callbacks are posted
-    to the message thread, so that one may hide the component (and with it release this host) safely; a
-    callback posted by a host that is gone by the time it runs is dropped.
+    replaced by an empty one, so that the engine's own error page never shows.
+
+    The engine's view is a window of the engine's process laid over the application's window, and it covers
+    whatever the screen draws there. Until the engine has drawn the page asked for, that window would show
+    its toolkit's grey and then a blank white page: meanwhile it lies just above the application's window,
+    clipped away whole but at its size, and it takes its place once that page has loaded and the engine has
+    had pageDrawingMs to draw it (it reports a page loaded a moment before it has drawn it). A page that
+    fails never brings it in, so the screen's own background and message show instead.
+
+    The callbacks are posted to the message thread, so that one may hide the component (and with it release
+    this host) safely; a callback posted by a host that is gone by the time it runs is dropped.
 
     Destroying the host releases the browser: the engine stops at once, and its process ends as soon as the
     engine has gone quiet (a fraction of a second; see the reaper in the implementation). Message thread. */
@@ -28,8 +36,12 @@ public:
 
     void navigate (const juce::String& address);
 
-    /** Follows the component's bounds. */
+    /** Follows the component's bounds (above the application's window until the page asked for is drawn). */
     void updateBounds();
+
+    /** How long after reporting the page asked for loaded the engine is given to draw it: it draws a page a
+        frame or two after it reports it, later on a busy machine. */
+    static constexpr int pageDrawingMs = 250;
 
     /** True when the engine reported `errorText` for a navigation that was cancelled, not one that failed. */
     static bool isCancellation (const juce::String& errorText);
@@ -41,6 +53,8 @@ private:
     std::unique_ptr<EngineView> engineView;
     juce::String requestedAddress;
     bool navigationFailed = false;
+    bool pageLoaded = false;
+    bool pageDrawn = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     void pageStarting (const juce::String& address);

@@ -39,7 +39,7 @@ void SuccessViewCon::valueTreePropertyChanged (juce::ValueTree&, const juce::Ide
     }
 
     // A worker may hold the state lock here: it must not wait for the message thread.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SuccessViewCon> (this), firstProfile]
+    juce::MessageManager::callAsync ([safeThis = self, firstProfile]
     {
         if (safeThis != nullptr)
             safeThis->showTextsFor (firstProfile);

@@ -80,7 +80,7 @@ void WebStoreViewCon::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
     }
 
     // A worker may hold the state lock here: it must not wait for the message thread.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<WebStoreViewCon> (this), text]
+    juce::MessageManager::callAsync ([safeThis = self, text]
     {
         if (safeThis != nullptr)
             safeThis->showNoInternetText (text);

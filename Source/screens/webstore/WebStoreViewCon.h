@@ -28,6 +28,11 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
 private:
+    /** Made once, on the message thread while the screen is built: the framework makes a component's
+        weak-reference holder on first use without a lock, so the calls that workers post carry copies of
+        this one. */
+    const juce::Component::SafePointer<WebStoreViewCon> self { this };
+
     void showNoInternetText (const juce::String& text);
     void pageFailed();
 };

@@ -1,6 +1,7 @@
 // The account screen in the running application, driven with real clicks under the test display against the
 // local service: the EQ choices reach the session file the game side reads, a refused profile change keeps the
-// previous profile, a refresh without the service says so, and a dismissed in-app message stays dismissed.
+// previous profile, a refresh without the service says so, a dismissed in-app message stays dismissed, and an
+// in-app message's web page opens over no empty area.
 #include "core/AppInfo.h"
 #include "library/session/SessionFile.h"
 #include "state/AppKeys.h"
@@ -8,6 +9,7 @@
 
 #include "ChildProcess.h"
 #include "LocalService.h"
+#include "PageServer.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "X11Windows.h"
@@ -23,6 +25,7 @@ using namespace tessary;
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
 using tessary::test::LocalService;
+using tessary::test::PageServer;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
@@ -164,6 +167,62 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
     return true;
+}
+
+/** The web page the in-app message opens: green under a yellow heading, nothing the screens or the engine draw
+    on their own. */
+constexpr const char* offerPage = "<html><head><title>Offer</title></head><body style='margin:0;background:#1c7a3a'>"
+                                  "<h1 style='color:#ffe000;font-size:64px'>Offer page</h1></body></html>";
+
+/** An in-app message whose call to action, a blue button, opens `address` in the in-app web page. */
+juce::var webPageMessage (const juce::String& address)
+{
+    return juce::JSON::parse (R"({"message_name": "web-offer", "message_id": "msg-web", "segment_name": "all",
+        "segment_id": "seg-1", "message_rank": 1, "message_info": {"placeholders": {"discount_code": "WEB"},
+        "message_1": {"show": true, "border_color": "#FF2060C0", "background_color": "#FF101820",
+            "header_1": {"text_en": "Web offer", "text_color": "#FFFFFFFF"},
+            "promo_code": {"promo_code_color": "#FFFFD040"},
+            "CTA_1": {"CTA_text_en": "Open", "href": ")" + address + R"(", "CTA_text_color": "#FFFFFFFF",
+                      "CTA_background_color": "#FF2060C0", "CTA_border_color": "#FF2060C0", "webview": true,
+                      "add_user_info": false},
+            "Dismiss_1": {"Dismiss_text_en": "Not now", "Dismiss_text_color": "#FFCCCCCC"}}}})");
+}
+
+/** The middle of the call-to-action button in the in-app panel (the column right of x 518), or (0, 0). */
+juce::Point<int> findCallToAction (const juce::Image& image)
+{
+    const auto isButtonBlue = [] (juce::Colour c)
+    { return std::abs (c.getRed() - 0x20) < 12 && std::abs (c.getGreen() - 0x60) < 12 && std::abs (c.getBlue() - 0xc0) < 12; };
+
+    juce::Rectangle<int> button;
+    for (int y = 100; image.isValid() && y < 480; ++y)
+        for (int x = 520; x < 710; ++x)
+            if (isButtonBlue (image.getPixelAt (x, y)))
+                button = button.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : button.getUnion ({ x, y, 1, 1 });
+    return button.getCentre();
+}
+
+bool showsOfferPage (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (360, 300);
+    return c.getGreen() > 100 && c.getRed() < 60 && c.getBlue() < 90;
+}
+
+/** The share of the web page's rectangle (17, 57, 686, 438) that is white or the light grey of the engine's
+    toolkit: neither screen draws more than its thin texts and outlines there. */
+float emptyShareOfPageArea (const juce::Image& image)
+{
+    int bright = 0, all = 0;
+    for (int y = 57; y < 57 + 438; y += 3)
+        for (int x = 17; x < 17 + 686; x += 3)
+        {
+            const auto c = image.getPixelAt (x, y);
+            bright += c.getRed() >= 0xe0 && c.getGreen() >= 0xe0 && c.getBlue() >= 0xe0;
+            ++all;
+        }
+    return (float) bright / (float) all;
 }
 
 class AccountApplication : public ::testing::Test
@@ -492,5 +551,40 @@ TEST_F (AccountApplication, ALanguageRoundTripKeepsTheSupportIdOfTheNoConnection
         back = regionOf (screenshot ("round-trip-back"), dialogArea);
         return sameImage (back, english);
     }, 20s)) << "back in English the error reads differently: its support id changed";
+}
+
+TEST_F (AccountApplication, AnInAppWebPageOpensOverNoEmptyArea)
+{
+    PageServer pages (offerPage);
+    service->set (LocalService::object ({ { "in_app_messages", juce::Array<juce::var> { webPageMessage (pages.url()) } } }));
+    startOnTheAccountScreen();
+
+    juce::Point<int> callToAction;
+    ASSERT_TRUE (eventually ([&] { return ! (callToAction = findCallToAction (screenshot ("web-offer"))).isOrigin(); }, 20s))
+        << "no in-app panel";
+
+    // The first page opened starts the web engine's process, which takes a while: the screen switches and the
+    // page comes. Every capture meanwhile shows the account screen, the web page screen or the page, never an
+    // empty area of the engine's (its toolkit's grey, a blank white page) over either screen.
+    const auto window = mainWindow();
+    ASSERT_FALSE (window.empty());
+    runToEnd ("xdotool", { "windowraise", window });
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "--sync", "--window", window, std::to_string (callToAction.x),
+                                      std::to_string (callToAction.y), "click", "1" }).exitCode, 0);
+
+    int captures = 0;
+    juce::StringArray emptyAreas;
+    const auto pageShown = eventually ([&]
+    {
+        const auto name = "web-page-opening-" + std::to_string (++captures);
+        const auto image = screenshot (name);
+        if (const auto empty = image.isValid() ? emptyShareOfPageArea (image) : 0.0f; empty > 0.1f)
+            emptyAreas.add (juce::String (name) + " (" + juce::String (juce::roundToInt (100.0f * empty)) + " %)");
+        return showsOfferPage (image);
+    }, 60s);
+
+    EXPECT_TRUE (pageShown) << "the page did not show";
+    EXPECT_TRUE (emptyAreas.isEmpty()) << "white or grey over the screen in " << emptyAreas.joinIntoString (", ")
+                                       << " of " << captures << " captures";
 }
 } // namespace
