@@ -373,7 +373,7 @@ std::vector<DialogCase> makeDialogCases()
         { "Vertical: warning link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleWarningLinkDialog (t, *d);
               d->setLinkButtonText (getLocalisedText ("more_info_txt") + " >>");
               return withMessage (std::move (d), "no_audio_error_txt"); }, { 0, 0, accountDialogWidth, 0 },
-          [] (const DialogComponent& d) { return d.messageTextEditor.getTextHeight() + 30; } },
+          [] (const DialogComponent& d) { return dynamic_cast<const DialogVertical&> (d).getNeededHeight(); } },
         { "Vertical: error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleErrorLinkDialog (t, *d);
               return withMessage (std::move (d), "HU_SU_403_3", "refresh_txt"); }, { 0, 0, 300, 55 } },
         { "Vertical: small error link", [] (auto& t) { auto d = std::make_unique<DialogVertical>(); styleSmallErrorLinkDialog (t, *d);

@@ -328,6 +328,6 @@ void ZORVASettingsAccountView::layOutDialogs()
     };
     fit (errorDialog, [this] { return errorDialog.messageTextEditor.getTextHeight() + 15; });
     fit (errorRefreshDialog, [this] { return errorRefreshDialog.getNeededHeight(); });
-    fit (audioWarningDialog, [this] { return audioWarningDialog.messageTextEditor.getTextHeight() + 30; });
+    fit (audioWarningDialog, [this] { return audioWarningDialog.getNeededHeight(); });
 }
 } // namespace tessary

@@ -12,5 +12,9 @@ public:
     DialogVertical();
 
     void resized() override;
+
+    /** The height that shows the whole message at the dialog's current width, with the link row below it clear
+        of its last line. */
+    int getNeededHeight() const;
 };
 } // namespace tessary

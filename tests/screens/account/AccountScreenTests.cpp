@@ -247,6 +247,10 @@ TEST_F (AccountScreen, NoDialogCoversAControlAndEachShowsItsWholeMessage)
                 {
                     EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->linkButton.getBounds()))
                         << dialog->linkButton.getBounds().toString() << " outside " << dialog->getLocalBounds().toString();
+                    // The editor's text height runs from below its border to its last line (its top indent
+                    // included); the link below that line reads as one more line unless a gap sets it apart.
+                    const auto lastLineBottom = message.getY() + message.getBorder().getTop() + message.getTextHeight();
+                    EXPECT_GE (dialog->linkButton.getY() - lastLineBottom, 5) << "the link crowds the message";
                 }
 
                 screen->setVisible (false);
