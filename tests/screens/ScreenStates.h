@@ -245,6 +245,15 @@ inline std::vector<ScreenStates::State> ScreenStates::allStates()
               manage.removeProfileButton.triggerClick();
               s.settle();
               return manage; } },
+        { "profile management", "QR window exit warning", [] (S& s) -> ViewBase& {
+              s.service->set (LocalService::object ({ { "profiles", juce::Array<juce::var> { "Alpha", "Beta" } } }));
+              auto& manage = s.showScreen<ZORVASettingsManageProfilesView>();
+              s.writeFromWorker (TEMP_QRViewVisible, true);
+              dispatchUntil ([&] { return manage.qrSubmissionComponent.isVisible()
+                                          && ! manage.qrSubmissionComponent.isRequestInProgress(); }, 30000);
+              manage.qrSubmissionComponent.closeButton.triggerClick();
+              s.settle();
+              return manage; } },
         { "profile management", "blank name refused", [] (S& s) -> ViewBase& {
               s.service->set (LocalService::object ({ { "profiles", juce::Array<juce::var> { "Alpha", "Beta" } } }));
               auto& manage = s.showScreen<ZORVASettingsManageProfilesView>();
