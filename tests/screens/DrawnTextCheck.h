@@ -4,6 +4,7 @@
 #include "ui/skin/FallbackTypeface.h"
 
 #include "PaintedShapes.h"
+#include "RecordingContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,9 +15,8 @@ namespace tessary::test
 {
 /** A graphics context that draws nothing and records each glyph drawn through it: its number, the font it
     was drawn with (horizontal squashing included), where its ink lies and where its baseline starts, in the
-    context's top coordinates.
-    Its clip never shrinks, so what a component would draw outside its own bounds is recorded too. */
-class GlyphRecorder : public juce::LowLevelGraphicsContext
+    context's top coordinates. */
+class GlyphRecorder : public RecordingContext
 {
 public:
     struct Glyph
@@ -28,41 +28,6 @@ public:
     };
 
     std::vector<Glyph> glyphs;
-
-    bool isVectorDevice() const override { return false; }
-    void setOrigin (juce::Point<int> origin) override { addTransform (juce::AffineTransform::translation (origin)); }
-    void addTransform (const juce::AffineTransform& t) override { state.transform = t.followedBy (state.transform); }
-    float getPhysicalPixelScaleFactor() override { return 1.0f; }
-    bool clipToRectangle (const juce::Rectangle<int>&) override { return true; }
-    bool clipToRectangleList (const juce::RectangleList<int>&) override { return true; }
-    void excludeClipRectangle (const juce::Rectangle<int>&) override {}
-    void clipToPath (const juce::Path&, const juce::AffineTransform&) override {}
-    void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override {}
-    bool clipRegionIntersects (const juce::Rectangle<int>&) override { return true; }
-    juce::Rectangle<int> getClipBounds() const override { return { -100000, -100000, 200000, 200000 }; }
-    bool isClipEmpty() const override { return false; }
-    void saveState() override { saved.push_back (state); }
-    void restoreState() override
-    {
-        if (! saved.empty())
-        {
-            state = saved.back();
-            saved.pop_back();
-        }
-    }
-    void beginTransparencyLayer (float) override { saveState(); }
-    void endTransparencyLayer() override { restoreState(); }
-    void setFill (const juce::FillType&) override {}
-    void setOpacity (float) override {}
-    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
-    void fillRect (const juce::Rectangle<int>&, bool) override {}
-    void fillRect (const juce::Rectangle<float>&) override {}
-    void fillRectList (const juce::RectangleList<float>&) override {}
-    void fillPath (const juce::Path&, const juce::AffineTransform&) override {}
-    void drawImage (const juce::Image&, const juce::AffineTransform&) override {}
-    void drawLine (const juce::Line<float>&) override {}
-    void setFont (const juce::Font& font) override { state.font = font; }
-    const juce::Font& getFont() override { return state.font; }
 
     void drawGlyph (int glyphNumber, const juce::AffineTransform& placement) override
     {
@@ -78,15 +43,6 @@ public:
                             juce::Point<float>().transformedBy (placement.followedBy (state.transform)) });
     }
 
-private:
-    struct State
-    {
-        juce::AffineTransform transform;
-        juce::Font font;
-    };
-
-    State state;
-    std::vector<State> saved;
 };
 
 /** How a control drew its text: what is wrong with it (empty when it is drawn whole, unsquashed and inside

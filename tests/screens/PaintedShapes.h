@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordingContext.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -129,7 +131,7 @@ private:
 
 /** A graphics context that draws nothing and keeps each path, rectangle, line and picture painted through it
     as a PaintedShape of `owner`, in the order painted. Glyphs are left to the texts' own checks. */
-class ShapeRecorder : public juce::LowLevelGraphicsContext
+class ShapeRecorder : public RecordingContext
 {
 public:
     ShapeRecorder (juce::String ownerName, juce::Rectangle<int> windowArea)
@@ -139,32 +141,6 @@ public:
 
     std::vector<std::shared_ptr<const PaintedShape>> shapes;
 
-    bool isVectorDevice() const override { return false; }
-    void setOrigin (juce::Point<int> origin) override { addTransform (juce::AffineTransform::translation (origin)); }
-    void addTransform (const juce::AffineTransform& t) override { state.transform = t.followedBy (state.transform); }
-    float getPhysicalPixelScaleFactor() override { return 1.0f; }
-    bool clipToRectangle (const juce::Rectangle<int>&) override { return true; }
-    bool clipToRectangleList (const juce::RectangleList<int>&) override { return true; }
-    void excludeClipRectangle (const juce::Rectangle<int>&) override {}
-    void clipToPath (const juce::Path&, const juce::AffineTransform&) override {}
-    void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override {}
-    bool clipRegionIntersects (const juce::Rectangle<int>&) override { return true; }
-    juce::Rectangle<int> getClipBounds() const override { return { -100000, -100000, 200000, 200000 }; }
-    bool isClipEmpty() const override { return false; }
-    void saveState() override { saved.push_back (state); }
-    void restoreState() override
-    {
-        if (! saved.empty())
-        {
-            state = saved.back();
-            saved.pop_back();
-        }
-    }
-    void beginTransparencyLayer (float) override { saveState(); }
-    void endTransparencyLayer() override { restoreState(); }
-    void setFill (const juce::FillType& fill) override { state.visible = ! fill.isInvisible(); }
-    void setOpacity (float opacity) override { state.opacity = opacity; }
-    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
     void fillRect (const juce::Rectangle<int>& r, bool) override { fillRect (r.toFloat()); }
     void fillRect (const juce::Rectangle<float>& r) override
     {
@@ -209,23 +185,10 @@ public:
         path.addLineSegment (line, 1.0f);
         fillPath (path, {});
     }
-    void setFont (const juce::Font& font) override { state.font = font; }
-    const juce::Font& getFont() override { return state.font; }
-    void drawGlyph (int, const juce::AffineTransform&) override {}
 
 private:
-    struct State
-    {
-        juce::AffineTransform transform;
-        juce::Font font;
-        bool visible = true;
-        float opacity = 1.0f;
-    };
-
     const juce::String owner;
     const juce::Rectangle<int> window;
-    State state;
-    std::vector<State> saved;
 
     void add (juce::Rectangle<float> bounds, const std::function<void (juce::Graphics&)>& draw)
     {
