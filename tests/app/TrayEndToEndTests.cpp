@@ -33,6 +33,7 @@ using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
 using tessary::test::windowInfo;
 using tessary::test::windowsOf;
+using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
 namespace
@@ -46,11 +47,14 @@ constexpr int smallestUsableSide = 16;
 // difference of about 13 steps; a window left blank differs by about 100.
 constexpr double largestPictureDifference = 24.0;
 
+using CommandLine = std::vector<std::string>;
+
 struct TrayHost
 {
     const char* name;
-    /** The host's command line; `folder` takes any file it reads. */
-    std::function<std::vector<std::string> (const std::filesystem::path& folder)> commandLine;
+    /** The programs that make up the host, started in this order (a window manager before a panel beside
+        it); `home` is their home and runtime folder, which takes their settings and any file they write. */
+    std::function<std::vector<CommandLine> (const std::filesystem::path& home)> programs;
 };
 
 std::ostream& operator<< (std::ostream& stream, const TrayHost& host)
@@ -58,23 +62,29 @@ std::ostream& operator<< (std::ostream& stream, const TrayHost& host)
     return stream << host.name;
 }
 
+/** Writes `text` to `file` below `home`, making the folders it needs. */
+void writeSettings (const std::filesystem::path& home, const std::filesystem::path& file, const std::string& text)
+{
+    std::filesystem::create_directories ((home / file).parent_path());
+    std::ofstream (home / file) << text;
+}
+
 const TrayHost trayHosts[] = {
     // GtkSocket (GTK 2) sockets in a panel, each as wide as its icon asks to be.
-    { "trayer", [] (const std::filesystem::path&) -> std::vector<std::string> {
-          return { "trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120",
-                   "--height", "30" };
+    { "trayer", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120",
+                     "--height", "30" } };
       } },
     // A bar drawn through XCB, whose tray gives every icon a square slot of its own size.
-    { "polybar", [] (const std::filesystem::path& folder) -> std::vector<std::string> {
-          const auto config = folder / "polybar.ini";
-          std::ofstream (config) << "[bar/tray]\nwidth = 400\nheight = 30\nmodules-left = label\n"
-                                    "tray-position = right\ntray-maxsize = 28\noverride-redirect = true\n"
-                                    "[module/label]\ntype = custom/text\ncontent = tray\n";
-          return { "polybar", "--config=" + config.string(), "tray" };
+    { "polybar", [] (const std::filesystem::path& home) -> std::vector<CommandLine> {
+          writeSettings (home, "polybar.ini", "[bar/tray]\nwidth = 400\nheight = 30\nmodules-left = label\n"
+                                              "tray-position = right\ntray-maxsize = 28\noverride-redirect = true\n"
+                                              "[module/label]\ntype = custom/text\ncontent = tray\n");
+          return { { "polybar", "--config=" + (home / "polybar.ini").string(), "tray" } };
       } },
     // A dock-app window of 24-pixel slots, outside Window Maker.
-    { "wmsystemtray", [] (const std::filesystem::path&) -> std::vector<std::string> {
-          return { "wmsystemtray", "--non-wmaker" };
+    { "wmsystemtray", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "wmsystemtray", "--non-wmaker" } };
       } },
 };
 
@@ -124,7 +134,7 @@ protected:
     TemporaryDirectory root;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<ScopedEnvironment> useTheDisplay;
-    std::unique_ptr<ChildProcess> host;
+    std::vector<std::unique_ptr<ChildProcess>> host;
     LocalService service;
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
     std::unique_ptr<ChildProcess> application;
@@ -141,14 +151,29 @@ protected:
     void TearDown() override
     {
         application = nullptr;
-        host = nullptr;
+
+        // A host may start helpers of its own (a message bus, a settings service): each of its programs leads
+        // a process group of its own, which ends whole.
+        for (const auto& program : host)
+            runToEnd ("kill", { "-KILL", "--", "-" + std::to_string (program->getProcessId()) });
+
+        host.clear();
     }
 
     void startTheHost()
     {
-        auto words = GetParam().commandLine (root.path());
-        words.insert (words.begin(), { "-c", "exec \"$@\" >/dev/null 2>&1", "sh" });
-        host = std::make_unique<ChildProcess> ("sh", words);
+        // The host's home is also its runtime folder, which takes its sockets and logs: it is the user's alone.
+        const auto home = root.path() / "host";
+        std::filesystem::create_directories (home);
+        std::filesystem::permissions (home, std::filesystem::perms::owner_all);
+
+        for (auto words : GetParam().programs (home))
+        {
+            words.insert (words.begin(), { "-c", "HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\" exec setsid \"$@\" >/dev/null 2>&1",
+                                           home.string() });
+            host.push_back (std::make_unique<ChildProcess> ("sh", words));
+        }
+
         ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s)) << "the host takes no tray";
     }
 
@@ -218,19 +243,23 @@ protected:
         ASSERT_EQ (runToEnd ("convert", { "xwd:" + dump, "-crop", area, "+repage", "-scale", "400%", screenshot }).exitCode, 0);
     }
 
-    /** Clicks the middle of `icon` as a user does, once the pointer is seen there. */
-    static void click (const std::string& icon)
+    /** Clicks the middle of `icon` as a user does, once the pointer is seen over it (not over a window that
+        covers it). */
+    void click (const std::string& icon) const
     {
         const auto info = windowInfo (icon);
         const auto x = std::to_string (geometryValue (info, "Absolute upper-left X") + geometryValue (info, "Width") / 2);
         const auto y = std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 2);
+        std::string under;
 
         ASSERT_TRUE (eventually ([&]
         {
             runToEnd ("xdotool", { "mousemove", x, y });
             const auto location = runToEnd ("xdotool", { "getmouselocation", "--shell" }).output;
-            return location.find ("X=" + x + "\nY=" + y + "\n") != std::string::npos;
-        }, 10s)) << "the pointer does not reach the icon";
+            under = windowUnderPointer (display->getName());
+            return location.find ("X=" + x + "\nY=" + y + "\n") != std::string::npos && under == icon;
+        }, 10s)) << "the pointer does not reach the icon " << icon << " at " << x << ", " << y << ": it is over "
+                 << (under.empty() ? std::string ("the root window") : windowInfo (under));
 
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
     }

@@ -59,4 +59,30 @@ bool hasTrayHost (const std::string& display)
     XCloseDisplay (connection);
     return owned;
 }
+
+std::string windowUnderPointer (const std::string& display)
+{
+    auto* connection = XOpenDisplay (display.c_str());
+
+    if (connection == nullptr)
+        return {};
+
+    Window under = None;
+    Window child = DefaultRootWindow (connection);
+
+    while (child != None)
+    {
+        under = child;
+        Window root = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+
+        if (XQueryPointer (connection, under, &root, &child, &rootX, &rootY, &x, &y, &buttons) == 0)
+            child = None;
+    }
+
+    const bool onTheRootAlone = under == DefaultRootWindow (connection);
+    XCloseDisplay (connection);
+    return onTheRootAlone ? std::string() : std::to_string (under);
+}
 } // namespace tessary::test

@@ -38,4 +38,8 @@ private:
 
 /** Whether a tray host owns the system-tray selection of the default screen of `display`. */
 bool hasTrayHost (const std::string& display);
+
+/** The innermost window of `display` under its pointer, as a decimal id (as xdotool gives ids); empty when the
+    pointer is over the root window alone. A click goes to this window, or to one of its ancestors. */
+std::string windowUnderPointer (const std::string& display);
 } // namespace tessary::test
