@@ -6,10 +6,14 @@
 
 #include <TessaryAppData.h>
 
+#include <utility>
+
 namespace tessary
 {
 TrayComponent::TrayComponent (juce::ValueTree tree, juce::LookAndFeel* menuStyle)
-    : appState (std::move (tree)), menuLookAndFeel (menuStyle), dock (getWindowHandle())
+    : appState (std::move (tree)),
+      menuLookAndFeel (menuStyle),
+      dock (getWindowHandle(), [this] { if (std::exchange (showOnceDocked, false)) setVisible (true); })
 {
     setIconImage (juce::ImageCache::getFromMemory (TessaryAppData::TrayIcon_png, TessaryAppData::TrayIcon_pngSize),
                   {});
@@ -17,6 +21,18 @@ TrayComponent::TrayComponent (juce::ValueTree tree, juce::LookAndFeel* menuStyle
 }
 
 TrayComponent::~TrayComponent() = default;
+
+void TrayComponent::setVisible (bool shouldBeVisible)
+{
+    if (shouldBeVisible && dock.isAwaitingAHost())
+    {
+        showOnceDocked = true;
+        return;
+    }
+
+    showOnceDocked = false;
+    SystemTrayIconComponent::setVisible (shouldBeVisible);
+}
 
 void TrayComponent::mouseUp (const juce::MouseEvent& event)
 {

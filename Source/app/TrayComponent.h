@@ -28,6 +28,10 @@ public:
 
     void mouseUp (const juce::MouseEvent& event) override;
 
+    /** Where a tray host is there, shows the icon's window only once the host has taken it (see
+        DockedTrayIcon); until then, showing it is kept for that moment. */
+    void setVisible (bool shouldBeVisible) override;
+
     /** Writes the negation of "Visible". */
     void toggleVisible();
 
@@ -40,6 +44,7 @@ public:
 private:
     juce::ValueTree appState;
     juce::LookAndFeel* menuLookAndFeel;
+    bool showOnceDocked = false;
     platform::DockedTrayIcon dock;
 
     JUCE_DECLARE_NON_COPYABLE (TrayComponent)

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace tessary::platform
 {
@@ -39,7 +41,8 @@ struct Placement
 class DockedTrayIcon::Connection
 {
 public:
-    Connection (Display* opened, Window icon) : display (opened, XCloseDisplay), window (icon)
+    Connection (Display* opened, Window icon, std::function<void()> whenDocked)
+        : display (opened, XCloseDisplay), window (icon), onDocked (std::move (whenDocked))
     {
         XSelectInput (display.get(), window, StructureNotifyMask | PropertyChangeMask);
         XFlush (display.get());
@@ -51,9 +54,19 @@ public:
     Connection (const Connection&) = delete;
     Connection& operator= (const Connection&) = delete;
 
+    bool isDocked() const { return followed.isInAHost(); }
+
+    /** Whether a tray host owns the screen's tray selection, and so takes the window when asked to. */
+    bool hasAHost() const
+    {
+        const auto selection = "_NET_SYSTEM_TRAY_S" + std::to_string (DefaultScreen (display.get()));
+        return XGetSelectionOwner (display.get(), XInternAtom (display.get(), selection.c_str(), False)) != None;
+    }
+
 private:
     std::unique_ptr<Display, int (*) (Display*)> display;
     const Window window;
+    std::function<void()> onDocked;
     Placement followed;
 
     void readEvents()
@@ -81,13 +94,14 @@ private:
             return;
 
         const bool moved = *placement != followed;
+        const bool firstDocked = ! isDocked() && placement->isInAHost();
         followed = *placement;
 
         if (! followed.isInAHost())
             return;
 
         const auto side = static_cast<int> (std::max (followed.width, followed.height));
-        const bool asked = followed.width != followed.height && ! asksForSquare (side);
+        const bool asked = ! asksForSquare (side);
 
         if (asked)
             requestSquare (side);
@@ -96,6 +110,9 @@ private:
             askToBeShown();
 
         XFlush (display.get());
+
+        if (firstDocked && onDocked != nullptr)
+            std::exchange (onDocked, nullptr)();
     }
 
     std::optional<Placement> currentPlacement() const
@@ -129,7 +146,7 @@ private:
                && hints.min_width == side && hints.min_height == side;
     }
 
-    /** GtkSocket-based hosts size an icon by its minimum size. */
+    /** GtkSocket-based hosts size an icon by its minimum size, which the framework leaves out of the hints. */
     void requestSquare (int side) const
     {
         XSizeHints hints {};
@@ -150,13 +167,19 @@ private:
     }
 };
 
-DockedTrayIcon::DockedTrayIcon (void* nativeWindow)
+DockedTrayIcon::DockedTrayIcon (void* nativeWindow, std::function<void()> onDocked)
 {
     if (nativeWindow == nullptr)
         return;
 
     if (auto* opened = XOpenDisplay (nullptr))
-        connection = std::make_unique<Connection> (opened, static_cast<Window> (reinterpret_cast<std::uintptr_t> (nativeWindow)));
+        connection = std::make_unique<Connection> (opened, static_cast<Window> (reinterpret_cast<std::uintptr_t> (nativeWindow)),
+                                                    std::move (onDocked));
+}
+
+bool DockedTrayIcon::isAwaitingAHost() const
+{
+    return connection != nullptr && ! connection->isDocked() && connection->hasAHost();
 }
 
 DockedTrayIcon::~DockedTrayIcon() = default;

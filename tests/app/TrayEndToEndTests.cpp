@@ -86,6 +86,26 @@ const TrayHost trayHosts[] = {
     { "wmsystemtray", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
           return { { "wmsystemtray", "--non-wmaker" } };
       } },
+    // GtkSocket (GTK 3) sockets of the panel's icon size, in a tray that leaves out every icon that asks for
+    // no size; the panel keeps its settings behind a message bus of its own.
+    { "xfce4-panel", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "dbus-run-session", "xfce4-panel", "--disable-wm-check" } };
+      } },
+    // A panel beside a window manager, which takes every top-level window that it sees mapped.
+    { "tint2", [] (const std::filesystem::path& home) -> std::vector<CommandLine> {
+          writeSettings (home, "tint2rc", "panel_items = S\npanel_position = top left horizontal\npanel_size = 200 30\n");
+          return { { "openbox" }, { "tint2", "-c", (home / "tint2rc").string() } };
+      } },
+    // Window managers with a tray of their own, which place and size its icons themselves.
+    { "icewm", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "icewm" } };
+      } },
+    { "jwm", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "jwm" } };
+      } },
+    { "fluxbox", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "fluxbox" } };
+      } },
 };
 
 bool isViewable (const std::string& info)
@@ -291,14 +311,22 @@ TEST_P (TrayIconInAHost, IsASquareOfTheIconPictureThatHidesAndShowsTheWindow)
     };
     ASSERT_TRUE (eventually (usable, 30s)) << "the docked icon: " << windowInfo (icon);
 
-    // It draws the icon picture at that size.
-    const auto picture = pictureAt (side);
-    ASSERT_TRUE (picture.isValid());
+    // It draws the icon picture at its size, which a host may still change once it has shown the icon, and
+    // stays square and usable meanwhile.
     double difference = 255.0;
     EXPECT_TRUE (eventually ([&]
     {
+        const auto info = windowInfo (icon);
+        side = geometryValue (info, "Width");
+
+        if (side < smallestUsableSide || geometryValue (info, "Height") != side)
+            return false;
+
+        const auto picture = pictureAt (side);
         const auto shown = capture (icon, "icon");
-        difference = shown.getWidth() == side && shown.getHeight() == side ? meanColourDifference (shown, picture) : 255.0;
+        difference = picture.isValid() && shown.getWidth() == side && shown.getHeight() == side
+                         ? meanColourDifference (shown, picture)
+                         : 255.0;
         return difference < largestPictureDifference;
     }, 30s)) << "mean colour difference " << difference << " from the picture at " << side << " x " << side;
     std::cout << "mean colour difference from the picture at " << side << " x " << side << ": " << difference << std::endl;
