@@ -178,18 +178,20 @@ TEST (RampedGain, TargetsThatAreNotFiniteCountAsSilence)
     EXPECT_EQ (output[0][0], 0.5f);
 }
 
+/** A ramp from `start` towards `target`. */
+struct RampCase
+{
+    const char* name;
+    float start;
+    float target;
+};
+
 TEST (RampedGain, AChangeOfMoreThanOneUnitIsSpreadOverTheFramesOfOne)
 {
     // A far target is approached by ramps of 2048 frames, each towards the target from the gain reached: in a
     // 256-frame block the gain moves linearly by 1/8 of what is left, so k blocks leave (7/8)^k of it while
     // more than one unit is left. Reference in double precision, frame by frame in the first block.
-    struct Case
-    {
-        const char* name;
-        float start;
-        float target;
-    };
-    const Case cases[] {
+    const RampCase cases[] {
         { "a master gain of 1000 set back to 1", 1000.0f, 1.0f },
         { "up from 0.5 to 1000", 0.5f, 1000.0f },
         { "from -1000 to 1000", -1000.0f, 1000.0f },
@@ -232,13 +234,7 @@ TEST (RampedGain, AChangeOfMoreThanOneUnitIsSpreadOverTheFramesOfOne)
 TEST (RampedGain, TargetsAsFarAsAFloatReachesAreReachedWithFiniteOutput)
 {
     // Opposite gains near the float limit differ by more than a float holds: that ramp heads for 0 first.
-    struct Case
-    {
-        const char* name;
-        float start;
-        float target;
-    };
-    const Case cases[] {
+    const RampCase cases[] {
         { "up to 1e9", 0.5f, 1e9f },
         { "up to the largest float", 0.5f, 3e38f },
         { "from the largest float to minus it", 3e38f, -3e38f },
