@@ -29,12 +29,12 @@ VirtualDisplay::VirtualDisplay (int width, int height)
     // is just connecting.
     const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
     server = std::make_unique<ChildProcess> (
-        "sh", std::vector<std::string> { "-c", "exec Xvfb -displayfd 3 -screen 0 \"$1\" -nolisten tcp -noreset 3>\"$0\" 2>/dev/null",
+        "sh", std::vector<std::string> { "-c", "exec Xvfb -displayfd 3 -screen 0 \"$1\" -nolisten tcp -noreset 3>\"$0\"",
                                          numberFile.string(), screen });
 
     std::string number;
     if (! eventually ([&] { return ! (number = readNumber (numberFile)).empty(); }, std::chrono::seconds (30)))
-        throw std::runtime_error ("Xvfb did not come up");
+        throw std::runtime_error ("Xvfb did not come up: " + server->errors());
 
     name = ":" + number;
 }
