@@ -1,6 +1,7 @@
 // scripts/run as a newcomer starts it, under the test display: the local service it starts offers an in-app
 // message, and a click on its call to action opens the service's page inside the application's window.
 #include "screens/browser/WebView2Component.h"
+#include "ui/layout/LayoutRectangles.h"
 
 #include "ChildProcess.h"
 #include "ScopedEnvironment.h"
@@ -24,9 +25,6 @@ namespace
 /** The program scripts/run starts: the build folder's RelWithDebInfo application. */
 const std::filesystem::path applicationOfRunScript = std::filesystem::path (TESSARY_BUILD_DIR) / "Source/app/TessaryBrevanko_artefacts"
                                                      / "RelWithDebInfo/Tessary Brevanko ZORVA Edition";
-
-/** Where the in-app web page shows its browser, in window coordinates. */
-const juce::Rectangle<int> pageArea { 17, 57, 686, 438 };
 
 /** The light blue of the service's pages (see local_service.py). */
 const juce::Colour servicePageColour { 0xffdcebf5 };
@@ -78,11 +76,12 @@ bool isRunning (int processId)
     return fields >> state && state != "Z";
 }
 
-/** The share of the page area that shows the service's page colour. */
+/** The share of the in-app web page's browser area that shows the service's page colour. */
 float servicePageShare (const juce::Image& image)
 {
     if (! image.isValid())
         return 0.0f;
+    const auto pageArea = webViewBounds();
     int matching = 0, all = 0;
     for (int y = pageArea.getY(); y < pageArea.getBottom(); y += 3)
         for (int x = pageArea.getX(); x < pageArea.getRight(); x += 3)
