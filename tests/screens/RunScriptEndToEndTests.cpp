@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <future>
 #include <sstream>
 
 using namespace tessary;
@@ -95,6 +94,15 @@ float servicePageShare (const juce::Image& image)
     return (float) matching / (float) all;
 }
 
+/** Whether the web page screen's one-line message shows: its red dialog centred above the page. */
+bool showsFailureMessage (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (170, 15);
+    return c.getRed() > 150 && c.getGreen() < 80;
+}
+
 /** The middle of the in-app message's call-to-action button (blue #2060c0 in the panel right of x 518), or (0, 0). */
 juce::Point<int> findCallToAction (const juce::Image& image)
 {
@@ -126,20 +134,17 @@ public:
 
     int getProcessId() const { return script.getProcessId(); }
 
-    /** Stops the script and waits (bounded) for its end; its exit code, or -1. */
+    /** Stops the script and waits for its end (and that of everything that writes to its output); its exit
+        code, or -1. */
     int stop()
     {
-        if (stopped)
-            return exitCode;
-        stopped = true;
-        ::kill (script.getProcessId(), SIGTERM);
-        auto ended = std::async (std::launch::async, [this] { return script.wait().exitCode; });
-        if (ended.wait_for (60s) != std::future_status::ready)
+        if (! stopped)
         {
-            script.kill();
-            return exitCode;
+            stopped = true;
+            ::kill (script.getProcessId(), SIGTERM);
+            exitCode = script.wait().exitCode;
         }
-        return exitCode = ended.get();
+        return exitCode;
     }
 
 private:
@@ -205,6 +210,7 @@ TEST (RunScriptEndToEnd, TheInAppMessageOpensTheServicesPageInsideTheWindow)
         << "no in-app message";
 
     // Clicked until the screen changes: a click that another window took on the shared display is made again.
+    juce::Image shown;
     float share = 0.0f;
     const auto pageShown = eventually ([&]
     {
@@ -212,11 +218,12 @@ TEST (RunScriptEndToEnd, TheInAppMessageOpensTheServicesPageInsideTheWindow)
         runToEnd ("xdotool", { "windowraise", window });
         runToEnd ("xdotool", { "mousemove", "--sync", "--window", window, std::to_string (callToAction.x),
                                std::to_string (callToAction.y), "click", "1" });
-        return eventually ([&] { return (share = servicePageShare (screenshot ("in-app-page"))) > 0.7f; }, 20s);
+        return eventually ([&] { return (share = servicePageShare (shown = screenshot ("in-app-page"))) > 0.7f; }, 20s);
     }, 90s);
 
     EXPECT_TRUE (pageShown) << "the service's page did not show inside the window (" << juce::roundToInt (100.0f * share)
                             << " % of the page area in its colour); see run-script-in-app-page.png";
+    EXPECT_FALSE (showsFailureMessage (shown)) << "the page could not be found";
     EXPECT_TRUE (browser.addresses().empty()) << "the page opened in the desktop's browser: " << browser.addresses().front();
 
     // The request reached the service, with what the message asks to add about the user.
