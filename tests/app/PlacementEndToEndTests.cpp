@@ -225,10 +225,13 @@ TEST_F (PlacementOnADesktop, AWindowUnderAPanelThatStartedLaterMovesAboveItAtThe
     ASSERT_NO_FATAL_FAILURE (startTheBottomPanel());
     ASSERT_NO_FATAL_FAILURE (saveScreenshot ("panel-later-covering"));
     EXPECT_FALSE (takesAClickAt (helpLink)) << "the panel starts above the footer";
-    ASSERT_NO_FATAL_FAILURE (click (manageProfilesButton));
-
-    EXPECT_TRUE (eventually ([&] { return liesWithinTheWorkArea(); }, 20s))
-        << "window " << windowBounds().toString() << ", work area " << publishedWorkArea().toString();
+    // The profile-management screen is the next screen; a click made before the account screen shows its
+    // profiles finds no button, and is made again.
+    EXPECT_TRUE (eventually ([&]
+    {
+        click (manageProfilesButton);
+        return eventually ([&] { return liesWithinTheWorkArea(); }, 5s);
+    }, 40s)) << "window " << windowBounds().toString() << ", work area " << publishedWorkArea().toString();
     EXPECT_TRUE (eventually ([&] { return takesAClickAt (helpLink); }, 10s)) << "the panel covers the footer";
     ASSERT_NO_FATAL_FAILURE (saveScreenshot ("panel-later"));
 }
