@@ -68,20 +68,24 @@ std::vector<int> UpdateHops (bool writtenFirst, std::size_t count)
     return hops;
 }
 
-/** Σᵢ Σⱼ fⁱ⁺ʲ E[|X_a(i)||X_b(j)|] / E[|X|²] over the updates of two slots, for a product rule of the overlap. */
+/** Σᵢ fⁱ over the first `count` updates. */
+double FeedbackSum (double feedback, std::size_t count)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += std::pow (feedback, static_cast<double> (i));
+    return sum;
+}
+
+/** Σᵢ Σⱼ fⁱ⁺ʲ E[|X_a(i)||X_b(j)|] / E[|X|²] over the updates of two slots (as many of each), for a product rule
+    of the overlap. */
 template <typename Product>
 double SlotProduct (const std::vector<int>& a, const std::vector<int>& b, double feedback, Product product)
 {
     // Transforms four or more hops apart are independent: their product is the constant far value, and only the
     // few pairs closer than that differ from it.
     const double far = product (0.0);
-    double sumA = 0.0;
-    double sumB = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        sumA += std::pow (feedback, static_cast<double> (i));
-        sumB += std::pow (feedback, static_cast<double> (i));
-    }
+    const double sum = FeedbackSum (feedback, a.size());
     double near = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i)
     {
@@ -93,7 +97,7 @@ double SlotProduct (const std::vector<int>& a, const std::vector<int>& b, double
                 near += std::pow (feedback, static_cast<double> (i + j)) * (product (HopOverlap (apart)) - far);
         }
     }
-    return far * sumA * sumB + near;
+    return far * sum * sum + near;
 }
 
 /** Mean and second moments of one bin of the two stored spectra read in a hop. */
@@ -115,12 +119,9 @@ SlotMoments BinMoments (double feedback, double inputGain, double meanMagnitude,
     const auto count = static_cast<std::size_t> (std::ceil (std::log (1e-16) / std::log (feedback))) + 8;
     const auto first = UpdateHops (true, count);
     const auto second = UpdateHops (false, count);
-    double gainSum = 0.0;
-    for (std::size_t i = 0; i < count; ++i)
-        gainSum += std::pow (feedback, static_cast<double> (i));
     const double scale = inputGain * inputGain * kFftSize;
     SlotMoments m;
-    m.mean = inputGain * meanMagnitude * gainSum;
+    m.mean = inputGain * meanMagnitude * FeedbackSum (feedback, count);
     m.firstSquared = scale * SlotProduct (first, first, feedback, product);
     m.secondSquared = scale * SlotProduct (second, second, feedback, product);
     m.product = scale * SlotProduct (first, second, feedback, product);
