@@ -12,8 +12,8 @@ using tessary::test::VirtualDisplay;
 
 namespace
 {
-// As many clients as test processes that come and go at once. Against a display that resets, about half of such
-// connections fail, so a few hundred always meet one.
+// As many clients as test processes that come and go at once. Against a display that resets, one to four of these
+// four hundred connections fail in every run.
 constexpr int clients = 4;
 constexpr int connectionsEach = 100;
 } // namespace
