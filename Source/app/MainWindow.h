@@ -21,6 +21,9 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
+    /** Gives every new native window of this one the application's icon, which taskbars show. */
+    void parentHierarchyChanged() override;
+
     /** None: the window is exactly as large as the screen it shows. */
     juce::BorderSize<int> getBorderThickness() override;
 
@@ -34,12 +37,14 @@ public:
 
 private:
     juce::ValueTree appState;
+    const juce::Image windowIcon;
 
     /** Made once, on the message thread while the window is built: the framework makes a component's
         weak-reference holder on first use without a lock, so the calls that workers post carry copies of
         this one. */
     const juce::Component::SafePointer<MainWindow> self { this };
 
+    void showWindowIcon();
     void showOnScreen (bool visible);
     void showOpaqueBackground();
 
