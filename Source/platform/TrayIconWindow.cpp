@@ -154,48 +154,57 @@ void TrayIconWindow::handle (const XEvent& event, const NotificationAreaIcon::Ca
                 XUnmapWindow (display, window);
             break;
 
-        case UnmapNotify:
-            pressedButton = 0;
-            if (callbacks.onPointerExit != nullptr)
-                callbacks.onPointerExit();
-            break;
-
         case DestroyNotify:
             destroyed = true;
             break;
 
-        case EnterNotify:
-            if (event.xcrossing.mode == NotifyNormal && pressedButton == 0 && callbacks.onPointerEnter != nullptr)
-                callbacks.onPointerEnter (event.xcrossing.x_root, event.xcrossing.y_root);
-            break;
-
-        case LeaveNotify:
-            if (event.xcrossing.mode == NotifyNormal && callbacks.onPointerExit != nullptr)
-                callbacks.onPointerExit();
-            break;
-
-        case ButtonPress:
-            if (pressedButton == 0)
-                pressedButton = int (event.xbutton.button);
-            if (callbacks.onPointerExit != nullptr)
-                callbacks.onPointerExit();
-            break;
-
-        case ButtonRelease:
-        {
-            const auto& release = event.xbutton;
-            const bool released = int (release.button) == std::exchange (pressedButton, 0);
-            const bool onTheIcon = release.x >= 0 && release.y >= 0 && release.x < width && release.y < height;
-
-            if (released && onTheIcon && callbacks.onClick != nullptr && (release.button == Button1 || release.button == Button3))
-                callbacks.onClick (release.button == Button1 ? NotificationAreaIcon::Button::primary
-                                                             : NotificationAreaIcon::Button::secondary,
-                                   release.x_root, release.y_root);
-            break;
-        }
-
         default:
+            reportPointer (event, callbacks);
             break;
+    }
+}
+
+void TrayIconWindow::reportPointer (const XEvent& event, const NotificationAreaIcon::Callbacks& callbacks)
+{
+    const auto exit = [&]
+    {
+        if (callbacks.onPointerExit != nullptr)
+            callbacks.onPointerExit();
+    };
+
+    if (event.type == UnmapNotify)
+    {
+        pressedButton = 0;
+        exit();
+    }
+    else if (event.type == EnterNotify)
+    {
+        if (event.xcrossing.mode == NotifyNormal && pressedButton == 0 && callbacks.onPointerEnter != nullptr)
+            callbacks.onPointerEnter (event.xcrossing.x_root, event.xcrossing.y_root);
+    }
+    else if (event.type == LeaveNotify)
+    {
+        if (event.xcrossing.mode == NotifyNormal)
+            exit();
+    }
+    else if (event.type == ButtonPress)
+    {
+        if (pressedButton == 0)
+            pressedButton = int (event.xbutton.button);
+        exit();
+    }
+    else if (event.type == ButtonRelease)
+    {
+        // A click is a press and a release of the same button on the icon.
+        const auto& release = event.xbutton;
+        const bool sameButton = int (release.button) == std::exchange (pressedButton, 0);
+        const bool onTheIcon = release.x >= 0 && release.y >= 0 && release.x < width && release.y < height;
+        const bool reported = release.button == Button1 || release.button == Button3;
+
+        if (sameButton && onTheIcon && reported && callbacks.onClick != nullptr)
+            callbacks.onClick (release.button == Button1 ? NotificationAreaIcon::Button::primary
+                                                         : NotificationAreaIcon::Button::secondary,
+                               release.x_root, release.y_root);
     }
 }
 

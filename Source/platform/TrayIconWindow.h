@@ -61,6 +61,7 @@ private:
     bool isDocked() const noexcept;
     void describeToHosts (const std::string& name) const;
     void askForSquareOf (int side);
+    void reportPointer (const XEvent& event, const NotificationAreaIcon::Callbacks& callbacks);
     void followGeometry (const XConfigureEvent& event);
     void paint();
     std::vector<std::uint32_t> readBackground();

@@ -25,6 +25,7 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <thread>
 
@@ -59,7 +60,8 @@ constexpr int outsideThePicture = 8;
 // faint edge and a panel's shading; a black corner on a grey panel is about 100 away.
 constexpr int largestBackgroundDifference = 24;
 
-// How soon a host that starts again must show the icon, from the moment it takes the tray.
+// How soon a host that starts again must show the icon, from its announcement (some hosts take the tray a
+// while before they announce it, and only then take icons).
 constexpr auto restartLimit = 2s;
 
 // How much later than the application a late host starts, as autostarted programs do at login.
@@ -550,13 +552,23 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
     // The host's end puts the icon's window back at the root, where it is shown: taken off the screen at once.
     EXPECT_TRUE (eventually ([&] { return ! anIconWindowIsShown(); }, 20s)) << "a stray icon window";
 
+    inspector.takeTrayAnnouncements();
     startPrograms ({ hostPrograms.back() });
-    ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s)) << "the host takes no tray";
+    ASSERT_TRUE (eventually ([&] { return inspector.takeTrayAnnouncements() > 0; }, 30s)) << "the host takes no tray";
     const auto hostIsBack = std::chrono::steady_clock::now();
-    ASSERT_TRUE (eventually ([&] { return shownIcon() != 0; }, 30s)) << "the icon is back";
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - hostIsBack);
-    std::cout << GetParam().name << ": the icon is back " << wait.count() << " ms after the host took the tray" << std::endl;
-    EXPECT_LE (wait, restartLimit);
+    const auto sinceTheHostIsBack = [&] { return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - hostIsBack); };
+    std::optional<std::chrono::milliseconds> asked;
+    ASSERT_TRUE (eventually ([&]
+    {
+        if (! asked.has_value() && ! iconWindows().empty())
+            asked = sinceTheHostIsBack();
+        return shownIcon() != 0;
+    }, 30s)) << "the icon is back";
+    const auto shown = sinceTheHostIsBack();
+    std::cout << GetParam().name << ": the icon asks the host to take it " << asked.value_or (shown).count()
+              << " ms after the host announced itself, and the host shows it after " << shown.count() << " ms" << std::endl;
+
+    EXPECT_LE (shown, restartLimit) << "shown late";
 
     ASSERT_NO_FATAL_FAILURE (expectAWellDrawnIcon (icon, "restarted"));
     ASSERT_NO_FATAL_FAILURE (expectClicksToHideAndShow (icon));

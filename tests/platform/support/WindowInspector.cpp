@@ -36,6 +36,9 @@ public:
     {
         if (display == nullptr)
             throw std::runtime_error ("no display " + name);
+
+        // A tray host announces itself to every client that watches the root window's structure.
+        XSelectInput (display, DefaultRootWindow (display), StructureNotifyMask);
     }
 
     ~Connection()
@@ -258,6 +261,26 @@ std::pair<int, int> WindowInspector::screenPositionOf (unsigned long window) con
     Window child = None;
     XTranslateCoordinates (connection->display, window, DefaultRootWindow (connection->display), 0, 0, &x, &y, &child);
     return { x, y };
+}
+
+int WindowInspector::takeTrayAnnouncements()
+{
+    auto* display = connection->display;
+    const auto announcement = XInternAtom (display, "MANAGER", False);
+    const auto selection = XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False);
+    int count = 0;
+
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+
+        if (event.type == ClientMessage && event.xclient.message_type == announcement
+            && Atom (event.xclient.data.l[1]) == selection)
+            ++count;
+    }
+
+    return count;
 }
 
 std::vector<std::string> WindowInspector::takeErrors()

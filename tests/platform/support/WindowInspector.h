@@ -82,6 +82,10 @@ public:
     /** Where the top-left pixel of `window` is on the screen. */
     std::pair<int, int> screenPositionOf (unsigned long window) const;
 
+    /** How many times a tray host has announced itself (a `MANAGER` message for the screen's tray selection on
+        the root window) since the last call, or since the inspector was made. */
+    int takeTrayAnnouncements();
+
     /** The X errors this process has seen since the last call, described, while an inspector exists. */
     static std::vector<std::string> takeErrors();
 
