@@ -10,7 +10,6 @@
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
 #include "WindowInspector.h"
-#include "X11Windows.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -38,7 +37,6 @@ using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
 using tessary::test::WindowInspector;
-using tessary::test::windowsOf;
 using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
@@ -264,11 +262,23 @@ protected:
         ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 60s)) << "no main window";
     }
 
+    /** The application's windows, as another client sees them. One walk of the display's windows, in this
+        process: a host's busy start makes every request slow. */
+    std::vector<std::pair<unsigned long, WindowInspector::State>> applicationWindows() const
+    {
+        std::vector<std::pair<unsigned long, WindowInspector::State>> windows;
+        for (const auto window : inspector.windowsWith ("_NET_WM_PID", application->getProcessId()))
+            windows.emplace_back (window, inspector.stateOf (window));
+        return windows;
+    }
+
+    /** The main window as it is now, or none while it is being made: it is made anew when it turns opaque at
+        the first change of screen, so its id is never kept for long. */
     unsigned long mainWindow() const
     {
-        for (const auto& window : windowsOf (application->getProcessId(), std::string ("^") + windowTitle + "$"))
-            if (const auto id = std::stoul (window); inspector.stateOf (id).width > 100)
-                return id;
+        for (const auto& [window, state] : applicationWindows())
+            if (state.width > 100 && ! state.overrideRedirect && inspector.nameOf (window) == windowTitle)
+                return window;
         return 0;
     }
 
@@ -278,12 +288,10 @@ protected:
         Without a host, or with none yet, there may be none. */
     std::vector<unsigned long> iconWindows() const
     {
-        const auto main = mainWindow();
         std::vector<unsigned long> found;
 
-        for (const auto window : inspector.windowsWith ("_NET_WM_PID", application->getProcessId()))
-            if (const auto state = inspector.stateOf (window);
-                window != main && ! state.overrideRedirect && state.width <= 100 && state.height <= 100)
+        for (const auto& [window, state] : applicationWindows())
+            if (! state.overrideRedirect && state.width <= 100 && state.height <= 100)
                 found.push_back (window);
 
         return found;
@@ -306,16 +314,13 @@ protected:
         return std::any_of (icons.begin(), icons.end(), [this] (auto window) { return inspector.stateOf (window).viewable; });
     }
 
-    /** The windows of the application other than the main window and the icon that are on the screen: its
-        menus and tooltips. */
+    /** The application's menus and tooltips that are on the screen. */
     std::vector<unsigned long> otherShownWindows() const
     {
-        const auto main = mainWindow();
-        const auto icons = iconWindows();
         std::vector<unsigned long> found;
 
-        for (const auto window : inspector.windowsWith ("_NET_WM_PID", application->getProcessId()))
-            if (window != main && std::find (icons.begin(), icons.end(), window) == icons.end() && inspector.stateOf (window).viewable)
+        for (const auto& [window, state] : applicationWindows())
+            if (state.overrideRedirect && state.viewable)
                 found.push_back (window);
 
         return found;

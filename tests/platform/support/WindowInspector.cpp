@@ -192,6 +192,18 @@ unsigned long WindowInspector::visualOfDepth (int depth) const
     return id;
 }
 
+std::string WindowInspector::nameOf (unsigned long window) const
+{
+    char* name = nullptr;
+
+    if (XFetchName (connection->display, window, &name) == 0 || name == nullptr)
+        return {};
+
+    std::string copy (name);
+    XFree (name);
+    return copy;
+}
+
 std::vector<long> WindowInspector::wordsOf (unsigned long window, const char* property) const
 {
     auto* display = connection->display;

@@ -66,6 +66,9 @@ public:
     /** The id of a TrueColor visual of `depth` on the default screen, or 0. */
     unsigned long visualOfDepth (int depth) const;
 
+    /** The name of `window` (WM_NAME); empty when it has none. */
+    std::string nameOf (unsigned long window) const;
+
     /** The 32-bit words of `property` of `window`; empty when it has none. */
     std::vector<long> wordsOf (unsigned long window, const char* property) const;
 
