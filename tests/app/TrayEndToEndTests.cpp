@@ -229,7 +229,7 @@ protected:
 
         for (auto words : programs)
         {
-            words.insert (words.begin(), { "-c", "HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\" exec setsid \"$@\" >/dev/null 2>&1",
+            words.insert (words.begin(), { "-c", "HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\" exec setsid \"$@\" >/dev/null",
                                            home.string() });
             host.push_back (std::make_unique<ChildProcess> ("sh", words));
         }
@@ -245,7 +245,17 @@ protected:
     {
         hostPrograms = programs;
         startPrograms (programs);
-        ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s)) << "the host takes no tray";
+        ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s))
+            << "the host takes no tray; its programs printed:\n" << hostErrors();
+    }
+
+    /** What the host's programs have printed to their standard error, which names a font or library missing. */
+    std::string hostErrors() const
+    {
+        std::string printed;
+        for (const auto& program : host)
+            printed += program->errors();
+        return printed;
     }
 
     void startTheWindowManager (const CommandLine& program)
@@ -559,7 +569,8 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
 
     inspector.takeTrayAnnouncements();
     startPrograms ({ hostPrograms.back() });
-    ASSERT_TRUE (eventually ([&] { return inspector.takeTrayAnnouncements() > 0; }, 30s)) << "the host takes no tray";
+    ASSERT_TRUE (eventually ([&] { return inspector.takeTrayAnnouncements() > 0; }, 30s))
+        << "the host takes no tray; its programs printed:\n" << hostErrors();
     const auto hostIsBack = std::chrono::steady_clock::now();
     const auto sinceTheHostIsBack = [&] { return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - hostIsBack); };
     std::optional<std::chrono::milliseconds> asked;
