@@ -556,7 +556,13 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
                menuByThePointer)
         << "by the pointer";
     ASSERT_NO_FATAL_FAILURE (pointAt (menu.front(), menuX + menuState.width / 2, menuY + menuState.height / 4));
-    ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
+    // The framework's menu takes no click in the first quarter second after it opens, as a user hardly
+    // clicks so soon: a click that leaves it open is made again.
+    ASSERT_TRUE (eventually ([&]
+    {
+        runToEnd ("xdotool", { "click", "1" });
+        return eventually ([&] { return otherShownWindows().empty(); }, 1s);
+    }, 20s)) << "the menu stays open";
     ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
     ASSERT_NO_FATAL_FAILURE (click (icon));
     ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown again";

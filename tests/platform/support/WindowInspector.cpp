@@ -194,13 +194,14 @@ unsigned long WindowInspector::visualOfDepth (int depth) const
 
 std::string WindowInspector::nameOf (unsigned long window) const
 {
-    char* name = nullptr;
+    // The framework writes the name as UTF8_STRING, which XFetchName, taking only STRING, leaves out.
+    XTextProperty name {};
 
-    if (XFetchName (connection->display, window, &name) == 0 || name == nullptr)
+    if (XGetWMName (connection->display, window, &name) == 0 || name.value == nullptr)
         return {};
 
-    std::string copy (name);
-    XFree (name);
+    std::string copy (reinterpret_cast<const char*> (name.value), name.nitems);
+    XFree (name.value);
     return copy;
 }
 

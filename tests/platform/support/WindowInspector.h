@@ -66,7 +66,7 @@ public:
     /** The id of a TrueColor visual of `depth` on the default screen, or 0. */
     unsigned long visualOfDepth (int depth) const;
 
-    /** The name of `window` (WM_NAME); empty when it has none. */
+    /** The name of `window` (WM_NAME) as its bytes, whatever their encoding; empty when it has none. */
     std::string nameOf (unsigned long window) const;
 
     /** The 32-bit words of `property` of `window`; empty when it has none. */
