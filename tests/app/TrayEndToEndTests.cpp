@@ -207,6 +207,7 @@ protected:
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
     std::unique_ptr<ChildProcess> application;
     std::chrono::steady_clock::time_point applicationStarted;
+    std::pair<int, int> pointer; // where pointAt last moved the pointer
 
     void SetUp() override { service.useForThisProcess(); }
 
@@ -336,6 +337,36 @@ protected:
         return found;
     }
 
+    /** Whether `window` shows a tip: a frame of one colour round text that stands out from the background. A
+        window is mapped before it is drawn, and shows what lay beneath it until then. */
+    bool isDrawnAsATip (unsigned long window) const
+    {
+        const auto state = inspector.stateOf (window);
+        const auto pixels = inspector.pixelsOf (window);
+
+        if (state.width < 8 || state.height < 8 || pixels.size() != std::size_t (state.width * state.height))
+            return false;
+
+        const auto at = [&] (int x, int y) { return pixels[std::size_t (y * state.width + x)]; };
+        const auto frame = at (0, 0);
+
+        for (int x = 0; x < state.width; ++x)
+            if (at (x, 0) != frame || at (x, state.height - 1) != frame)
+                return false;
+
+        for (int y = 0; y < state.height; ++y)
+            if (at (0, y) != frame || at (state.width - 1, y) != frame)
+                return false;
+
+        const auto background = at (1, 1);
+        for (int y = 1; y < state.height - 1; ++y)
+            for (int x = 1; x < state.width - 1; ++x)
+                if (colourDistance (at (x, y), background) > 96)
+                    return true;
+
+        return false;
+    }
+
     /** Waits for the icon to be shown, square and usable, drawing the picture over the host's background. */
     void expectAWellDrawnIcon (unsigned long& icon, const std::string& screenshot)
     {
@@ -446,28 +477,30 @@ protected:
         juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 
-    /** Moves the pointer to (x, y) and waits until it is over `window` itself (not over a window that covers
-        it). */
-    void pointAt (unsigned long window, int x, int y) const
+    /** Moves the pointer to the point of `window` that lies `across` its width and `down` its height, and waits
+        until it is over `window` itself (not over a window that covers it). The point is found again at each
+        try: a host may move its icons while it lays out its panel. */
+    void pointAt (unsigned long window, double across = 0.5, double down = 0.5)
     {
         const auto id = std::to_string (window);
         std::string under;
 
         ASSERT_TRUE (eventually ([&]
         {
-            runToEnd ("xdotool", { "mousemove", std::to_string (x), std::to_string (y) });
+            const auto state = inspector.stateOf (window);
+            const auto [x, y] = inspector.screenPositionOf (window);
+            pointer = { x + int (state.width * across), y + int (state.height * down) };
+            runToEnd ("xdotool", { "mousemove", std::to_string (pointer.first), std::to_string (pointer.second) });
             under = windowUnderPointer (display->getName());
             return under == id;
-        }, 10s)) << "the pointer does not reach the window " << id << " at " << x << ", " << y << ": it is over "
-                 << (under.empty() ? std::string ("the root window") : under);
+        }, 10s)) << "the pointer does not reach the window " << id << " at " << pointer.first << ", " << pointer.second
+                 << ": it is over " << (under.empty() ? std::string ("the root window") : under);
     }
 
     /** Clicks the middle of `window` with `button` as a user does. */
-    void click (unsigned long window, int button = 1) const
+    void click (unsigned long window, int button = 1)
     {
-        const auto state = inspector.stateOf (window);
-        const auto [x, y] = inspector.screenPositionOf (window);
-        ASSERT_NO_FATAL_FAILURE (pointAt (window, x + state.width / 2, y + state.height / 2));
+        ASSERT_NO_FATAL_FAILURE (pointAt (window));
         ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
     }
 
@@ -531,12 +564,11 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
     ASSERT_NO_FATAL_FAILURE (expectClicksToHideAndShow (icon));
 
     // The pointer resting on the icon shows the tooltip, which goes when the pointer leaves.
-    const auto state = inspector.stateOf (icon);
-    const auto [x, y] = inspector.screenPositionOf (icon);
     runToEnd ("xdotool", { "mousemove", "640", "400" });
-    ASSERT_NO_FATAL_FAILURE (pointAt (icon, x + state.width / 2, y + state.height / 2));
+    ASSERT_NO_FATAL_FAILURE (pointAt (icon));
     std::vector<unsigned long> tooltip;
-    EXPECT_TRUE (eventually ([&] { return (tooltip = otherShownWindows()).size() == 1; }, 20s)) << "a tooltip";
+    EXPECT_TRUE (eventually ([&] { return (tooltip = otherShownWindows()).size() == 1 && isDrawnAsATip (tooltip.front()); }, 20s))
+        << "a tooltip";
     if (tooltip.size() == 1)
         saveScreenshot ("tooltip", tooltip.front());
     runToEnd ("xdotool", { "mousemove", "640", "400" });
@@ -544,18 +576,18 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
 
     // The right button opens the menu by the pointer; its first item hides the window, as a click does.
     ASSERT_NO_FATAL_FAILURE (click (icon, 3));
+    const auto [pointerX, pointerY] = pointer;
     std::vector<unsigned long> menu;
     ASSERT_TRUE (eventually ([&] { return (menu = otherShownWindows()).size() == 1 && inspector.stateOf (menu.front()).height >= 40; }, 20s))
         << "a menu";
     saveScreenshot ("menu", menu.front());
     const auto menuState = inspector.stateOf (menu.front());
     const auto [menuX, menuY] = inspector.screenPositionOf (menu.front());
-    const auto pointerX = x + state.width / 2, pointerY = y + state.height / 2;
     EXPECT_LE (std::max ({ menuX - pointerX, 0, pointerX - (menuX + menuState.width) })
                    + std::max ({ menuY - pointerY, 0, pointerY - (menuY + menuState.height) }),
                menuByThePointer)
         << "by the pointer";
-    ASSERT_NO_FATAL_FAILURE (pointAt (menu.front(), menuX + menuState.width / 2, menuY + menuState.height / 4));
+    ASSERT_NO_FATAL_FAILURE (pointAt (menu.front(), 0.5, 0.25));
     // The framework's menu takes no click in the first quarter second after it opens, as a user hardly
     // clicks so soon: a click that leaves it open is made again.
     ASSERT_TRUE (eventually ([&]
@@ -645,10 +677,7 @@ TEST_F (TraySession, AMinimisedWindowComesBackWithOneClickOnTheIcon)
     ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown by one click";
 
     // Raised as well: nothing covers its middle.
-    const auto main = mainWindow();
-    const auto state = inspector.stateOf (main);
-    const auto [x, y] = inspector.screenPositionOf (main);
-    EXPECT_NO_FATAL_FAILURE (pointAt (main, x + state.width / 2, y + state.height / 2));
+    EXPECT_NO_FATAL_FAILURE (pointAt (mainWindow()));
     quit();
 }
 
