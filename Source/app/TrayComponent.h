@@ -14,7 +14,10 @@ namespace tessary
     resting on the icon shows the tooltip. The skin owns the one instance. Message thread.
 
     The icon itself is the platform's notification-area icon, which reports the clicks to `mouseUp`; this
-    component is never on the screen. The menu is shown asynchronously (the framework's modal loops are
+    component is never on the screen. It stands on that icon rather than on the framework's
+    SystemTrayIconComponent: on this platform the framework's tray window takes a visual, a size and a mapping
+    that trays without alpha, trays that start late and desktops without a tray get wrong, and repaints at the
+    display's rate for as long as it lives. The menu is shown asynchronously (the framework's modal loops are
     switched off in this build); its choice is carried out when the menu closes, unless the icon is gone by
     then. */
 class TrayComponent : public juce::Component
