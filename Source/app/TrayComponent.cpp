@@ -1,5 +1,6 @@
 #include "app/TrayComponent.h"
 
+#include "app/DesktopPointerWatch.h"
 #include "core/AppInfo.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
@@ -98,6 +99,9 @@ void TrayComponent::mouseUp (const juce::MouseEvent& event)
                         {
                             if (safeThis != nullptr)
                                 safeThis->handleMenuResult (result);
+
+                            // The menu's window is gone by now, and its going started the pointer watch again.
+                            stopDesktopPointerWatchWhileNothingIsShown();
                         });
 }
 
