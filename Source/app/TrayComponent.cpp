@@ -103,6 +103,12 @@ void TrayComponent::mouseUp (const juce::MouseEvent& event)
                             // The menu's window is gone by now, and its going started the pointer watch again.
                             stopDesktopPointerWatchWhileNothingIsShown();
                         });
+
+    // The framework closes a menu at once while no window of the application has the focus, as whenever another
+    // application is in front: the menu takes the focus, as tray menus do.
+    if (auto* menuWindow = juce::Component::getCurrentlyModalComponent())
+        if (auto* peer = menuWindow->getPeer())
+            peer->grabFocus();
 }
 
 void TrayComponent::showOrHide()

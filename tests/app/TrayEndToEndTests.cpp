@@ -574,7 +574,9 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
     runToEnd ("xdotool", { "mousemove", "640", "400" });
     EXPECT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
 
-    // The right button opens the menu by the pointer; its first item hides the window, as a click does.
+    // The right button opens the menu by the pointer, while another window has the focus as well; its first
+    // item hides the window, as a click does.
+    ASSERT_EQ (runToEnd ("xdotool", { "windowfocus", "--sync", std::to_string (inspector.getRoot()) }).exitCode, 0);
     ASSERT_NO_FATAL_FAILURE (click (icon, 3));
     const auto [pointerX, pointerY] = pointer;
     std::vector<unsigned long> menu;
