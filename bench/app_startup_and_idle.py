@@ -2,17 +2,17 @@
 """How fast the desktop application shows its first screen and what it costs while it waits.
 
 For each program given (several are measured in turns, so that all of them meet the same load), under an X
-display of its own (Xvfb), with a new data folder every run and the web service refusing connections (the
-program is pointed at a closed port on the loopback interface):
+display of its own (Xvfb) with a tray host (trayer), with a new data folder every run and the web service
+refusing connections (the program is pointed at a closed port on the loopback interface):
 
   start-up   exec to the first visible window of the program, and to the first screen at its full size
              (720 x 512), found with xdotool; --runs runs, median and range
   idle       processor time over --idle-seconds with the window shown and nothing happening, then again
-             with the window hidden to the tray, as a share of one core (from /proc: the scheduler's
-             nanosecond counters of every thread)
+             with the window hidden by a click on the tray icon, as a share of one core (from /proc: the
+             scheduler's nanosecond counters of every thread)
   memory     resident memory (VmRSS) after --settle-seconds with the window shown and nothing happening
 
-Needs Xvfb, xdotool and Linux /proc. Run by scripts/bench; by hand:
+Needs Xvfb, trayer, xdotool and Linux /proc. Run by scripts/bench; by hand:
 
     bench/app_startup_and_idle.py --cpus 6,7 build-bench-app/.../"Tessary Brevanko ZORVA Edition" [other ...]
 """
@@ -32,13 +32,13 @@ from pathlib import Path
 WINDOW_TITLE = "^Tessary Brevanko ZORVA Edition$"
 FIRST_SCREEN = (720, 512)
 SCREEN_SIZE = (1280, 800)
-POINTER_PARK = (1270, 10)   # beside the centred window: nothing of the program is hovered
-TRAY_SPOT = (20, 770)
-TRAY_ICON_MAX_WIDTH = 32    # without a tray host the tray icon is a tiny window of its own
+POINTER_PARK = (1270, 790)  # beside the centred window and off the tray: nothing of the program is hovered
+TRAY_ICON_MAX_WIDTH = 32    # the tray icon's window, docked in the tray host
+TRAY_HOST = ["trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120", "--height", "30"]
 
 
 class Display:
-    """An Xvfb display of the benchmark's own, ended with the benchmark."""
+    """An Xvfb display of the benchmark's own with a tray host, ended with the benchmark."""
 
     def __enter__(self):
         read_end, write_end = os.pipe()
@@ -51,11 +51,14 @@ class Display:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
+        self.tray = subprocess.Popen(TRAY_HOST, env=dict(os.environ, DISPLAY=self.name), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
         return self
 
     def __exit__(self, *_):
-        self.server.terminate()
-        self.server.wait()
+        for process in (self.tray, self.server):
+            process.terminate()
+            process.wait()
 
 
 def closed_loopback_port():
@@ -86,11 +89,11 @@ class Application:
                                         stderr=subprocess.DEVNULL)
 
     def windows(self, name=WINDOW_TITLE):
-        """(id, width, height) of every visible window of the program whose name matches `name`."""
+        """(id, width, height, x, y) of every visible window of the program whose name matches `name`."""
         output = run_quietly(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
                               "--name", name, "getwindowgeometry", "%@"], self.environment)
-        found = re.findall(r"Window (\d+)\n(?:.*\n)*?\s*Geometry: (\d+)x(\d+)", output)
-        return [(window, int(width), int(height)) for window, width, height in found]
+        found = re.findall(r"Window (\d+)\n\s*Position: (\d+),(\d+).*\n\s*Geometry: (\d+)x(\d+)", output)
+        return [(window, int(width), int(height), int(x), int(y)) for window, x, y, width, height in found]
 
     def wait_for(self, condition, limit=60.0):
         """Seconds from exec until condition(windows) first holds, polled without pause."""
@@ -106,12 +109,14 @@ class Application:
 
     def hide_to_tray(self):
         """Clicks the tray icon as a user does and waits until the main window is gone from the screen."""
-        icons = [w for w in self.windows(".*") if w[1] <= TRAY_ICON_MAX_WIDTH]
-        if not icons:
-            raise RuntimeError("no tray icon")
+        deadline = time.monotonic() + 30
+        while not (icons := [w for w in self.windows(".*") if w[1] <= TRAY_ICON_MAX_WIDTH]):
+            if time.monotonic() > deadline:
+                raise RuntimeError("no tray icon")
+            time.sleep(0.05)
+        _, width, height, x, y = icons[0]
         xdotool = lambda *arguments: run_quietly(["xdotool", *map(str, arguments)], self.environment)
-        xdotool("windowmove", icons[0][0], *TRAY_SPOT)
-        xdotool("mousemove", *TRAY_SPOT)
+        xdotool("mousemove", x + width // 2, y + height // 2)
         xdotool("click", "1")
         xdotool("mousemove", *POINTER_PARK)
         deadline = time.monotonic() + 30

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "app/DesktopPointerWatch.h"
 #include "app/UsableArea.h"
 #include "app/views/ZORVASkin.h"
 #include "state/AppState.h"
@@ -124,7 +125,10 @@ void MainComponent::setShownOnScreen (bool shown)
     }
 
     if (! shown)
+    {
         releaseHiddenImages (noView);
+        stopDesktopPointerWatchWhileNothingIsShown();
+    }
 }
 
 void MainComponent::releaseHiddenImages (int shownViewId)

@@ -41,8 +41,8 @@ public:
     void resized() override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
-    /** Follows the window onto the screen and off it: a hidden window keeps no tooltip watch running and lets
-        go of the pictures that only a shown screen needs. */
+    /** Follows the window onto the screen and off it: a hidden window keeps no tooltip or pointer watch running
+        and lets go of the pictures that only a shown screen needs. */
     void setShownOnScreen (bool shown);
 
     bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }

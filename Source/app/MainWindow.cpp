@@ -4,12 +4,16 @@
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 
+#include <TessaryAppData.h>
+
 namespace tessary
 {
 MainWindow::MainWindow (const juce::String& name, juce::ValueTree tree)
     : DocumentWindow (name, juce::Colour (0x00000000), DocumentWindow::minimiseButton | DocumentWindow::closeButton),
-      appState (std::move (tree))
+      appState (std::move (tree)),
+      windowIcon (juce::ImageCache::getFromMemory (TessaryAppData::TrayIcon_png, TessaryAppData::TrayIcon_pngSize))
 {
+    showWindowIcon();
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
     setDropShadowEnabled (false);
@@ -75,6 +79,20 @@ void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identif
                 safeThis->showOpaqueBackground();
         });
     }
+}
+
+void MainWindow::parentHierarchyChanged()
+{
+    DocumentWindow::parentHierarchyChanged();
+    showWindowIcon();
+}
+
+void MainWindow::showWindowIcon()
+{
+    // A native window is made whenever the window is shown again, and the framework gives none an icon by
+    // itself.
+    if (auto* peer = getPeer())
+        peer->setIcon (windowIcon);
 }
 
 juce::BorderSize<int> MainWindow::getBorderThickness()

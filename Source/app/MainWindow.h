@@ -21,6 +21,9 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
+    /** Gives every new native window of this one the application's icon, which taskbars show. */
+    void parentHierarchyChanged() override;
+
     /** None: the window is exactly as large as the screen it shows. */
     juce::BorderSize<int> getBorderThickness() override;
 
@@ -34,6 +37,7 @@ public:
 
 private:
     juce::ValueTree appState;
+    const juce::Image windowIcon;
 
     /** Made once, on the message thread while the window is built: the framework makes a component's
         weak-reference holder on first use without a lock, so the calls that workers post carry copies of
@@ -42,6 +46,7 @@ private:
 
     /** Centres the window in the usable area (off the panels) of the main display. */
     void placeInTheMiddle();
+    void showWindowIcon();
     void showOnScreen (bool visible);
     void showOpaqueBackground();
 

@@ -1,20 +1,26 @@
 #pragma once
 
-#include "platform/DockedTrayIcon.h"
+#include "app/TrayTooltip.h"
+#include "platform/NotificationAreaIcon.h"
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace tessary
 {
-/** The notification-area icon: a click shows or hides the window (it toggles "Visible"); the pop-up-menu
-    click opens a menu with "Show / Hide" and "Exit". The skin owns the one instance. Message thread.
+/** The notification-area icon: a click shows or hides the window (it toggles "Visible"), or brings the window
+    back where it is minimised; the pop-up-menu click opens a menu with "Show / Hide" and "Exit". The pointer
+    resting on the icon shows the tooltip. The skin owns the one instance. Message thread.
 
-    The menu is shown asynchronously (the framework's modal loops are switched off in this build); its choice
-    is carried out when the menu closes, unless the icon is gone by then.
-
-    In a tray host the icon is shown as a square as high as the slot the host gives it (see DockedTrayIcon),
-    drawn from the icon picture. */
-class TrayComponent : public juce::SystemTrayIconComponent
+    The icon itself is the platform's notification-area icon, which reports the clicks to `mouseUp`; this
+    component is never on the screen. It stands on that icon rather than on the framework's
+    SystemTrayIconComponent: on this platform the framework's tray window takes a visual, a size and a mapping
+    that trays without alpha, trays that start late and desktops without a tray get wrong, and repaints at the
+    display's rate for as long as it lives. The menu is shown asynchronously (the framework's modal loops are
+    switched off in this build); its choice is carried out when the menu closes, unless the icon is gone by
+    then. */
+class TrayComponent : public juce::Component
 {
 public:
     enum MenuItem
@@ -26,16 +32,20 @@ public:
     TrayComponent (juce::ValueTree appState, juce::LookAndFeel* menuLookAndFeel);
     ~TrayComponent() override;
 
-    void mouseUp (const juce::MouseEvent& event) override;
+    /** The picture the icon shows, scaled to the size the tray gives it. */
+    void setIconImage (const juce::Image& picture);
 
-    /** Where a tray host is there, shows the icon's window only once the host has taken it (see
-        DockedTrayIcon); until then, showing it is kept for that moment. */
-    void setVisible (bool shouldBeVisible) override;
+    void setIconTooltip (const juce::String& tooltip);
+    const juce::String& getIconTooltip() const noexcept { return tooltip.getText(); }
+
+    /** A click on the icon, its position in the display's pixels. */
+    void mouseUp (const juce::MouseEvent& event) override;
 
     /** Writes the negation of "Visible". */
     void toggleVisible();
 
-    /** Carries out a menu result: 1 toggles "Visible", 2 quits the application, anything else nothing. */
+    /** Carries out a menu result: 1 shows or hides the window as a click does, 2 quits the application,
+        anything else nothing. */
     void handleMenuResult (int result);
 
     /** The two-item menu the pop-up click shows. */
@@ -44,8 +54,11 @@ public:
 private:
     juce::ValueTree appState;
     juce::LookAndFeel* menuLookAndFeel;
-    bool showOnceDocked = false;
-    platform::DockedTrayIcon dock;
+    TrayTooltip tooltip;
+    std::unique_ptr<platform::NotificationAreaIcon> icon;
+
+    void showOrHide();
+    void clicked (platform::NotificationAreaIcon::Button button, juce::Point<int> where);
 
     JUCE_DECLARE_NON_COPYABLE (TrayComponent)
 };

@@ -9,6 +9,7 @@
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
+#include "VirtualDisplay.h"
 #include "X11Windows.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,16 @@
 using namespace tessary;
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
+using tessary::test::hasTrayHost;
 using tessary::test::LocalService;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
+using tessary::test::VirtualDisplay;
 using tessary::test::geometryValue;
 using tessary::test::windowInfo;
 using tessary::test::windowsOf;
+using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
 namespace
@@ -54,6 +58,9 @@ protected:
     LocalService service;
     TemporaryDirectory root;
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
+    std::unique_ptr<VirtualDisplay> displayWithATray;
+    std::unique_ptr<ScopedEnvironment> useTheDisplayWithATray;
+    std::unique_ptr<ChildProcess> trayHost;
     std::unique_ptr<ChildProcess> application;
     std::vector<std::unique_ptr<ScopedEnvironment>> locale;
 
@@ -64,7 +71,23 @@ protected:
         service.useForThisProcess();
     }
 
-    void TearDown() override { application = nullptr; }
+    void TearDown() override
+    {
+        application = nullptr;
+        trayHost = nullptr;
+    }
+
+    /** Moves the test to a display of its own with a tray host (trayer), where the application's icon shows:
+        without a host it shows nowhere. The tray selection is per display, so that host is the only one. */
+    void useADisplayWithATray()
+    {
+        displayWithATray = std::make_unique<VirtualDisplay>();
+        useTheDisplayWithATray = std::make_unique<ScopedEnvironment> ("DISPLAY", displayWithATray->getName());
+        trayHost = std::make_unique<ChildProcess> (
+            "trayer", std::vector<std::string> { "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120",
+                                                 "--height", "30" });
+        ASSERT_TRUE (eventually ([&] { return hasTrayHost (displayWithATray->getName()); }, 30s)) << "the host takes no tray";
+    }
 
     /** Starts the application and waits until its window shows the first screen at its full size. */
     void start()
@@ -95,7 +118,7 @@ protected:
     /** Whether the main window is in `state`; a window that vanishes while it is looked at is gone. */
     bool mainWindowIs (MapState state) const { return mapStateIn (windowInfo (mainWindow())) == state; }
 
-    /** The notification-area icon: with no tray host it is a tiny window of its own. */
+    /** The notification-area icon, docked in the tray host. */
     std::string trayWindow() const
     {
         for (const auto& window : windowsOf (application->getProcessId()))
@@ -107,23 +130,20 @@ protected:
         return {};
     }
 
-    /** Clicks the tray icon as a user does. Every icon without a tray host sits at the screen's corner, where
-        those of parallel tests would be hit too, so it is first moved to a spot of this test's own, away from
-        the windows, and the pointer is checked to be over it. */
+    /** Clicks the middle of the tray icon as a user does, once the pointer is seen over it. */
     void clickTrayIcon() const
     {
         // A search of the display ends early when a window of another test vanishes under it, so it is retried.
         std::string tray;
         ASSERT_TRUE (eventually ([&] { return ! (tray = trayWindow()).empty(); }, 10s)) << "no tray icon";
-        const auto processId = application->getProcessId();
-        const auto x = std::to_string (20 + processId % 480), y = std::to_string (20 + (processId / 480) % 220);
+        const auto info = windowInfo (tray);
+        const auto x = std::to_string (geometryValue (info, "Absolute upper-left X") + geometryValue (info, "Width") / 2);
+        const auto y = std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 2);
 
         ASSERT_TRUE (eventually ([&]
         {
-            runToEnd ("xdotool", { "windowmove", tray, x, y });
             runToEnd ("xdotool", { "mousemove", x, y });
-            const auto location = runToEnd ("xdotool", { "getmouselocation", "--shell" }).output;
-            return location.find ("WINDOW=" + tray + "\n") != std::string::npos;
+            return windowUnderPointer (displayWithATray->getName()) == tray;
         }, 10s)) << "the pointer does not reach the tray icon";
 
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
@@ -188,6 +208,7 @@ protected:
 
 TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSaved)
 {
+    ASSERT_NO_FATAL_FAILURE (useADisplayWithATray());
     start();
 
     // The window: exactly the first screen, titled with the application name, and not blank.
@@ -294,6 +315,7 @@ void Application::launchWhileTheServiceHoldsTheStatusCheck()
 
 TEST_F (Application, AnswersWhileStartUpWaitsForTheServiceAndThenShowsTheAccountScreen)
 {
+    ASSERT_NO_FATAL_FAILURE (useADisplayWithATray());
     launchWhileTheServiceHoldsTheStatusCheck();
 
     // No screen yet, but the window answers: the tray icon hides it and shows it again.

@@ -1,4 +1,5 @@
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
+#include "app/DesktopPointerWatch.h"
 #include "app/TrayComponent.h"
 #include "state/AppState.h"
 
@@ -53,6 +54,21 @@ TEST_F (TrayIcon, ThePopUpClickOpensTheMenuAndNeverTogglesDirectly)
     juce::PopupMenu::dismissAllActiveMenus();
     dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
     EXPECT_TRUE (visible());
+}
+
+TEST_F (TrayIcon, AMenuClosedWhileNoWindowIsShownLeavesThePointerUnwatched)
+{
+    // Listens to the mouse globally for its whole life, as the text editors of the screens do.
+    const juce::TextEditor editor;
+    TrayComponent tray (appState, &menuStyle);
+
+    tray.mouseUp (click (tray, juce::ModifierKeys::rightButtonModifier));
+    ASSERT_TRUE (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
+                                2000));
+    EXPECT_TRUE (isDesktopPointerWatchRunning()) << "while the menu is open";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (dispatchUntil ([] { return ! isDesktopPointerWatchRunning(); }, 2000));
 }
 
 TEST_F (TrayIcon, MenuChoices)

@@ -1,12 +1,15 @@
 // The application's tray icon in the notification areas that Debian's XEmbed tray hosts draw, each on a display
-// of the test's own: the icon is docked as a square of usable size, shows the icon picture, and a click on it
-// hides the shown window and a second click shows it again.
+// of the test's own, with real clicks: the icon is docked as a square of usable size that shows the icon
+// picture over the host's own background, a click hides the shown window and a second shows it again, the
+// right button opens the menu; the icon comes back at once to a host that starts again, and to one that starts
+// late. Beside them: a desktop with a window manager and no tray shows no icon anywhere, a minimised window
+// comes back with one click on the icon, and the window carries the icon picture for taskbars.
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
-#include "X11Windows.h"
+#include "WindowInspector.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -18,21 +21,22 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <future>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <memory>
+#include <thread>
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
-using tessary::test::geometryValue;
 using tessary::test::hasTrayHost;
 using tessary::test::LocalService;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
-using tessary::test::windowInfo;
-using tessary::test::windowsOf;
+using tessary::test::WindowInspector;
 using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
@@ -43,9 +47,29 @@ constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
 // Smaller than this a user can neither make the picture out nor aim at it.
 constexpr int smallestUsableSide = 16;
 
-// The framework and the image tool scale the picture each in their own way, which at 24 pixels makes a mean
-// difference of about 13 steps; a window left blank differs by about 100.
+// Two ways of scaling the picture (the icon's and the image tool's) differ at 24 pixels by a mean of about 13
+// steps over the opaque pixels; an icon left blank differs by about 100.
 constexpr double largestPictureDifference = 24.0;
+
+// Where the image tool's picture is at most this opaque (of 255), the icon shows the host's background.
+constexpr int outsideThePicture = 8;
+
+// How far such a pixel may be from the panel's colour, in 8-bit steps of any channel: room for the picture's
+// faint edge and a panel's shading; a black corner on a grey panel is about 100 away.
+constexpr int largestBackgroundDifference = 24;
+
+// How soon a host that starts again must show the icon, from its announcement (some hosts take the tray a
+// while before they announce it, and only then take icons).
+constexpr auto restartLimit = 2s;
+
+// How much later than the application a late host starts, as autostarted programs do at login.
+constexpr auto lateStart = 5s;
+
+// How far from the pointer a menu may open, in pixels: the menu's frame and a little air.
+constexpr int menuByThePointer = 16;
+
+// The header's minimise button: a square as high as the title strip, left of the close button.
+constexpr int titleStripHeight = 25;
 
 using CommandLine = std::vector<std::string>;
 
@@ -53,7 +77,8 @@ struct TrayHost
 {
     const char* name;
     /** The programs that make up the host, started in this order (a window manager before a panel beside
-        it); `home` is their home and runtime folder, which takes their settings and any file they write. */
+        it); the last one keeps the tray. `home` is their home and runtime folder, which takes their settings
+        and any file they write. */
     std::function<std::vector<CommandLine> (const std::filesystem::path& home)> programs;
 };
 
@@ -91,10 +116,15 @@ const TrayHost trayHosts[] = {
     { "xfce4-panel", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
           return { { "dbus-run-session", "xfce4-panel", "--disable-wm-check" } };
       } },
-    // A panel beside a window manager, which takes every top-level window that it sees mapped.
+    // A panel beside a window manager, which takes every top-level window that it sees mapped; with settings
+    // that keep its transparency (icons of 32 bits)...
     { "tint2", [] (const std::filesystem::path& home) -> std::vector<CommandLine> {
           writeSettings (home, "tint2rc", "panel_items = S\npanel_position = top left horizontal\npanel_size = 200 30\n");
           return { { "openbox" }, { "tint2", "-c", (home / "tint2rc").string() } };
+      } },
+    // ... and with the settings Debian installs, which ask for icons without alpha.
+    { "tint2-debian", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "openbox" }, { "tint2", "-c", "/etc/xdg/tint2/tint2rc" } };
       } },
     // Window managers with a tray of their own, which place and size its icons themselves.
     { "icewm", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
@@ -108,92 +138,114 @@ const TrayHost trayHosts[] = {
       } },
 };
 
-bool isViewable (const std::string& info)
+int channelOf (std::uint32_t word, int shift)
 {
-    return info.find ("Map State: IsViewable") != std::string::npos;
+    return int ((word >> shift) & 0xffu);
 }
 
-/** Whether a host has reparented `window` into one of its own windows. */
-bool isDocked (const std::string& window)
+/** The largest difference between the colour channels of two words. */
+int colourDistance (std::uint32_t a, std::uint32_t b)
 {
-    const auto tree = runToEnd ("xwininfo", { "-children", "-id", window }).output;
-    const auto parent = tree.find ("Parent window id:");
-    return parent != std::string::npos && tree.find ("(the root window)", parent) == std::string::npos
-           && tree.find ("0x0 (none)", parent) == std::string::npos;
+    int largest = 0;
+    for (const int shift : { 16, 8, 0 })
+        largest = std::max (largest, std::abs (channelOf (a, shift) - channelOf (b, shift)));
+    return largest;
 }
 
-/** The mean difference, in 8-bit steps, between the colours of `shown` and those of `picture` over the pixels
-    that the picture covers completely. */
-double meanColourDifference (const juce::Image& shown, const juce::Image& picture)
+/** What a shown icon looks like next to the picture. */
+struct Likeness
 {
-    double total = 0.0;
-    int counted = 0;
+    double pictureDifference = 255.0; // mean, over the picture's opaque pixels
+    std::uint32_t panelColour = 0;
+    int backgroundPixels = 0;        // outside the picture
+    int worstBackgroundDifference = 255;
 
-    for (int y = 0; y < picture.getHeight(); ++y)
+    bool isGood() const
     {
-        for (int x = 0; x < picture.getWidth(); ++x)
-        {
-            const auto expected = picture.getPixelAt (x, y);
-
-            if (expected.getAlpha() != 255)
-                continue;
-
-            const auto seen = shown.getPixelAt (x, y);
-            total += std::abs (seen.getRed() - expected.getRed()) + std::abs (seen.getGreen() - expected.getGreen())
-                     + std::abs (seen.getBlue() - expected.getBlue());
-            counted += 3;
-        }
+        return pictureDifference < largestPictureDifference && backgroundPixels >= 4
+               && worstBackgroundDifference <= largestBackgroundDifference;
     }
+};
 
-    return counted > 0 ? total / counted : 255.0;
+std::ostream& operator<< (std::ostream& stream, const Likeness& likeness)
+{
+    return stream << "mean difference from the picture " << likeness.pictureDifference << ", panel colour 0x" << std::hex
+                  << (likeness.panelColour & 0xffffffu) << std::dec << ", " << likeness.backgroundPixels
+                  << " pixels outside the picture, at most " << likeness.worstBackgroundDifference << " from the panel";
 }
 
-class TrayIconInAHost : public ::testing::TestWithParam<TrayHost>
+/** The colours of the ring of `width` pixels around the rectangle (x, y, side, side) in `area`, the commonest
+    (the panel's colour where the icon sits) first; black alone where the ring lies outside the area. */
+std::vector<std::uint32_t> coloursAround (const WindowInspector::ScreenArea& area, int x, int y, int side, int width)
+{
+    std::map<std::uint32_t, int> counts;
+
+    for (int row = y - width; row < y + side + width; ++row)
+        for (int column = x - width; column < x + side + width; ++column)
+            if (area.contains (column, row) && (column < x || row < y || column >= x + side || row >= y + side))
+                ++counts[area.at (column, row)];
+
+    std::vector<std::pair<std::uint32_t, int>> byCount (counts.begin(), counts.end());
+    std::stable_sort (byCount.begin(), byCount.end(), [] (const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::uint32_t> colours;
+    for (const auto& [colour, count] : byCount)
+        colours.push_back (colour);
+    return colours.empty() ? std::vector<std::uint32_t> { 0xff000000u } : colours;
+}
+
+/** A session on a display of the test's own: the host's programs, the local service, the application. */
+class TraySession : public ::testing::Test
 {
 protected:
     TemporaryDirectory root;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<ScopedEnvironment> useTheDisplay;
+    std::unique_ptr<VirtualDisplay> display = std::make_unique<VirtualDisplay>();
+    ScopedEnvironment useTheDisplay { "DISPLAY", display->getName() };
+    WindowInspector inspector { display->getName() };
+    std::vector<CommandLine> hostPrograms;
     std::vector<std::unique_ptr<ChildProcess>> host;
     LocalService service;
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
     std::unique_ptr<ChildProcess> application;
+    std::chrono::steady_clock::time_point applicationStarted;
+    std::pair<int, int> pointer; // where pointAt last moved the pointer
 
-    void SetUp() override
-    {
-        // The tray selection is per screen: a display of the test's own keeps this host the only one there,
-        // and the icons of applications that other tests start out of it.
-        display = std::make_unique<VirtualDisplay>();
-        useTheDisplay = std::make_unique<ScopedEnvironment> ("DISPLAY", display->getName());
-        service.useForThisProcess();
-    }
+    void SetUp() override { service.useForThisProcess(); }
 
     void TearDown() override
     {
         application = nullptr;
 
-        // A host may start helpers of its own (a message bus, a settings service): each of its programs leads
-        // a process group of its own, which ends whole.
-        for (const auto& program : host)
-            runToEnd ("kill", { "-KILL", "--", "-" + std::to_string (program->getProcessId()) });
-
-        host.clear();
+        while (! host.empty())
+            endTheLastProgram();
     }
 
-    void startTheHost()
+    /** Starts `programs` as the host, each in a process group of its own (a host may start helpers of its
+        own: a message bus, a settings service), which ends whole. */
+    void startPrograms (const std::vector<CommandLine>& programs)
     {
         // The host's home is also its runtime folder, which takes its sockets and logs: it is the user's alone.
         const auto home = root.path() / "host";
         std::filesystem::create_directories (home);
         std::filesystem::permissions (home, std::filesystem::perms::owner_all);
 
-        for (auto words : GetParam().programs (home))
+        for (auto words : programs)
         {
             words.insert (words.begin(), { "-c", "HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\" exec setsid \"$@\" >/dev/null",
                                            home.string() });
             host.push_back (std::make_unique<ChildProcess> ("sh", words));
         }
+    }
 
+    void endTheLastProgram()
+    {
+        runToEnd ("kill", { "-KILL", "--", "-" + std::to_string (host.back()->getProcessId()) });
+        host.pop_back();
+    }
+
+    void startTheHost (const std::vector<CommandLine>& programs)
+    {
+        hostPrograms = programs;
+        startPrograms (programs);
         ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s))
             << "the host takes no tray; its programs printed:\n" << hostErrors();
     }
@@ -207,91 +259,278 @@ protected:
         return printed;
     }
 
+    void startTheWindowManager (const CommandLine& program)
+    {
+        startPrograms ({ program });
+        ASSERT_TRUE (eventually ([&] { return ! inspector.wordsOf (inspector.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 30s))
+            << "no window manager";
+    }
+
     void startTheApplication()
     {
+        applicationStarted = std::chrono::steady_clock::now();
         application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
         ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 60s)) << "no main window";
     }
 
-    std::string mainWindow() const
+    /** The application's windows, as another client sees them. One walk of the display's windows, in this
+        process: a host's busy start makes every request slow. */
+    std::vector<std::pair<unsigned long, WindowInspector::State>> applicationWindows() const
     {
-        for (const auto& window : windowsOf (application->getProcessId(), std::string ("^") + windowTitle + "$"))
-            if (geometryValue (windowInfo (window), "Width") > 100)
-                return window;
-        return {};
+        std::vector<std::pair<unsigned long, WindowInspector::State>> windows;
+        for (const auto window : inspector.windowsWith ("_NET_WM_PID", application->getProcessId()))
+            windows.emplace_back (window, inspector.stateOf (window));
+        return windows;
     }
 
-    bool mainWindowIsShown() const { return isViewable (windowInfo (mainWindow())); }
-
-    /** The icon's window once a host has docked it, else none. */
-    std::string dockedIcon() const
+    /** The main window as it is now, or none while it is being made: it is made anew when it turns opaque at
+        the first change of screen, so its id is never kept for long. */
+    unsigned long mainWindow() const
     {
-        for (const auto& window : windowsOf (application->getProcessId()))
-            if (geometryValue (windowInfo (window), "Width") <= 100 && isDocked (window))
+        for (const auto& [window, state] : applicationWindows())
+            if (state.width > 100 && ! state.overrideRedirect && inspector.nameOf (window) == windowTitle)
                 return window;
-        return {};
+        return 0;
     }
 
-    /** What `window` shows, read from the display. */
-    juce::Image capture (const std::string& window, const std::string& name) const
+    bool mainWindowIsShown() const { return inspector.stateOf (mainWindow()).viewable; }
+
+    /** The icon's windows, shown or not: the application's small windows that are neither menus nor tooltips.
+        Without a host, or with none yet, there may be none. */
+    std::vector<unsigned long> iconWindows() const
     {
-        const auto dump = (root.path() / (name + ".xwd")).string();
-        const auto png = (root.path() / (name + ".png")).string();
+        std::vector<unsigned long> found;
 
-        if (runToEnd ("xwd", { "-silent", "-id", window, "-out", dump }).exitCode != 0
-            || runToEnd ("convert", { "xwd:" + dump, "-alpha", "off", png }).exitCode != 0)
-            return {};
+        for (const auto& [window, state] : applicationWindows())
+            if (! state.overrideRedirect && state.width <= 100 && state.height <= 100)
+                found.push_back (window);
 
-        return juce::ImageFileFormat::loadFrom (juce::File (png));
+        return found;
+    }
+
+    /** The icon's window once a host has docked and shown it, else 0. */
+    unsigned long shownIcon() const
+    {
+        for (const auto window : iconWindows())
+            if (const auto state = inspector.stateOf (window); state.viewable && ! state.parentIsRoot)
+                return window;
+        return 0;
+    }
+
+    /** Whether a window of the icon is on the screen anywhere: in a host, at the root or framed by a window
+        manager as a window of its own. */
+    bool anIconWindowIsShown() const
+    {
+        const auto icons = iconWindows();
+        return std::any_of (icons.begin(), icons.end(), [this] (auto window) { return inspector.stateOf (window).viewable; });
+    }
+
+    /** The application's menus and tooltips that are on the screen. */
+    std::vector<unsigned long> otherShownWindows() const
+    {
+        std::vector<unsigned long> found;
+
+        for (const auto& [window, state] : applicationWindows())
+            if (state.overrideRedirect && state.viewable)
+                found.push_back (window);
+
+        return found;
+    }
+
+    /** Whether `window` shows a tip: a frame of one colour round text that stands out from the background. A
+        window is mapped before it is drawn, and shows what lay beneath it until then. */
+    bool isDrawnAsATip (unsigned long window) const
+    {
+        const auto state = inspector.stateOf (window);
+        const auto pixels = inspector.pixelsOf (window);
+
+        if (state.width < 8 || state.height < 8 || pixels.size() != std::size_t (state.width * state.height))
+            return false;
+
+        const auto at = [&] (int x, int y) { return pixels[std::size_t (y * state.width + x)]; };
+        const auto frame = at (0, 0);
+
+        for (int x = 0; x < state.width; ++x)
+            if (at (x, 0) != frame || at (x, state.height - 1) != frame)
+                return false;
+
+        for (int y = 0; y < state.height; ++y)
+            if (at (0, y) != frame || at (state.width - 1, y) != frame)
+                return false;
+
+        const auto background = at (1, 1);
+        for (int y = 1; y < state.height - 1; ++y)
+            for (int x = 1; x < state.width - 1; ++x)
+                if (colourDistance (at (x, y), background) > 96)
+                    return true;
+
+        return false;
+    }
+
+    /** Waits for the icon to be shown, square and usable, drawing the picture over the host's background. */
+    void expectAWellDrawnIcon (unsigned long& icon, const std::string& screenshot)
+    {
+        Likeness likeness;
+        int side = 0;
+
+        const bool good = eventually ([&]
+        {
+            icon = shownIcon();
+            const auto state = inspector.stateOf (icon);
+            side = state.width;
+
+            if (icon == 0 || side < smallestUsableSide || state.height != side)
+                return false;
+
+            likeness = lookAt (icon, side);
+            return likeness.isGood();
+        }, 30s);
+
+        EXPECT_TRUE (good) << "the icon, " << side << " pixels wide: " << likeness;
+        std::cout << sessionName() << ": icon of " << side << " x " << side << ", " << likeness << std::endl;
+
+        if (icon != 0)
+            saveScreenshot (screenshot, icon);
+    }
+
+    /** Compares what the screen shows of `icon` with the picture scaled to `side` by an image tool. */
+    Likeness lookAt (unsigned long icon, int side) const
+    {
+        Likeness likeness;
+        const auto [x, y] = inspector.screenPositionOf (icon);
+        const auto area = inspector.screenArea (x - 4, y - 4, side + 8, side + 8);
+        const auto picture = pictureAt (side);
+
+        if (! picture.isValid() || ! area.contains (x, y) || ! area.contains (x + side - 1, y + side - 1))
+            return likeness;
+
+        likeness.panelColour = coloursAround (area, x, y, side, 4).front();
+        const auto besideTheIcon = coloursAround (area, x, y, side, 1);
+        likeness.worstBackgroundDifference = 0;
+        double total = 0.0;
+        int opaque = 0;
+
+        for (int row = 0; row < side; ++row)
+        {
+            for (int column = 0; column < side; ++column)
+            {
+                const auto expected = picture.getPixelAt (column, row);
+                const auto seen = area.at (x + column, y + row);
+
+                if (expected.getAlpha() == 255)
+                {
+                    total += std::abs (channelOf (seen, 16) - expected.getRed()) + std::abs (channelOf (seen, 8) - expected.getGreen())
+                             + std::abs (channelOf (seen, 0) - expected.getBlue());
+                    opaque += 3;
+                }
+                else if (expected.getAlpha() <= outsideThePicture)
+                {
+                    // The panel as it shows around the icon, or right beside it where a host draws a frame of
+                    // another colour round each icon.
+                    int difference = colourDistance (seen, likeness.panelColour);
+                    for (const auto colour : besideTheIcon)
+                        difference = std::min (difference, colourDistance (seen, colour));
+
+                    ++likeness.backgroundPixels;
+                    likeness.worstBackgroundDifference = std::max (likeness.worstBackgroundDifference, difference);
+                }
+            }
+        }
+
+        likeness.pictureDifference = opaque > 0 ? total / opaque : 255.0;
+        return likeness;
     }
 
     /** The icon picture scaled to `side` pixels square by an image tool of its own. */
     juce::Image pictureAt (int side) const
     {
-        const auto png = (root.path() / "picture.png").string();
-        const auto size = std::to_string (side) + "x" + std::to_string (side) + "!";
+        const auto png = (root.path() / ("picture-" + std::to_string (side) + ".png")).string();
 
-        if (runToEnd ("convert", { TESSARY_TRAY_ICON, "-resize", size, png }).exitCode != 0)
-            return {};
+        if (! std::filesystem::exists (png))
+        {
+            const auto size = std::to_string (side) + "x" + std::to_string (side) + "!";
+            if (runToEnd ("convert", { TESSARY_TRAY_ICON, "-resize", size, png }).exitCode != 0)
+                return {};
+        }
 
         return juce::ImageFileFormat::loadFrom (juce::File (png));
     }
 
-    /** Saves the part of the screen around the icon, the host's tray with it, into the test's working folder
-        (in the build folder). */
-    void saveScreenshot (const std::string& icon) const
+    /** Saves the part of the screen around `window` (the host's tray with it), four times enlarged, into the
+        test's working folder in the build folder. */
+    void saveScreenshot (const std::string& name, unsigned long window) const
     {
-        const auto info = windowInfo (icon);
-        const auto x = std::max (0, geometryValue (info, "Absolute upper-left X") - 96);
-        const auto y = std::max (0, geometryValue (info, "Absolute upper-left Y") - 16);
-        const auto dump = (root.path() / "screen.xwd").string();
-        const auto screenshot = (std::filesystem::current_path() / (std::string ("tray-") + GetParam().name + ".png")).string();
-        const auto area = "160x" + std::to_string (geometryValue (info, "Height") + 32) + "+" + std::to_string (x) + "+"
-                          + std::to_string (y);
+        const auto state = inspector.stateOf (window);
+        const auto [x, y] = inspector.screenPositionOf (window);
+        const auto area = inspector.screenArea (x - 96, y - 16, state.width + 192, state.height + 32);
+        constexpr int scale = 4;
+        juce::Image image (juce::Image::RGB, std::max (1, area.width * scale), std::max (1, area.height * scale), false);
 
-        ASSERT_EQ (runToEnd ("xwd", { "-silent", "-root", "-out", dump }).exitCode, 0);
-        ASSERT_EQ (runToEnd ("convert", { "xwd:" + dump, "-crop", area, "+repage", "-scale", "400%", screenshot }).exitCode, 0);
+        for (int row = 0; row < area.height * scale; ++row)
+            for (int column = 0; column < area.width * scale; ++column)
+                image.setPixelAt (column, row, juce::Colour (area.pixels[std::size_t ((row / scale) * area.width + column / scale)]));
+
+        const juce::File file ((std::filesystem::current_path() / ("tray-" + sessionName() + "-" + name + ".png")).string());
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+        juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 
-    /** Clicks the middle of `icon` as a user does, once the pointer is seen over it (not over a window that
-        covers it). */
-    void click (const std::string& icon) const
+    /** Moves the pointer to the point of `window` that lies `across` its width and `down` its height, and waits
+        until it is over `window` itself (not over a window that covers it). The point is found again at each
+        try: a host may move its icons while it lays out its panel. */
+    void pointAt (unsigned long window, double across = 0.5, double down = 0.5)
     {
-        const auto info = windowInfo (icon);
-        const auto x = std::to_string (geometryValue (info, "Absolute upper-left X") + geometryValue (info, "Width") / 2);
-        const auto y = std::to_string (geometryValue (info, "Absolute upper-left Y") + geometryValue (info, "Height") / 2);
+        const auto id = std::to_string (window);
         std::string under;
 
         ASSERT_TRUE (eventually ([&]
         {
-            runToEnd ("xdotool", { "mousemove", x, y });
-            const auto location = runToEnd ("xdotool", { "getmouselocation", "--shell" }).output;
+            const auto state = inspector.stateOf (window);
+            const auto [x, y] = inspector.screenPositionOf (window);
+            pointer = { x + int (state.width * across), y + int (state.height * down) };
+            runToEnd ("xdotool", { "mousemove", std::to_string (pointer.first), std::to_string (pointer.second) });
             under = windowUnderPointer (display->getName());
-            return location.find ("X=" + x + "\nY=" + y + "\n") != std::string::npos && under == icon;
-        }, 10s)) << "the pointer does not reach the icon " << icon << " at " << x << ", " << y << ": it is over "
-                 << (under.empty() ? std::string ("the root window") : windowInfo (under));
+            return under == id;
+        }, 10s)) << "the pointer does not reach the window " << id << " at " << pointer.first << ", " << pointer.second
+                 << ": it is over " << (under.empty() ? std::string ("the root window") : under);
+    }
 
-        ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
+    /** Clicks the middle of `window` with `button` as a user does. */
+    void click (unsigned long window, int button = 1)
+    {
+        ASSERT_NO_FATAL_FAILURE (pointAt (window));
+        ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
+    }
+
+    /** A click hides the shown window, a second one shows it again. */
+    void expectClicksToHideAndShow (unsigned long icon)
+    {
+        ASSERT_TRUE (mainWindowIsShown());
+        ASSERT_NO_FATAL_FAILURE (click (icon));
+        ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the first click";
+        ASSERT_NO_FATAL_FAILURE (click (icon));
+        ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown by the second click";
+    }
+
+    /** Clicks the header's minimise button until the window is minimised: the header has no button until the
+        first screen is drawn, and the window is made anew at the first change of screen. */
+    void minimiseWithTheHeadersButton() const
+    {
+        ASSERT_TRUE (eventually ([&]
+        {
+            const auto main = mainWindow();
+            const auto state = inspector.stateOf (main);
+
+            if (! state.viewable)
+                return true;
+
+            const auto [x, y] = inspector.screenPositionOf (main);
+            runToEnd ("xdotool", { "mousemove", std::to_string (x + state.width - titleStripHeight - titleStripHeight / 2),
+                                   std::to_string (y + titleStripHeight / 2), "click", "1" });
+            return eventually ([&] { return ! mainWindowIsShown(); }, 2s);
+        }, 60s)) << "not minimised";
     }
 
     void quit()
@@ -301,53 +540,109 @@ protected:
         ASSERT_EQ (ended.wait_for (60s), std::future_status::ready) << "the application does not quit";
         EXPECT_EQ (ended.get().exitCode, 0);
     }
+
+    virtual std::string sessionName() const { return "session"; }
+};
+
+class TrayIconInAHost : public TraySession, public ::testing::WithParamInterface<TrayHost>
+{
+protected:
+    std::string sessionName() const override { return GetParam().name; }
+
+    std::vector<CommandLine> programs() const { return GetParam().programs (root.path() / "host"); }
 };
 } // namespace
 
-TEST_P (TrayIconInAHost, IsASquareOfTheIconPictureThatHidesAndShowsTheWindow)
+TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComesBackWithTheHost)
 {
-    ASSERT_NO_FATAL_FAILURE (startTheHost());
+    ASSERT_NO_FATAL_FAILURE (startTheHost (programs()));
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
 
-    // Docked and shown, square and large enough to see and to click.
-    std::string icon;
-    int side = 0;
-    const auto usable = [&]
+    unsigned long icon = 0;
+    ASSERT_NO_FATAL_FAILURE (expectAWellDrawnIcon (icon, "docked"));
+    ASSERT_NE (icon, 0u);
+    ASSERT_NO_FATAL_FAILURE (expectClicksToHideAndShow (icon));
+
+    // The pointer resting on the icon shows the tooltip, which goes when the pointer leaves.
+    runToEnd ("xdotool", { "mousemove", "640", "400" });
+    ASSERT_NO_FATAL_FAILURE (pointAt (icon));
+    std::vector<unsigned long> tooltip;
+    EXPECT_TRUE (eventually ([&] { return (tooltip = otherShownWindows()).size() == 1 && isDrawnAsATip (tooltip.front()); }, 20s))
+        << "a tooltip";
+    if (tooltip.size() == 1)
+        saveScreenshot ("tooltip", tooltip.front());
+    runToEnd ("xdotool", { "mousemove", "640", "400" });
+    EXPECT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
+
+    // The right button opens the menu by the pointer, while another window has the focus as well; its first
+    // item hides the window, as a click does.
+    ASSERT_EQ (runToEnd ("xdotool", { "windowfocus", "--sync", std::to_string (inspector.getRoot()) }).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE (click (icon, 3));
+    const auto [pointerX, pointerY] = pointer;
+    std::vector<unsigned long> menu;
+    ASSERT_TRUE (eventually ([&] { return (menu = otherShownWindows()).size() == 1 && inspector.stateOf (menu.front()).height >= 40; }, 20s))
+        << "a menu";
+    saveScreenshot ("menu", menu.front());
+    const auto menuState = inspector.stateOf (menu.front());
+    const auto [menuX, menuY] = inspector.screenPositionOf (menu.front());
+    EXPECT_LE (std::max ({ menuX - pointerX, 0, pointerX - (menuX + menuState.width) })
+                   + std::max ({ menuY - pointerY, 0, pointerY - (menuY + menuState.height) }),
+               menuByThePointer)
+        << "by the pointer";
+    ASSERT_NO_FATAL_FAILURE (pointAt (menu.front(), 0.5, 0.25));
+    // The framework's menu takes no click in the first quarter second after it opens, as a user hardly
+    // clicks so soon: a click that leaves it open is made again.
+    ASSERT_TRUE (eventually ([&]
     {
-        icon = dockedIcon();
-        const auto info = windowInfo (icon);
-        side = geometryValue (info, "Width");
-        return isViewable (info) && side >= smallestUsableSide && geometryValue (info, "Height") == side;
-    };
-    ASSERT_TRUE (eventually (usable, 30s)) << "the docked icon: " << windowInfo (icon);
+        runToEnd ("xdotool", { "click", "1" });
+        return eventually ([&] { return otherShownWindows().empty(); }, 1s);
+    }, 20s)) << "the menu stays open";
+    ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
+    ASSERT_NO_FATAL_FAILURE (click (icon));
+    ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown again";
 
-    // It draws the icon picture at its size, which a host may still change once it has shown the icon, and
-    // stays square and usable meanwhile.
-    double difference = 255.0;
-    EXPECT_TRUE (eventually ([&]
+    // The host ends: nothing of the icon stays on the screen. It starts again: the icon is back at once.
+    endTheLastProgram();
+    ASSERT_TRUE (eventually ([&] { return ! hasTrayHost (display->getName()); }, 20s)) << "the host ended";
+    // The host's end puts the icon's window back at the root, where it is shown: taken off the screen at once.
+    EXPECT_TRUE (eventually ([&] { return ! anIconWindowIsShown(); }, 20s)) << "a stray icon window";
+
+    inspector.takeTrayAnnouncements();
+    startPrograms ({ hostPrograms.back() });
+    ASSERT_TRUE (eventually ([&] { return inspector.takeTrayAnnouncements() > 0; }, 30s))
+        << "the host takes no tray; its programs printed:\n" << hostErrors();
+    const auto hostIsBack = std::chrono::steady_clock::now();
+    const auto sinceTheHostIsBack = [&] { return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - hostIsBack); };
+    std::optional<std::chrono::milliseconds> asked;
+    ASSERT_TRUE (eventually ([&]
     {
-        const auto info = windowInfo (icon);
-        side = geometryValue (info, "Width");
+        if (! asked.has_value() && ! iconWindows().empty())
+            asked = sinceTheHostIsBack();
+        return shownIcon() != 0;
+    }, 30s)) << "the icon is back";
+    const auto shown = sinceTheHostIsBack();
+    std::cout << GetParam().name << ": the icon asks the host to take it " << asked.value_or (shown).count()
+              << " ms after the host announced itself, and the host shows it after " << shown.count() << " ms" << std::endl;
 
-        if (side < smallestUsableSide || geometryValue (info, "Height") != side)
-            return false;
+    EXPECT_LE (shown, restartLimit) << "shown late";
 
-        const auto picture = pictureAt (side);
-        const auto shown = capture (icon, "icon");
-        difference = picture.isValid() && shown.getWidth() == side && shown.getHeight() == side
-                         ? meanColourDifference (shown, picture)
-                         : 255.0;
-        return difference < largestPictureDifference;
-    }, 30s)) << "mean colour difference " << difference << " from the picture at " << side << " x " << side;
-    std::cout << "mean colour difference from the picture at " << side << " x " << side << ": " << difference << std::endl;
-    ASSERT_NO_FATAL_FAILURE (saveScreenshot (icon));
+    ASSERT_NO_FATAL_FAILURE (expectAWellDrawnIcon (icon, "restarted"));
+    ASSERT_NO_FATAL_FAILURE (expectClicksToHideAndShow (icon));
+    quit();
+}
 
-    // A click hides the shown window, a second one shows it again.
-    ASSERT_NO_FATAL_FAILURE (click (icon));
-    ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the first click";
-    ASSERT_NO_FATAL_FAILURE (click (icon));
-    ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown by the second click";
+TEST_P (TrayIconInAHost, ComesToAHostThatStartsLate)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    EXPECT_FALSE (anIconWindowIsShown()) << "no window of the icon shown while there is no host";
 
+    std::this_thread::sleep_until (applicationStarted + lateStart);
+    ASSERT_NO_FATAL_FAILURE (startTheHost (programs()));
+
+    unsigned long icon = 0;
+    ASSERT_NO_FATAL_FAILURE (expectAWellDrawnIcon (icon, "late"));
+    ASSERT_NE (icon, 0u);
+    ASSERT_NO_FATAL_FAILURE (expectClicksToHideAndShow (icon));
     quit();
 }
 
@@ -357,3 +652,68 @@ INSTANTIATE_TEST_SUITE_P (DebianTrayHosts, TrayIconInAHost, ::testing::ValuesIn 
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });
+
+TEST_F (TraySession, WithAWindowManagerAndNoTrayNothingOfTheIconIsOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheWindowManager ({ "openbox" }));
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+
+    // The header's minimise button: the window goes, and no window of the icon is anywhere.
+    ASSERT_NO_FATAL_FAILURE (minimiseWithTheHeadersButton());
+
+    EXPECT_FALSE (anIconWindowIsShown());
+    EXPECT_TRUE (otherShownWindows().empty()) << "no window of the application is on the screen";
+    quit();
+}
+
+TEST_F (TraySession, AMinimisedWindowComesBackWithOneClickOnTheIcon)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheHost ({ { "icewm" } }));
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    unsigned long icon = 0;
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+
+    ASSERT_NO_FATAL_FAILURE (minimiseWithTheHeadersButton());
+
+    ASSERT_NO_FATAL_FAILURE (click (icon));
+    ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown by one click";
+
+    // Raised as well: nothing covers its middle.
+    EXPECT_NO_FATAL_FAILURE (pointAt (mainWindow()));
+    quit();
+}
+
+TEST_F (TraySession, TheWindowCarriesTheIconPicture)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    std::vector<long> words;
+    ASSERT_TRUE (eventually ([&] { return (words = inspector.wordsOf (mainWindow(), "_NET_WM_ICON")).size() > 2; }, 20s))
+        << "no _NET_WM_ICON";
+
+    // Width, height, then one ARGB word (colours not premultiplied) per pixel, row by row.
+    const int width = int (words[0]), height = int (words[1]);
+    ASSERT_EQ (words.size(), std::size_t (2 + width * height));
+    const auto raw = (root.path() / "picture.rgba").string();
+    ASSERT_EQ (runToEnd ("convert", { TESSARY_TRAY_ICON, "-resize", std::to_string (width) + "x" + std::to_string (height) + "!",
+                                      "-depth", "8", "rgba:" + raw }).exitCode, 0);
+    std::ifstream stream (raw, std::ios::binary);
+    const std::vector<unsigned char> expected ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ (expected.size(), std::size_t (4 * width * height));
+
+    int differing = 0;
+    for (std::size_t i = 0; i < std::size_t (width * height); ++i)
+    {
+        const auto word = std::uint32_t (words[2 + i]);
+        const int alpha = expected[4 * i + 3];
+        bool same = channelOf (word, 24) == alpha;
+
+        // The framework keeps colours premultiplied: they are compared so, to the rounding of one step.
+        for (const auto& [shift, byte] : { std::pair { 16, 0 }, std::pair { 8, 1 }, std::pair { 0, 2 } })
+            same = same && std::abs (channelOf (word, shift) * alpha / 255 - expected[4 * i + std::size_t (byte)] * alpha / 255) <= 1;
+
+        differing += same ? 0 : 1;
+    }
+
+    EXPECT_EQ (differing, 0) << "pixels of the " << width << " x " << height << " window icon unlike the picture";
+    quit();
+}

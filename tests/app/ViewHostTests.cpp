@@ -1,3 +1,4 @@
+#include "app/DesktopPointerWatch.h"
 #include "app/MainWindow.h"
 #include "screens/account/SettingsAccountView.h"
 #include "localisation/Localisation.h"
@@ -100,7 +101,7 @@ TEST_F (ViewHost, FollowsVisible)
     EXPECT_TRUE (showsOnly (ViewId::account)) << "the same screen";
 }
 
-TEST_F (ViewHost, AHiddenWindowKeepsNoNativeWindowNoTooltipWatchAndNoLargePictures)
+TEST_F (ViewHost, AHiddenWindowKeepsNoNativeWindowNoTooltipOrPointerWatchAndNoLargePictures)
 {
     auto& images = getSkinImages();
     EXPECT_TRUE (window->isOnDesktop());
@@ -120,6 +121,7 @@ TEST_F (ViewHost, AHiddenWindowKeepsNoNativeWindowNoTooltipWatchAndNoLargePictur
     EXPECT_FALSE (window->isVisible());
     EXPECT_FALSE (window->isOnDesktop());
     EXPECT_FALSE (content().hasTooltipWindow());
+    EXPECT_FALSE (isDesktopPointerWatchRunning()) << "the account screen's text editors listen to the mouse globally";
     EXPECT_FALSE (images.settingsBackground.isDecoded());
     EXPECT_TRUE (showsOnly (ViewId::account)) << "the screen stays chosen";
 
@@ -127,6 +129,7 @@ TEST_F (ViewHost, AHiddenWindowKeepsNoNativeWindowNoTooltipWatchAndNoLargePictur
     EXPECT_TRUE (window->isVisible());
     EXPECT_TRUE (window->isOnDesktop());
     EXPECT_TRUE (content().hasTooltipWindow());
+    EXPECT_TRUE (isDesktopPointerWatchRunning());
     EXPECT_EQ (window->getBounds().getWidth(), 720);
 }
 

@@ -1,0 +1,349 @@
+// The notification-area icon against a tray host of the test's own, on a display of the test's own: where it
+// docks, how it looks there, what it leaves behind when the host goes, and what it reports of the pointer.
+#include "platform/NotificationAreaIcon.h"
+
+#include "ChildProcess.h"
+#include "FakeTrayHost.h"
+#include "MessageLoop.h"
+#include "ScopedEnvironment.h"
+#include "VirtualDisplay.h"
+#include "WindowInspector.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using tessary::platform::IconPicture;
+using tessary::platform::NotificationAreaIcon;
+using tessary::test::dispatchUntil;
+using tessary::test::FakeTrayHost;
+using tessary::test::runToEnd;
+using tessary::test::ScopedEnvironment;
+using tessary::test::VirtualDisplay;
+using tessary::test::WindowInspector;
+
+namespace
+{
+constexpr std::uint32_t red = 0xffc82828;
+constexpr std::uint32_t halfRed = 0x80ff0000; // not premultiplied
+constexpr std::uint32_t panelGrey = 0xff808080;
+
+/** 12 x 12: a transparent frame of 2 pixels, a ring of half-transparent red 2 pixels wide, an opaque red
+    middle of 4 x 4. Docked at 24 pixels, every picture pixel becomes a block of 2 x 2. */
+IconPicture testPicture()
+{
+    IconPicture picture { 12, 12, {} };
+
+    for (int y = 0; y < 12; ++y)
+    {
+        for (int x = 0; x < 12; ++x)
+        {
+            const int ring = std::min ({ x, y, 11 - x, 11 - y });
+            picture.pixels.push_back (ring < 2 ? 0u : ring < 4 ? halfRed : red);
+        }
+    }
+
+    return picture;
+}
+
+int channelOf (std::uint32_t word, int shift)
+{
+    return int ((word >> shift) & 0xffu);
+}
+
+/** Whether two ARGB words differ by at most one step in every channel (rounding). */
+bool nearlyEqual (std::uint32_t seen, std::uint32_t expected)
+{
+    for (const int shift : { 24, 16, 8, 0 })
+        if (std::abs (channelOf (seen, shift) - channelOf (expected, shift)) > 1)
+            return false;
+    return true;
+}
+
+/** `colour` (not premultiplied) over an opaque background, by the blending formula itself. */
+std::uint32_t over (std::uint32_t colour, std::uint32_t background)
+{
+    const double alpha = channelOf (colour, 24) / 255.0;
+    std::uint32_t word = 0xff000000u;
+
+    for (const int shift : { 16, 8, 0 })
+        word |= std::uint32_t (std::lround (channelOf (colour, shift) * alpha + channelOf (background, shift) * (1.0 - alpha)))
+                << shift;
+
+    return word;
+}
+
+/** `colour` with its colour channels premultiplied by its alpha. */
+std::uint32_t premultiplied (std::uint32_t colour)
+{
+    const double alpha = channelOf (colour, 24) / 255.0;
+    std::uint32_t word = std::uint32_t (channelOf (colour, 24)) << 24;
+
+    for (const int shift : { 16, 8, 0 })
+        word |= std::uint32_t (std::lround (channelOf (colour, shift) * alpha)) << shift;
+
+    return word;
+}
+
+struct Click
+{
+    NotificationAreaIcon::Button button;
+    int x, y;
+};
+
+class NotificationAreaIconTest : public ::testing::Test
+{
+protected:
+    VirtualDisplay display;
+    ScopedEnvironment useTheDisplay { "DISPLAY", display.getName() };
+    juce::ScopedJuceInitialiser_GUI messageLoop;
+    WindowInspector inspector { display.getName() };
+    const IconPicture picture = testPicture();
+
+    std::vector<Click> clicks;
+    std::vector<std::pair<int, int>> entries;
+    int exits = 0;
+
+    void TearDown() override { EXPECT_EQ (WindowInspector::takeErrors(), std::vector<std::string> {}) << "X errors"; }
+
+    std::unique_ptr<NotificationAreaIcon> makeIcon()
+    {
+        NotificationAreaIcon::Callbacks callbacks;
+        callbacks.onClick = [this] (auto button, int x, int y) { clicks.push_back ({ button, x, y }); };
+        callbacks.onPointerEnter = [this] (int x, int y) { entries.emplace_back (x, y); };
+        callbacks.onPointerExit = [this] { ++exits; };
+        return std::make_unique<NotificationAreaIcon> (picture, "Test Icon", std::move (callbacks));
+    }
+
+    /** Runs the message loop, the host serving its requests meanwhile, until `condition` holds. */
+    template <typename Condition>
+    bool serveUntil (FakeTrayHost& host, Condition condition, int limitMs = 10000)
+    {
+        return dispatchUntil ([&] { host.serve(); return condition(); }, limitMs);
+    }
+
+    /** The one window docked in `host`, once it is there and shown. */
+    unsigned long dockedIn (FakeTrayHost& host)
+    {
+        if (! serveUntil (host, [&] { return host.getDockedWindows().size() == 1 && inspector.stateOf (host.getDockedWindows()[0]).viewable; }))
+            return 0;
+        return host.getDockedWindows()[0];
+    }
+
+    /** The windows of this process that carry the icon's XEmbed information, shown or not. */
+    std::vector<unsigned long> iconWindows() const
+    {
+        std::vector<unsigned long> found;
+        for (const auto window : inspector.windowsWith ("_NET_WM_PID", long (getpid())))
+            if (! inspector.wordsOf (window, "_XEMBED_INFO").empty())
+                found.push_back (window);
+        return found;
+    }
+
+    /** The pixel at (x, y) of what `window` shows. */
+    std::uint32_t pixelAt (unsigned long window, int x, int y) const
+    {
+        const auto state = inspector.stateOf (window);
+        const auto pixels = inspector.pixelsOf (window);
+        return pixels.size() == std::size_t (state.width * state.height) ? pixels[std::size_t (y * state.width + x)] : 0x12345678u;
+    }
+
+    void moveThePointerTo (int x, int y) const
+    {
+        ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (x), std::to_string (y) }).exitCode, 0);
+    }
+
+    void clickWith (int button) const
+    {
+        ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
+    }
+};
+
+/** How a host asks for icons to be made and drawn. */
+struct HostKind
+{
+    const char* name;
+    int visualDepth;
+    bool slotsWithoutBackground;
+};
+
+std::ostream& operator<< (std::ostream& stream, const HostKind& kind)
+{
+    return stream << kind.name;
+}
+
+class IconInAHost : public NotificationAreaIconTest, public ::testing::WithParamInterface<HostKind>
+{
+};
+} // namespace
+
+TEST_P (IconInAHost, IsDockedWithTheHostsVisualAndDrawsThePictureOverTheHostsBackground)
+{
+    FakeTrayHost host (display.getName(), { .visualDepth = GetParam().visualDepth,
+                                            .slotsWithoutBackground = GetParam().slotsWithoutBackground });
+    const auto icon = makeIcon();
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u) << "docked and shown";
+
+    const auto state = inspector.stateOf (window);
+    EXPECT_EQ (state.depth, GetParam().visualDepth == 0 ? 24 : GetParam().visualDepth);
+    if (GetParam().visualDepth != 0)
+    {
+        EXPECT_EQ (state.visual, inspector.visualOfDepth (GetParam().visualDepth));
+    }
+    EXPECT_EQ (inspector.wordsOf (window, "_XEMBED_INFO"), (std::vector<long> { 0, 1 })) << "asks to be shown";
+    ASSERT_EQ (state.width, 24);
+
+    // With an alpha channel the host blends the picture; without, the icon blends it over what the host shows.
+    const bool alpha = state.depth == 32;
+    const struct
+    {
+        const char* where;
+        int x, y;
+        std::uint32_t expected;
+    } pixels[] = {
+        { "a transparent corner", 0, 0, alpha ? 0u : panelGrey },
+        { "the transparent frame", 3, 12, alpha ? 0u : panelGrey },
+        { "the half-transparent ring", 5, 12, alpha ? premultiplied (halfRed) : over (halfRed, panelGrey) },
+        { "the opaque middle", 12, 12, red },
+    };
+
+    for (const auto& pixel : pixels)
+    {
+        std::uint32_t seen = 0;
+        EXPECT_TRUE (serveUntil (host, [&] { return nearlyEqual (seen = pixelAt (window, pixel.x, pixel.y), pixel.expected); }, 5000))
+            << pixel.where << ": 0x" << std::hex << seen << ", not 0x" << pixel.expected;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostKinds, IconInAHost,
+                          ::testing::Values (HostKind { "DefaultVisual", 0, false }, HostKind { "Opaque", 24, false },
+                                             HostKind { "OpaqueWithoutBackground", 24, true }, HostKind { "WithAlpha", 32, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (NotificationAreaIconTest, WaitsWithoutAWindowUntilAHostStartsAndDocksAtOnceThen)
+{
+    const auto icon = makeIcon();
+    dispatchUntil ([] { return false; }, 200);
+    EXPECT_TRUE (iconWindows().empty()) << "no window while no host is there";
+
+    FakeTrayHost host (display.getName(), {});
+    EXPECT_NE (dockedIn (host), 0u) << "docked in the host that started later";
+}
+
+TEST_F (NotificationAreaIconTest, LeavesNothingBehindWhenTheHostEndsAndDocksInTheNextOne)
+{
+    const auto icon = makeIcon();
+    auto first = std::make_unique<FakeTrayHost> (display.getName(), FakeTrayHost::Options {});
+    const auto window = dockedIn (*first);
+    ASSERT_NE (window, 0u);
+
+    // The host's end gives the window back to the root window, shown: the icon takes it away.
+    first = nullptr;
+    EXPECT_TRUE (dispatchUntil ([&] { return iconWindows().empty(); })) << "the icon's window is gone";
+    EXPECT_TRUE (inspector.viewableWindowsWith ("_XEMBED_INFO").empty());
+
+    FakeTrayHost second (display.getName(), {});
+    EXPECT_NE (dockedIn (second), 0u) << "docked in the next host";
+    EXPECT_EQ (iconWindows().size(), 1u);
+}
+
+TEST_F (NotificationAreaIconTest, MovesToAHostThatTakesTheTrayFromAnother)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost first (display.getName(), {});
+    ASSERT_NE (dockedIn (first), 0u);
+
+    FakeTrayHost second (display.getName(), {});
+    EXPECT_NE (dockedIn (second), 0u);
+    first.serve();
+    EXPECT_TRUE (dispatchUntil ([&] { return iconWindows().size() == 1; })) << "the first host's window is gone";
+}
+
+TEST_F (NotificationAreaIconTest, AsksForASquareAsLargeAsItsLargerSideAndDrawsAtTheSizeGiven)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+    EXPECT_EQ (inspector.minimumSizeOf (window), (std::pair { 24, 24 })) << "asked before a host gives a size";
+
+    const struct
+    {
+        int width, height;
+        int middleX, cornerX; // the picture is drawn as a square of the smaller side, centred
+    } sizes[] = {
+        { 36, 36, 18, 0 },
+        { 20, 30, 10, 0 },
+        { 30, 20, 15, 5 },
+    };
+
+    for (const auto& size : sizes)
+    {
+        host.resize (window, size.width, size.height);
+        const auto middleY = size.height / 2;
+        const auto cornerY = (size.height - std::min (size.width, size.height)) / 2;
+        const auto larger = std::max (size.width, size.height);
+        EXPECT_TRUE (serveUntil (host, [&] { return inspector.minimumSizeOf (window) == std::pair { larger, larger }; }))
+            << size.width << " x " << size.height;
+        EXPECT_TRUE (serveUntil (host, [&] {
+            return nearlyEqual (pixelAt (window, size.middleX, middleY), red)
+                   && nearlyEqual (pixelAt (window, size.cornerX, cornerY), panelGrey);
+        })) << size.width << " x " << size.height;
+    }
+}
+
+TEST_F (NotificationAreaIconTest, ReportsClicksAndThePointerResting)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+    const auto [left, top] = inspector.screenPositionOf (window);
+    const int x = left + 12, y = top + 12;
+
+    moveThePointerTo (x, y);
+    ASSERT_TRUE (serveUntil (host, [&] { return ! entries.empty(); })) << "the pointer came";
+    EXPECT_EQ (entries.front(), (std::pair { x, y }));
+
+    const struct
+    {
+        int button;
+        std::optional<NotificationAreaIcon::Button> reported;
+    } buttons[] = {
+        { 1, NotificationAreaIcon::Button::primary },
+        { 3, NotificationAreaIcon::Button::secondary },
+        { 2, std::nullopt },
+    };
+
+    for (const auto& button : buttons)
+    {
+        clicks.clear();
+        clickWith (button.button);
+
+        // A click reports on the release; a button that reports nothing is followed by one that does.
+        if (! button.reported.has_value())
+            clickWith (1);
+
+        ASSERT_TRUE (serveUntil (host, [&] { return ! clicks.empty(); })) << "button " << button.button;
+        EXPECT_EQ (clicks.front().button, button.reported.value_or (NotificationAreaIcon::Button::primary)) << "button " << button.button;
+        EXPECT_EQ (clicks.front().x, x);
+        EXPECT_EQ (clicks.front().y, y);
+        EXPECT_EQ (clicks.size(), 1u);
+    }
+
+    // Pressed on the icon and released beside it: no click.
+    clicks.clear();
+    ASSERT_EQ (runToEnd ("xdotool", { "mousedown", "1", "mousemove", std::to_string (x + 100), std::to_string (y + 100), "mouseup", "1" }).exitCode, 0);
+    const int exitsBefore = exits;
+    moveThePointerTo (x, y);
+    moveThePointerTo (x + 100, y + 100);
+    ASSERT_TRUE (serveUntil (host, [&] { return exits > exitsBefore; })) << "the pointer left";
+    EXPECT_TRUE (clicks.empty());
+}

@@ -1,0 +1,188 @@
+#include "FakeTrayHost.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace tessary::test
+{
+namespace
+{
+constexpr int panelX = 100;
+constexpr int panelWidth = 400;
+constexpr int panelHeight = 40;
+constexpr int slotSpacing = 4;
+constexpr long requestDock = 0;
+constexpr long xembedMapped = 1;
+} // namespace
+
+class FakeTrayHost::Connection
+{
+public:
+    Connection (const std::string& name, const Options& chosen)
+        : display (XOpenDisplay (name.c_str())), options (chosen)
+    {
+        if (display == nullptr)
+            throw std::runtime_error ("no display " + name);
+
+        const auto root = DefaultRootWindow (display);
+        XSetWindowAttributes attributes {};
+        attributes.background_pixel = options.panelColour & 0xffffffu;
+        attributes.override_redirect = True;
+        panel = XCreateWindow (display, root, panelX, 0, panelWidth, panelHeight, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+        XSelectInput (display, panel, SubstructureNotifyMask);
+        XMapWindow (display, panel);
+
+        if (options.visualDepth != 0)
+            nameVisual();
+
+        const auto selection = XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False);
+        XSetSelectionOwner (display, selection, panel, CurrentTime);
+
+        XEvent announcement {};
+        announcement.xclient.type = ClientMessage;
+        announcement.xclient.window = root;
+        announcement.xclient.message_type = XInternAtom (display, "MANAGER", False);
+        announcement.xclient.format = 32;
+        announcement.xclient.data.l[0] = CurrentTime;
+        announcement.xclient.data.l[1] = long (selection);
+        announcement.xclient.data.l[2] = long (panel);
+        XSendEvent (display, root, False, StructureNotifyMask, &announcement);
+        XSync (display, False);
+    }
+
+    ~Connection() { XCloseDisplay (display); }
+
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
+
+    /** The icons docked by this call. */
+    std::vector<unsigned long> serve()
+    {
+        std::vector<unsigned long> newlyDocked;
+        const auto opcode = XInternAtom (display, "_NET_SYSTEM_TRAY_OPCODE", False);
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+
+            if (event.type == ClientMessage && event.xclient.window == panel && event.xclient.message_type == opcode
+                && event.xclient.data.l[1] == requestDock)
+            {
+                const auto icon = Window (event.xclient.data.l[2]);
+                dock (icon);
+                newlyDocked.push_back (icon);
+            }
+        }
+
+        return newlyDocked;
+    }
+
+    void resize (Window icon, int width, int height)
+    {
+        if (const auto slot = slots.find (icon); slot != slots.end())
+        {
+            XResizeWindow (display, slot->second, unsigned (width), unsigned (height));
+            XResizeWindow (display, icon, unsigned (width), unsigned (height));
+            XSync (display, False);
+        }
+    }
+
+    Window getPanel() const noexcept { return panel; }
+
+private:
+    Display* display;
+    const Options options;
+    Window panel = None;
+    std::map<Window, Window> slots;
+
+    void nameVisual()
+    {
+        XVisualInfo wanted {};
+        wanted.screen = DefaultScreen (display);
+        wanted.depth = options.visualDepth;
+        wanted.c_class = TrueColor;
+        int found = 0;
+        auto* visuals = XGetVisualInfo (display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &found);
+
+        if (visuals == nullptr)
+            throw std::runtime_error ("no TrueColor visual of depth " + std::to_string (options.visualDepth));
+
+        const long id = long (visuals[0].visualid);
+        XFree (visuals);
+        XChangeProperty (display, panel, XInternAtom (display, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (&id), 1);
+    }
+
+    void dock (Window icon)
+    {
+        XAddToSaveSet (display, icon);
+
+        const int index = int (slots.size());
+        const int x = slotSpacing + index * (options.slotWidth + slotSpacing);
+        const int y = std::max (0, (panelHeight - options.slotHeight) / 2);
+        XSetWindowAttributes attributes {};
+        attributes.background_pixmap = options.slotsWithoutBackground ? None : ParentRelative;
+        const auto slot = XCreateWindow (display, panel, x, y, unsigned (options.slotWidth), unsigned (options.slotHeight), 0,
+                                         CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap, &attributes);
+        XMapWindow (display, slot);
+        slots[icon] = slot;
+
+        XReparentWindow (display, icon, slot, 0, 0);
+        XResizeWindow (display, icon, unsigned (options.slotWidth), unsigned (options.slotHeight));
+
+        if (asksToBeShown (icon))
+            XMapWindow (display, icon);
+
+        XSync (display, False);
+    }
+
+    bool asksToBeShown (Window icon) const
+    {
+        const auto info = XInternAtom (display, "_XEMBED_INFO", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        bool shown = false;
+
+        if (XGetWindowProperty (display, icon, info, 0, 2, False, info, &type, &format, &count, &remaining, &data) == Success
+            && format == 32 && count == 2)
+            shown = (reinterpret_cast<const unsigned long*> (data)[1] & xembedMapped) != 0;
+
+        if (data != nullptr)
+            XFree (data);
+
+        return shown;
+    }
+};
+
+FakeTrayHost::FakeTrayHost (const std::string& display, Options options)
+    : connection (std::make_unique<Connection> (display, options))
+{
+}
+
+FakeTrayHost::~FakeTrayHost() = default;
+
+void FakeTrayHost::serve()
+{
+    for (const auto window : connection->serve())
+        docked.push_back (window);
+}
+
+void FakeTrayHost::resize (unsigned long window, int width, int height)
+{
+    connection->resize (Window (window), width, height);
+}
+
+unsigned long FakeTrayHost::getPanel() const noexcept
+{
+    return connection->getPanel();
+}
+} // namespace tessary::test
