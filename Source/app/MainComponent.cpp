@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "app/UsableArea.h"
 #include "app/views/ZORVASkin.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
@@ -156,10 +157,14 @@ void MainComponent::keepWindowOnScreen()
         }
     }
 
-    if (best == nullptr || best->totalArea.contains (bounds))
+    if (best == nullptr)
         return;
 
-    window->setBounds (bounds.constrainedWithin (best->totalArea));
+    // Off the panels too: a window under a bottom panel has its footer hidden and no title bar to move it by.
+    const auto usable = getUsableArea (*best);
+
+    if (! usable.contains (bounds))
+        window->setBounds (bounds.constrainedWithin (usable));
 }
 
 void MainComponent::resized()

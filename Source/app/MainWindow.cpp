@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/UsableArea.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 
@@ -23,7 +24,7 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree tree)
     setContentOwned (content.release(), true);
 
     setResizable (false, false);
-    centreWithSize (getWidth(), getHeight());
+    placeInTheMiddle();
     valueTreePropertyChanged (appState, AppStateKeys::Visible);
 }
 
@@ -95,6 +96,16 @@ void MainWindow::showOnScreen (bool visible)
 
     if (auto* mainComponent = getMainComponent())
         mainComponent->setShownOnScreen (visible);
+}
+
+void MainWindow::placeInTheMiddle()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display == nullptr)
+        return;
+
+    setBounds (getUsableArea (*display).withSizeKeepingCentre (getWidth(), getHeight()));
 }
 
 void MainWindow::showOpaqueBackground()

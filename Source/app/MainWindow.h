@@ -40,6 +40,8 @@ private:
         this one. */
     const juce::Component::SafePointer<MainWindow> self { this };
 
+    /** Centres the window in the usable area (off the panels) of the main display. */
+    void placeInTheMiddle();
     void showOnScreen (bool visible);
     void showOpaqueBackground();
 

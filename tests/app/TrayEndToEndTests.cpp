@@ -189,12 +189,22 @@ protected:
 
         for (auto words : GetParam().programs (home))
         {
-            words.insert (words.begin(), { "-c", "HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\" exec setsid \"$@\" >/dev/null 2>&1",
+            words.insert (words.begin(), { "-c", "HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\" exec setsid \"$@\" >/dev/null",
                                            home.string() });
             host.push_back (std::make_unique<ChildProcess> ("sh", words));
         }
 
-        ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s)) << "the host takes no tray";
+        ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s))
+            << "the host takes no tray; its programs printed:\n" << hostErrors();
+    }
+
+    /** What the host's programs have printed to their standard error, which names a font or library missing. */
+    std::string hostErrors() const
+    {
+        std::string printed;
+        for (const auto& program : host)
+            printed += program->errors();
+        return printed;
     }
 
     void startTheApplication()

@@ -200,6 +200,13 @@ inline std::vector<ScreenStates::State> ScreenStates::allStates()
               writeState (s.appState, TEMP_ShowProfileUpdateErrorButton, true);
               s.writeFromWorker (TEMP_ProfileSelectionErrorMessage, getLocalisedText ("HU_SU_403_1"));
               return account; } },
+        { "account", "profile-removed warning, Japanese name", [] (S& s) -> ViewBase& {
+              auto& account = s.showAccount (2);
+              writeState (s.appState, CurrentHRTFName,
+                          juce::String (juce::CharPointer_UTF8 ("\xe3\x82\xb9\xe3\x82\xbf\xe3\x82\xb8\xe3\x82\xaa\xe3\x81\xae"
+                                                                "\xe3\x83\x97\xe3\x83\xad\xe3\x83\x95\xe3\x82\xa3\xe3\x83\xbc\xe3\x83\xab"))); // スタジオのプロフィール
+              s.writeFromWorker (TEMP_SelectedProfileDeleted, true);
+              return account; } },
         { "account", "no-audio warning", [] (S& s) -> ViewBase& {
               auto& account = s.showAccount (2);
               s.writeFromWorker (TEMP_AudioErrorMessage, getLocalisedText (LocalisationKeys::no_audio_error_txt));

@@ -260,7 +260,7 @@ TEST_F (ViewBaseTest, MouseEventsGoToTheWindowAndTheVersionLabelLetsThemThrough)
 
 TEST_F (ViewBaseTest, ReadOnlyEditorIsStaticClickThroughText)
 {
-    juce::TextEditor editor;
+    WrappedTextEditor editor;
     ViewBase::setUpReadOnlyEditor (editor);
     EXPECT_TRUE (editor.isReadOnly());
     EXPECT_TRUE (editor.isMultiLine());

@@ -1,3 +1,4 @@
+#include "localisation/Localisation.h"
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "ui/dialogs/DialogForcedUpdate.h"
@@ -9,6 +10,7 @@
 #include "ui/dialogs/DialogTitleMessageAndButton.h"
 #include "ui/dialogs/DialogVertical.h"
 #include "ui/dialogs/DialogWithButtonHorizontal.h"
+#include "ui/skin/SkinFontFactory.h"
 
 #include "MeasuredTextLNF.h"
 #include "StyleTestSupport.h"
@@ -215,6 +217,24 @@ TEST_F (DialogLayout, SoftwareUpdateBannerGivesTheReleaseNotesWhatTheVersionLeav
             button->setLookAndFeel (nullptr);
         dialog.versionLabel.setLookAndFeel (nullptr);
     }
+}
+
+TEST_F (DialogLayout, AnEditorsTextIsMeasuredAsGivenNotAsCutIntoLines)
+{
+    // The update banner's Japanese headline, one run without spaces, in an editor narrower than it: the line
+    // breaks that layout puts in have a width of their own in the Japanese font.
+    const juce::String headline = juce::CharPointer_UTF8 ("\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\xe3\x83\x90\xe3\x83\xbc"
+                                                          "\xe3\x82\xb8\xe3\x83\xa7\xe3\x83\xb3\xe3\x81\x8c\xe3\x81\x82"
+                                                          "\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x99"); // 新しいバージョンがあります
+    const auto font = makeSkinBoldFont (12.0f, 0.0f, LanguageId::japanese);
+    DialogSoftwareUpdate banner ("banner");
+    banner.setTitleText (headline);
+    banner.setTitleFont (font, juce::Colours::white);
+    banner.titleTextEditor.setSize (60, 40);
+    ASSERT_NE (banner.titleTextEditor.getText(), headline) << "cut into lines";
+
+    EXPECT_EQ (DialogComponent::getTextWidth (banner.titleTextEditor), font.getStringWidth (headline));
+    EXPECT_EQ (banner.titleTextEditor.getHeldText(), headline);
 }
 
 TEST_F (DialogLayout, ReleaseNotesWithTheStyleSizes)

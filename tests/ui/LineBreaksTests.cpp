@@ -6,6 +6,7 @@
 #include "localisation/Localisation.h"
 #include "ui/layout/LineBreaks.h"
 #include "ui/skin/SkinFontFactory.h"
+#include "ui/widgets/WrappedTextEditor.h"
 
 #include "StyleTestSupport.h"
 
@@ -28,10 +29,9 @@ const char* const listeningPosition = "2. \xe6\x9c\x80\xe9\x81\xa9\xe3\x81\xaa\x
                                       "\xe3\x82\x92\xe3\x80\x8c\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xa9\xe3\x82\xaf\xe3\x82\xbf\xe3\x83\xbc\x31\x30\x30\xe3\x80\x8d"
                                       "\xe3\x81\xab\xe8\xa8\xad\xe5\xae\x9a\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3\x81\x84";
 
-/** The lines a read-only editor of `width` shows `text` in, in the font. */
-juce::StringArray linesShown (const juce::String& text, const juce::Font& font, int width)
+/** A read-only editor of `width` that wraps its text in the font, showing `text`. */
+void setUp (WrappedTextEditor& editor, const juce::String& text, const juce::Font& font, int width)
 {
-    juce::TextEditor editor;
     editor.setBorder ({});
     editor.setMultiLine (true, true);
     editor.setReadOnly (true);
@@ -39,8 +39,11 @@ juce::StringArray linesShown (const juce::String& text, const juce::Font& font, 
     editor.setFont (font);
     editor.setText (text, false);
     editor.setSize (width, 400);
-    keepRunsBrokenWhereAllowed (editor);
+}
 
+/** The lines `editor` shows its text in. */
+juce::StringArray linesShown (const juce::TextEditor& editor)
+{
     // Each character's place, read back from the editor: a new line wherever the next character sits lower.
     juce::StringArray lines;
     int lineTop = -1;
@@ -59,6 +62,14 @@ juce::StringArray linesShown (const juce::String& text, const juce::Font& font, 
         lines.getReference (lines.size() - 1) << juce::String::charToString (c);
     }
     return lines;
+}
+
+/** The lines a read-only editor of `width` shows `text` in, in the font. */
+juce::StringArray linesShown (const juce::String& text, const juce::Font& font, int width)
+{
+    WrappedTextEditor editor;
+    setUp (editor, text, font, width);
+    return linesShown (editor);
 }
 
 class LineBreaks : public UiTest
@@ -142,18 +153,55 @@ TEST_F (LineBreaks, TextsThatWrapAtSpacesAreLeftAsTheyAre)
         "",
     };
     for (const auto& text : texts)
-    {
         EXPECT_EQ (breakLongRuns (text, font, 120.0f), text);
-        EXPECT_EQ (withoutRunBreaks (text), text);
-    }
 }
 
-TEST_F (LineBreaks, TheBreaksComeOutAgainForAnotherWidth)
+TEST_F (LineBreaks, AnEditorCutsTheTextItHoldsAgainForEachWidth)
 {
     const auto font = makeSkinBoldFont (10.0f, 0.1f, LanguageId::japanese);
     const auto text = utf8 (listeningPosition) + "\r\n" + utf8 (listeningPosition);
-    const auto narrow = breakLongRuns (text, font, 100.0f);
-    EXPECT_NE (narrow, text);
-    EXPECT_EQ (withoutRunBreaks (narrow), text);
-    EXPECT_EQ (breakLongRuns (withoutRunBreaks (narrow), font, 300.0f), breakLongRuns (text, font, 300.0f));
+
+    WrappedTextEditor editor;
+    setUp (editor, text, font, 100);
+    EXPECT_NE (editor.getText(), text);
+    EXPECT_EQ (editor.getHeldText(), text);
+
+    editor.setSize (300, 400);
+    WrappedTextEditor fresh;
+    setUp (fresh, text, font, 300);
+    EXPECT_EQ (editor.getText(), fresh.getText());
+    EXPECT_EQ (linesShown (editor), linesShown (fresh));
+    EXPECT_EQ (editor.getHeldText(), text);
+}
+
+TEST_F (LineBreaks, ATextsOwnLineBreaksStayThroughEveryCut)
+{
+    // A text from the service may end its lines in any of the three ways.
+    const auto font = makeSkinBoldFont (10.0f, 0.1f, LanguageId::japanese);
+    for (const char* lineEnd : { "\r", "\n", "\r\n" })
+    {
+        const auto text = "First line" + juce::String (lineEnd) + utf8 (listeningPosition);
+        WrappedTextEditor editor;
+        setUp (editor, text, font, 120);
+        for (const int width : { 300, 90, 200 })
+        {
+            editor.setSize (width, 400);
+            const auto lines = linesShown (editor);
+            ASSERT_GT (lines.size(), 1) << width;
+            EXPECT_EQ (lines[0], "First line") << width;
+            EXPECT_EQ (editor.getHeldText(), text) << width;
+        }
+    }
+}
+
+TEST_F (LineBreaks, AnEditorCutsAgainForANewFontWhenAsked)
+{
+    const auto latin = makeSkinBoldFont (10.0f, 0.1f, LanguageId::english);
+    const auto japanese = makeSkinBoldFont (16.0f, 0.1f, LanguageId::japanese);
+    WrappedTextEditor editor;
+    setUp (editor, utf8 (listeningPosition), latin, 200);
+
+    editor.applyFontToAllText (japanese, true);
+    editor.rewrap();
+    EXPECT_EQ (linesShown (editor), linesShown (utf8 (listeningPosition), japanese, 200));
 }

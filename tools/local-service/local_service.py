@@ -9,6 +9,7 @@ See README.md beside this file.
 import argparse
 import copy
 import gzip
+import html
 import http.server
 import json
 import os
@@ -91,14 +92,25 @@ exit 0
 """
 
 
-def sample_in_app_message(base):
+PAGE_BACKGROUND = "#dcebf5"
+
+
+def page_html(path):
+    """A small page that names itself, on a light blue that neither the screens nor the web engine draw."""
+    name = html.escape(urllib.parse.unquote(path))
+    return (f'<!DOCTYPE html><html><head><meta charset="utf-8"><title>{name}</title></head>'
+            f'<body style="margin:0;padding:24px;background:{PAGE_BACKGROUND};color:#102030;font-family:sans-serif">'
+            f'<h1>{name}</h1><p>A page of the local service.</p></body></html>').encode()
+
+
+def sample_in_app_message(page_base):
     texts = lambda prefix, en: {f"{prefix}_{lang}": f"{en} ({lang})" if lang != "en" else en
                                 for lang in ("en", "ja", "de", "fr", "es")}
     cta = {**{f"CTA_text_{lang}": text for lang, text in
               (("en", "Try it"), ("ja", "Try it (ja)"), ("de", "Try it (de)"), ("fr", "Try it (fr)"),
                ("es", "Try it (es)"))},
-           "href": base + "pages/offer", "CTA_text_color": "#FFFFFFFF", "CTA_background_color": "#FF2060C0",
-           "CTA_border_color": "#FF2060C0", "webview": False, "add_user_info": True}
+           "href": page_base + "pages/offer", "CTA_text_color": "#FFFFFFFF", "CTA_background_color": "#FF2060C0",
+           "CTA_border_color": "#FF2060C0", "webview": True, "add_user_info": True}
     dismiss = {"Dismiss_text_color": "#FFCCCCCC", **texts("Dismiss_text", "Not now")}
     header = {**texts("text", "Get <20%> off studio presets"), "text_color": "#FFFFFFFF"}
     return {
@@ -116,9 +128,9 @@ def sample_in_app_message(base):
 class ServiceState:
     """Everything the service remembers, guarded by one lock."""
 
-    def __init__(self, base, folder):
+    def __init__(self, base, plain_base, folder):
         self.base = base
-        self.plain_base = ""
+        self.plain_base = plain_base
         self.folder = folder
         self.lock = threading.Lock()
         self.log = []
@@ -146,7 +158,9 @@ class ServiceState:
             "force_update": False,
         }
         self.tessary_update_message = "A newer personal HRTF is available."
-        self.in_app_messages = [sample_in_app_message(base)]
+        # The application's web engine trusts only the system's authorities, never the CA made at start: the
+        # page that an in-app message opens inside the application is linked on the plain-HTTP listener.
+        self.in_app_messages = [sample_in_app_message(plain_base)]
         self.resources = {"file_version": "1.0.3", "download_url": base + "files/links.csv"}
 
     def installer_payload(self):
@@ -391,7 +405,7 @@ class ServiceState:
                 signed = signed.replace(b"exit 0", b"exit 1", 1)
             return "application/octet-stream", signed
         if path.startswith("session/") or path.startswith("pages/"):
-            return "text/html; charset=utf-8", f"<html><body><h1>{path}</h1></body></html>".encode()
+            return "text/html; charset=utf-8", page_html(path)
         if path == "probe":
             return "text/plain", b"online\n"
         return None
@@ -741,16 +755,17 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
     server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
-    server.state = ServiceState(base, folder)
 
-    # The same service without TLS, reached only through redirects that a test asks for.
+    # The same service without TLS, on loopback only: where the in-app message's page is linked, and where
+    # redirects that a test asks for end.
     plain = Server(("127.0.0.1", 0), Handler)
-    plain.state = server.state
     plain.plain = True
-    server.state.plain_base = f"http://127.0.0.1:{plain.server_address[1]}/"
+    plain_base = f"http://127.0.0.1:{plain.server_address[1]}/"
+    server.state = plain.state = ServiceState(base, plain_base, folder)
     threading.Thread(target=plain.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
 
-    print(json.dumps({"base_url": base, "port": port, "ca_file": os.path.join(folder, "ca.pem"),
+    print(json.dumps({"base_url": base, "port": port, "plain_base_url": plain_base,
+                      "ca_file": os.path.join(folder, "ca.pem"),
                       "update_public_key_file": os.path.join(folder, "update-signing.pub.pem"),
                       "app_client_key": APP_CLIENT_KEY, "library_client_key": LIBRARY_CLIENT_KEY}), flush=True)
     try:

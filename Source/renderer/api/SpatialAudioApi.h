@@ -27,8 +27,11 @@ class PresetEqStage;
     Operations that change what is rendered only queue the change, which the next output or input call applies
     before anything else, in the order of the calls. When the queue is full the change is dropped with a warning
     (an add then returns -1). Refusals write a warning to the renderer's warning stream and show in the result
-    (false, -1) or as no effect; nothing throws. Non-finite values and the zero quaternion are refused; every
-    gain is clamped to +-1000 (60 dB) with a warning, and every rotation is made unit length, once, as it enters.
+    (false, -1) or as no effect; nothing throws. Non-finite values and the zero quaternion are refused, and every
+    rotation is made unit length, once, as it enters. Values beyond the ranges the renderer takes are clamped to
+    them with a warning: the master gain, each source's gain and near-field gain and the distance attenuation to
+    +-1000 (60 dB); the room's shares (the gain of either room record and each source's room-effects gain) to
+    [0, 1]; wall coefficients to [-1, 1]. Reverb times beyond [0, 30] s count as the nearer end.
     The output and input calls flush denormals to zero while they run and give the thread its own setting back.
 
     The base owns the three output stages (limiter, headphone EQ, preset EQ), which the implementation makes. */
@@ -78,7 +81,9 @@ public:
                                        std::size_t numFrames) = 0;
 
     /** Per-source parameters. Distance rolloff models: 0 logarithmic, 1 linear, 2 none (the distance
-        attenuation given here is used as it stands). */
+        attenuation given here is used as it stands). The room-effects gain is the share of the source sent into
+        the room, within [0, 1]; the source and near-field gains and the distance attenuation are taken within
+        +-1000. */
     virtual void SetSourceDistanceAttenuation (int sourceId, float attenuation) = 0;
     virtual void SetSourceDistanceRolloff (int sourceId, int model, float minDistance, float maxDistance) = 0;
     virtual void SetSourcePosition (int sourceId, float x, float y, float z) = 0;
@@ -91,7 +96,14 @@ public:
     virtual void SetSourceOcclusion (int sourceId, float intensity) = 0;
     virtual void SetSourceSpread (int sourceId, float spreadDegrees) = 0;
 
-    /** Room effects (early reflections and reverb); the records are copied before the call returns. */
+    /** Room effects (early reflections and reverb); the records are copied before the call returns, and one
+        holding a value that is not finite is refused whole. Their gains are shares of what reaches the room,
+        taken within [0, 1]: each source sends roomEffectsGain x the record's gain into the reflections (also
+        attenuated by distance) and into the reverb. The shares bound what goes in, not what comes back. The
+        reverb's own level is set by its tables: at gain 1, for steady noise, 28 to 37 dB above its feed for
+        reverb times of 0.1 to 1 s, rising to 57 dB for the longest (a table in the README). The reverb gain g
+        scales the reverb's output as well as the sends, so the reverb returns that level plus 20 log10 g dB
+        against its feed, and plus 40 log10 g dB against the source. */
     virtual void EnableRoomEffects (bool enabled) = 0;
     virtual void SetReflectionProperties (const ReflectionProperties& properties) = 0;
     virtual void SetReverbProperties (const ReverbProperties& properties) = 0;

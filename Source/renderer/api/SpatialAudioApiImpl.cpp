@@ -60,15 +60,29 @@ float ClampedGain (float gain)
     return clamped;
 }
 
-/** A share of what reaches the room, as the renderer takes it: a wall returns at most the whole wave that meets
-    it, and no send into the room or return from it gives back more than it is fed. Beyond ±1 the room path would
-    run far above anything a room gives, and its ramps, delay lines and tail would hold that level for seconds. */
-float RoomShare (float value, const char* name)
+/** A value of the room as the renderer takes it, clamped to [lowest, 1] with a warning that names it. */
+float RoomValue (float value, float lowest, const char* name)
 {
-    const float clamped = std::clamp (value, -1.0f, 1.0f);
+    const float clamped = std::clamp (value, lowest, 1.0f);
     if (clamped != value)
         GetNullLogSink() << name << ' ' << value << " clamped to " << clamped;
     return clamped;
+}
+
+/** A share of what reaches the room: the reflection and reverb gains and each source's room-effects gain, which
+    send part of a source into the room, from none to all of it. A negative share has no meaning there: the
+    reverb's tail, built from magnitudes, loses the sign (and mutes at a negative reverb gain) while its onset
+    keeps it. The shares bound what goes into the room, not what comes back: the reverb's own tables set how
+    much louder than its feed it returns. */
+float RoomShare (float value, const char* name)
+{
+    return RoomValue (value, 0.0f, name);
+}
+
+/** A wall returns at most the whole wave that meets it; a negative coefficient returns it inverted. */
+float WallCoefficient (float value)
+{
+    return RoomValue (value, -1.0f, "Wall coefficient");
 }
 
 template <std::size_t N>
@@ -641,7 +655,7 @@ void SpatialAudioApiImpl::SetReflectionProperties (const ReflectionProperties& p
     taken.roomRotation[2] = rotation.z();
     taken.roomRotation[3] = rotation.w();
     for (float& coefficient : taken.wallCoefficients)
-        coefficient = RoomShare (coefficient, "Wall coefficient");
+        coefficient = WallCoefficient (coefficient);
     taken.gain = RoomShare (properties.gain, "Reflection gain");
     Post ([this, taken] { settings.SetReflectionProperties (taken); });
 }

@@ -61,6 +61,11 @@ private:
     std::atomic<bool> screenVisible { false };
     std::atomic<bool> qrWindowShown { false };
 
+    /** The key whose text `errorDialog` was given last (the profile-removed warning's is
+        "TEMP_SelectedProfileDeleted"): what the dialog shows is decided here, never read back from it, whose
+        text layout changes. Message thread, or a thread that holds the message-manager lock. */
+    juce::Identifier errorDialogSource;
+
     void assignActions();
     void myAccountClicked();
     void refreshClicked();
@@ -102,7 +107,8 @@ private:
 
     void showImagesLeft (const juce::var& value);
     void showQROverlay (bool show);
-    void showErrorText (const juce::String& text, bool withRefresh);
+    void showErrorText (const juce::Identifier& key, const juce::String& text, bool withRefresh);
+    void showInErrorDialog (const juce::Identifier& source, const juce::String& text);
     void showErrorsStillSet (std::initializer_list<const juce::Identifier*> keys);
     void fillInAppMessagePanel (const InAppMessage& message, int language, const juce::String& link);
     void inAppCtaClicked (const InAppMessage& message, const juce::String& link);

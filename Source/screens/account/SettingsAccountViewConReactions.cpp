@@ -342,10 +342,10 @@ void SettingsAccountViewCon::errorMessageChanged (const juce::Identifier& key)
     const auto text = readState (key).toString();
     const bool withRefresh = key == TEMP_ProfileSelectionErrorMessage
                              && (bool) readState (TEMP_ShowProfileUpdateErrorButton);
-    onMessageThread ([this, text, withRefresh] { showErrorText (text, withRefresh); });
+    onMessageThread ([this, key, text, withRefresh] { showErrorText (key, text, withRefresh); });
 }
 
-void SettingsAccountViewCon::showErrorText (const juce::String& text, bool withRefresh)
+void SettingsAccountViewCon::showErrorText (const juce::Identifier& key, const juce::String& text, bool withRefresh)
 {
     if (text.isNotEmpty() && isVisible())
     {
@@ -354,9 +354,7 @@ void SettingsAccountViewCon::showErrorText (const juce::String& text, bool withR
 
         if (! withRefresh)
         {
-            errorDialog.toFront (false);
-            errorDialog.setMessageText (text);
-            errorDialog.setVisible (true);
+            showInErrorDialog (key, text);
         }
         else
         {
@@ -387,9 +385,7 @@ void SettingsAccountViewCon::dllErrorChanged()
         {
             refreshAnimation.setVisible (false);
             profileAnimation.setVisible (false);
-            errorDialog.setMessageText (text);
-            errorDialog.toFront (false);
-            errorDialog.setVisible (true);
+            showInErrorDialog (TEMP_ErrorMessageDLL, text);
         }
         else
         {
@@ -399,6 +395,14 @@ void SettingsAccountViewCon::dllErrorChanged()
         }
         layOutAgain();
     });
+}
+
+void SettingsAccountViewCon::showInErrorDialog (const juce::Identifier& source, const juce::String& text)
+{
+    errorDialogSource = source;
+    errorDialog.toFront (false);
+    errorDialog.setMessageText (text);
+    errorDialog.setVisible (true);
 }
 
 void SettingsAccountViewCon::showErrorsStillSet (std::initializer_list<const juce::Identifier*> keys)
@@ -453,16 +457,15 @@ void SettingsAccountViewCon::selectedProfileDeletedChanged()
 
     onMessageThread ([this, deleted, name]
     {
-        const auto warning = getLocalisedText (LocalisationKeys::selected_profile_changed_warning_txt, name);
         if (deleted)
         {
-            errorDialog.toFront (false);
-            errorDialog.setMessageText (warning);
-            errorDialog.setVisible (true);
+            showInErrorDialog (TEMP_SelectedProfileDeleted,
+                               getLocalisedText (LocalisationKeys::selected_profile_changed_warning_txt, name));
         }
-        else if (errorDialog.messageTextEditor.getText() == warning)
+        else if (errorDialogSource == TEMP_SelectedProfileDeleted)
         {
-            // Only the warning goes: the refresh asks this after its checks, whose errors must stay.
+            // Only the warning goes, whatever name it gave: the refresh asks this after its checks, whose
+            // errors must stay.
             errorDialog.setVisible (false);
         }
         layOutAgain();

@@ -8,7 +8,6 @@
 #include "screens/base/InterfaceScale.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
-#include "ui/layout/LineBreaks.h"
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
@@ -373,7 +372,8 @@ void ViewBase::refreshTexts()
         const ScopedStateLock lock;
         language = appState[AppStateKeys::UILanguage];
     }
-    languageSelector.setText (languageSelector.getItemText (language - 1), juce::sendNotificationAsync);
+    // The item ids are the language ids.
+    languageSelector.setSelectedId (language, juce::sendNotificationAsync);
 
     helpFAQButton.setButtonText (upperLocalised (LocalisationKeys::help_txt));
     helpSupportButton.setButtonText (upperLocalised (LocalisationKeys::email_support_btn_txt));
@@ -409,13 +409,12 @@ void ViewBase::mouseUp (const juce::MouseEvent& event)
     forwardToTopLevel (*this, &juce::Component::mouseUp, event);
 }
 
-void ViewBase::setUpReadOnlyEditor (juce::TextEditor& editor)
+void ViewBase::setUpReadOnlyEditor (WrappedTextEditor& editor)
 {
     editor.setReadOnly (true);
     editor.setMultiLine (true, true);
     editor.setPopupMenuEnabled (false);
     editor.setCaretVisible (false);
     editor.setInterceptsMouseClicks (false, true);
-    keepRunsBrokenWhereAllowed (editor);
 }
 } // namespace tessary

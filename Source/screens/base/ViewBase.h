@@ -10,6 +10,7 @@
 #include "ui/dialogs/DialogSoftwareUpdate.h"
 #include "ui/widgets/FadeAnimation.h"
 #include "ui/widgets/HazeOverlayComponent.h"
+#include "ui/widgets/WrappedTextEditor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,7 +72,7 @@ public:
 
     /** Turns `editor` into a static block of text: read-only, multi-line with word wrap, no menu, no caret,
         clicks pass through to what lies beneath (its children may still take them). */
-    static void setUpReadOnlyEditor (juce::TextEditor& editor);
+    static void setUpReadOnlyEditor (WrappedTextEditor& editor);
 
     /** The fixed colours that the screens and their dialogs share. */
     static inline const juce::Colour paletteGrey { 153, 153, 153 };

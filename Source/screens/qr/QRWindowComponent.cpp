@@ -13,7 +13,6 @@
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
-#include "ui/layout/LineBreaks.h"
 #include "ui/layout/TextFit.h"
 #include "ui/links/ExternalLink.h"
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
@@ -139,7 +138,6 @@ QRWindowComponent::QRWindowComponent (const juce::String& name) : juce::Componen
         editor->setPopupMenuEnabled (false);
         editor->setCaretVisible (false);
         editor->setInterceptsMouseClicks (false, false);
-        keepRunsBrokenWhereAllowed (*editor);
     }
 
     closeButton.setLookAndFeel (CloseWindowButtonLNF::getInstance());
@@ -203,7 +201,7 @@ void QRWindowComponent::resized()
     const float webWidth = fittedWidth (webAppButton, 1.5f * (float) measureButtonText (webAppButton));
     // The text is measured at the width it is given below, so one pass gives its final height.
     infoTextEditor.setSize (placeholderSize, infoTextEditor.getHeight());
-    keepRunsBrokenWhereAllowed (infoTextEditor);
+    infoTextEditor.rewrap();
     const auto textHeight = (float) infoTextEditor.getTextHeight();
 
     {
@@ -382,7 +380,6 @@ void QRWindowComponent::visibilityChanged()
         applyUserHrtfInfo (appState, runStatusCheck (appState, true, true, true, true));
         shownRequestedCount = readState (UserHRTFsRequested);
         statusEditor.setText (getLocalisedText (LocalisationKeys::qr_loading_txt), false);
-        keepRunsBrokenWhereAllowed (statusEditor);
         startPolling();
         startQRCodeRequest();
         return;
@@ -525,7 +522,6 @@ void QRWindowComponent::applyRequestOutcome (const QRRequestOutcome& outcome)
     if (! outcome.succeeded())
     {
         statusEditor.setText (outcome.statusText, false);
-        keepRunsBrokenWhereAllowed (statusEditor);
         qrImage.setImage (withoutIcon (placeholderImage), juce::RectanglePlacement::yTop);
         showsRequestFailure = true;
         webAppButton.setVisible (true);

@@ -4,6 +4,7 @@
 #include "screens/qr/QRPollSchedule.h"
 #include "ui/widgets/FadeAnimation.h"
 #include "ui/widgets/ThrottledTextButton.h"
+#include "ui/widgets/WrappedTextEditor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,12 +69,12 @@ public:
     void applyRequestOutcome (const QRRequestOutcome& outcome);
 
     juce::Label headlineLabel { "headlineLabel" };
-    juce::TextEditor statusEditor { "statusEditor" };
+    WrappedTextEditor statusEditor { "statusEditor" };
     juce::TextButton helpGeneralButton { "helpGeneralButton" };
     juce::TextButton helpSubmitButton { "helpSubmitButton" };
     ThrottledTextButton nextButton { "nextButton" };
     juce::TextButton webAppButton { "webAppButton" };
-    juce::TextEditor infoTextEditor { "infoTextEditor" };
+    WrappedTextEditor infoTextEditor { "infoTextEditor" };
     juce::TextButton closeButton { "closeButton" };
     juce::ImageComponent qrImage { {} };
     FadeAnimation qrAnimation { "qrAnimation" };

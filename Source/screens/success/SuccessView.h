@@ -19,10 +19,10 @@ public:
     /** Hiding the screen refreshes its texts, so it shows the update texts the next time. */
     void visibilityChanged() override;
 
-    juce::TextEditor headlineEditor { "headlineEditor" };
-    juce::TextEditor infoEditor { "infoEditor" };
-    juce::TextEditor additionalInfoEditor2 { "additionalInfoEditor2" };
-    juce::TextEditor additionalInfoEditor { "additionalInfoEditor" };
+    WrappedTextEditor headlineEditor { "headlineEditor" };
+    WrappedTextEditor infoEditor { "infoEditor" };
+    WrappedTextEditor additionalInfoEditor2 { "additionalInfoEditor2" };
+    WrappedTextEditor additionalInfoEditor { "additionalInfoEditor" };
 
     /** A one-shot request for the first-profile texts at the next refreshTexts. */
     bool firstProfileTexts = false;

@@ -2,7 +2,6 @@
 
 #include "state/AppKeys.h"
 #include "state/AppState.h"
-#include "ui/layout/LineBreaks.h"
 #include "ui/links/ExternalLink.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
@@ -30,7 +29,6 @@ DialogComponent::DialogComponent (const juce::String& componentName) : juce::Com
         editor->setScrollbarsShown (false);
         editor->setPopupMenuEnabled (false);
         editor->setInterceptsMouseClicks (false, false);
-        keepRunsBrokenWhereAllowed (*editor);
     }
 
     setBufferedToImage (true);
@@ -43,7 +41,7 @@ DialogComponent::~DialogComponent()
         editor->setLookAndFeel (nullptr);
 }
 
-std::array<juce::TextEditor*, 5> DialogComponent::getEditors() noexcept
+std::array<WrappedTextEditor*, 5> DialogComponent::getEditors() noexcept
 {
     return { &titleTextEditor, &subTitleTextEditor, &messageTextEditor, &progressMessageEditor,
              &progressStatusEditor };
@@ -52,22 +50,21 @@ std::array<juce::TextEditor*, 5> DialogComponent::getEditors() noexcept
 void DialogComponent::setTitleText (const juce::String& text)
 {
     titleTextEditor.setText (text, false);
-    keepRunsBrokenWhereAllowed (titleTextEditor);
 }
 
 void DialogComponent::setMessageText (const juce::String& text)
 {
     messageTextEditor.setText (text, false);
-    keepRunsBrokenWhereAllowed (messageTextEditor);
 }
 
 namespace
 {
-void applyFontAndColour (juce::TextEditor& editor, const juce::Font& font, juce::Colour colour)
+void applyFontAndColour (WrappedTextEditor& editor, const juce::Font& font, juce::Colour colour)
 {
     editor.applyFontToAllText (font, true);
     editor.setColour (juce::TextEditor::textColourId, colour);
     editor.applyColourToAllText (colour, true);
+    editor.rewrap();
 }
 } // namespace
 
@@ -147,9 +144,9 @@ int DialogComponent::getTextWidth (juce::TextButton& button)
     return font.getStringWidth (button.getButtonText());
 }
 
-int DialogComponent::getTextWidth (const juce::TextEditor& editor)
+int DialogComponent::getTextWidth (const WrappedTextEditor& editor)
 {
-    return editor.getFont().getStringWidth (editor.getText());
+    return editor.getFont().getStringWidth (editor.getHeldText());
 }
 
 void DialogComponent::place (juce::Component& child, juce::Rectangle<int> bounds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/WrappedTextEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -31,11 +33,11 @@ public:
     };
 
     juce::Colour backgroundColour { juce::Colours::black };
-    juce::TextEditor titleTextEditor { "titleTextEditor" };
-    juce::TextEditor subTitleTextEditor { "subTitleTextEditor" };
-    juce::TextEditor messageTextEditor { "messageTextEditor" };
-    juce::TextEditor progressMessageEditor { "progressMessageEditor" };
-    juce::TextEditor progressStatusEditor { "progressStatusEditor" };
+    WrappedTextEditor titleTextEditor { "titleTextEditor" };
+    WrappedTextEditor subTitleTextEditor { "subTitleTextEditor" };
+    WrappedTextEditor messageTextEditor { "messageTextEditor" };
+    WrappedTextEditor progressMessageEditor { "progressMessageEditor" };
+    WrappedTextEditor progressStatusEditor { "progressStatusEditor" };
     juce::TextButton linkButton { "linkButton" };
     juce::TextButton closeButton { "closeButton" };
     juce::TextButton primaryButton { "primaryButton" };
@@ -47,8 +49,8 @@ public:
     void setTitleText (const juce::String& text);
     void setMessageText (const juce::String& text);
 
-    /** Applies the font to all of the editor's text, makes it the editor's current font, and sets the text
-        colour. setProgressFont styles both progress editors. */
+    /** Applies the font to all of the editor's text, makes it the editor's current font, sets the text
+        colour and cuts the text again for the font. setProgressFont styles both progress editors. */
     void setTitleFont (const juce::Font& font, juce::Colour colour);
     void setMessageFont (const juce::Font& font, juce::Colour colour);
     void setProgressFont (const juce::Font& font, juce::Colour colour);
@@ -72,8 +74,8 @@ public:
         of 1 (the edition's button styles return fixed fonts). */
     static int getTextWidth (juce::TextButton& button);
 
-    /** The width in whole pixels of the editor's whole text in its current font. */
-    static int getTextWidth (const juce::TextEditor& editor);
+    /** The width in whole pixels of the editor's whole held text on one line in its current font. */
+    static int getTextWidth (const WrappedTextEditor& editor);
 
 protected:
     /** The dialog's bounds reduced by 2, filled as a rounded rectangle of corner 5 in `backgroundColour`. */
@@ -86,7 +88,7 @@ protected:
     static void cutAllSides (juce::Rectangle<int>& area, int amount);
 
 private:
-    std::array<juce::TextEditor*, 5> getEditors() noexcept;
+    std::array<WrappedTextEditor*, 5> getEditors() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogComponent)
 };

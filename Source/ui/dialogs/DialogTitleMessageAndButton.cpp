@@ -27,7 +27,7 @@ void DialogTitleMessageAndButton::resized()
     const auto buttonTop = area.getHeight() / 2 - verticalSpacing / 2;
     place (linkButton, { column.getX(), buttonTop, column.getWidth(), buttonHeight });
 
-    if (titleTextEditor.getText().isNotEmpty())
+    if (titleTextEditor.getHeldText().isNotEmpty())
     {
         area.removeFromRight (5);
         const auto title = area.removeFromTop (area.getHeight() / 3);

@@ -4,8 +4,7 @@ namespace tessary
 {
 namespace
 {
-constexpr juce::juce_wchar runBreak = '\r'; // a line break of the text editor's own, that no text here carries alone
-constexpr int rightEdgeSpace = 2;            // the text editor wraps its text this far short of its right edge
+constexpr juce::juce_wchar runBreak = '\r'; // a line break of the text editor's own
 
 const juce::String& closingMarks()
 {
@@ -66,39 +65,6 @@ int charactersThatFitAnyhow (const juce::String& run, const juce::Font& font, fl
     return count;
 }
 
-/** The editor's wrapping width: the width its viewport shows, less its indent and the space it keeps at the
-    right. */
-float getWrappingWidth (juce::TextEditor& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
-            return (float) juce::jmax (1, viewport->getMaximumVisibleWidth() - editor.getLeftIndent() - rightEdgeSpace);
-    return 1.0f;
-}
-
-void breakRuns (juce::TextEditor& editor)
-{
-    // A single line, or an editor not laid out yet, shows its text as it is.
-    const auto shown = editor.getText();
-    const auto text = withoutRunBreaks (shown);
-    const auto broken = editor.isMultiLine() && editor.getWidth() > 0
-                            ? breakLongRuns (text, editor.getFont(), getWrappingWidth (editor))
-                            : text;
-    if (broken != shown)
-        editor.setText (broken, false);
-}
-
-/** Breaks the runs of each editor it listens to when the editor's size changes. Keeps no state, so one
-    serves every editor. */
-class RunBreaker : public juce::ComponentListener
-{
-public:
-    void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
-    {
-        if (auto* editor = dynamic_cast<juce::TextEditor*> (&component); editor != nullptr && wasResized)
-            breakRuns (*editor);
-    }
-};
 } // namespace
 
 bool mayBreakBetween (juce::juce_wchar before, juce::juce_wchar after)
@@ -167,21 +133,5 @@ juce::String breakLongRuns (const juce::String& text, const juce::Font& font, fl
         result += run;
     }
     return result;
-}
-
-juce::String withoutRunBreaks (const juce::String& text)
-{
-    juce::String result;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p != runBreak || p[1] == '\n')
-            result += juce::String::charToString (*p);
-    return result;
-}
-
-void keepRunsBrokenWhereAllowed (juce::TextEditor& editor)
-{
-    static RunBreaker breaker;
-    editor.addComponentListener (&breaker);
-    breakRuns (editor);
 }
 } // namespace tessary

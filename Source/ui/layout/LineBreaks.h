@@ -8,8 +8,8 @@ namespace tessary
     that is too long for the room left on its line (a Japanese sentence) wherever the room ends, even before
     a mark that belongs to the character before it, and moves such a run to a line of its own first, leaving
     a short word (a "2.") alone on its line. These routines cut such runs themselves, as far along each line
-    as it has room for, at the last place a line may break, and leave every other text as it is. Message
-    thread. */
+    as it has room for, at the last place a line may break, and leave every other text as it is; a
+    WrappedTextEditor shows its text through them. Message thread. */
 
 /** Whether a line may break between `before` and `after`, two neighbours in a run without spaces: only next
     to a character of a script written without spaces (Japanese), never before a closing mark, the long-vowel
@@ -19,12 +19,4 @@ bool mayBreakBetween (juce::juce_wchar before, juce::juce_wchar after);
 /** `text` with a line break (a lone carriage return) at the end of each line that a run too long for its
     line has to be cut at, the text wrapping at `width` in `font` as a text editor wraps it. */
 juce::String breakLongRuns (const juce::String& text, const juce::Font& font, float width);
-
-/** `text` without the line breaks that breakLongRuns put in. */
-juce::String withoutRunBreaks (const juce::String& text);
-
-/** Cuts the long runs of `editor`'s text (a multi-line editor that wraps its words, in one font) for the width it
-    wraps at now, and again whenever its size changes. Call it again after giving the editor a new text at an
-    unchanged size. */
-void keepRunsBrokenWhereAllowed (juce::TextEditor& editor);
 } // namespace tessary

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <iostream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -12,18 +15,73 @@ extern char** environ;
 
 namespace tessary::test
 {
-ChildProcess::ChildProcess (const std::string& program,
+namespace
+{
+/** A file of no name, which goes with its last descriptor. */
+int makeAnonymousFile()
+{
+    auto path = (std::filesystem::temp_directory_path() / "tessary-child-errors-XXXXXX").string();
+    const int file = ::mkostemp (path.data(), O_CLOEXEC);
+
+    if (file < 0)
+        throw std::runtime_error ("no file for a child process's standard error");
+
+    ::unlink (path.c_str());
+    return file;
+}
+
+/** The whole of `file`, read from its start without moving the offset that the child writes at. */
+std::string readWhole (int file)
+{
+    std::string text;
+    char buffer[4096];
+
+    for (off_t offset = 0;;)
+    {
+        const auto got = ::pread (file, buffer, sizeof (buffer), offset);
+
+        if (got > 0)
+        {
+            text.append (buffer, static_cast<std::size_t> (got));
+            offset += got;
+        }
+        else if (got == 0 || errno != EINTR)
+        {
+            return text;
+        }
+    }
+}
+
+std::string describeEnd (int status)
+{
+    if (WIFEXITED (status))
+        return "exit code " + std::to_string (WEXITSTATUS (status));
+
+    if (WIFSIGNALED (status))
+        return "signal " + std::to_string (WTERMSIG (status));
+
+    return "status " + std::to_string (status);
+}
+} // namespace
+
+ChildProcess::ChildProcess (const std::string& programToRun,
                             const std::vector<std::string>& arguments,
                             std::optional<std::string> argumentZero)
+    : program (programToRun)
 {
+    errorFile = makeAnonymousFile();
     int pipeEnds[2];
 
     if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+    {
+        ::close (errorFile);
         throw std::runtime_error ("no pipe");
+    }
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init (&actions);
     ::posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2 (&actions, errorFile, STDERR_FILENO);
 
     const std::string zero = argumentZero.value_or (program);
     std::vector<char*> words { const_cast<char*> (zero.c_str()) };
@@ -43,6 +101,7 @@ ChildProcess::ChildProcess (const std::string& program,
     if (result != 0)
     {
         ::close (pipeEnds[0]);
+        ::close (errorFile);
         throw std::runtime_error ("cannot start " + program);
     }
 
@@ -55,8 +114,13 @@ ChildProcess::~ChildProcess()
     if (! reaped)
         kill();
 
-    if (outputPipe >= 0)
-        ::close (outputPipe);
+    ::close (outputPipe);
+    ::close (errorFile);
+}
+
+std::string ChildProcess::errors() const
+{
+    return readWhole (errorFile);
 }
 
 ChildProcess::Result ChildProcess::wait()
@@ -74,15 +138,12 @@ ChildProcess::Result ChildProcess::wait()
             break;
     }
 
-    int status = 0;
-
-    while (::waitpid (processId, &status, 0) < 0 && errno == EINTR) {}
-
-    reaped = true;
+    const int status = reap();
 
     if (WIFEXITED (status))
         result.exitCode = WEXITSTATUS (status);
 
+    result.errors = errors();
     return result;
 }
 
@@ -92,11 +153,23 @@ void ChildProcess::kill()
         return;
 
     ::kill (processId, SIGKILL);
+    reap();
+}
+
+int ChildProcess::reap()
+{
     int status = 0;
 
     while (::waitpid (processId, &status, 0) < 0 && errno == EINTR) {}
 
     reaped = true;
+    const bool endedWell = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+
+    if (const auto printed = errors(); ! endedWell && ! printed.empty())
+        std::cerr << program << " (process " << processId << ") ended with " << describeEnd (status)
+                  << "; its standard error:\n" << printed << (printed.back() == '\n' ? "" : "\n") << std::flush;
+
+    return status;
 }
 
 ChildProcess::Result runToEnd (const std::string& program, const std::vector<std::string>& arguments)

@@ -7,13 +7,17 @@
 
 namespace tessary::test
 {
-/** A program run by a test as a real second process, with its standard output captured.
+/** A program run by a test as a real second process, with its standard output captured and what it prints to
+    its standard error kept, so that a failure can show why a helper did not do its part.
 
     @code
     ChildProcess peer ("/path/to/helper", { "read", name });
     const auto result = peer.wait();
-    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.exitCode, 0) << result.errors;
     @endcode
+
+    A program that ends other than with exit code 0 also has what it printed to its standard error copied to the
+    test's own, so that the test's log names the reason even where the failure message does not.
 */
 class ChildProcess
 {
@@ -22,6 +26,7 @@ public:
     {
         int exitCode = -1; // -1 when it did not end normally
         std::string output;
+        std::string errors {}; // what it printed to its standard error
     };
 
     /** Starts `program` (a path, or a name looked up on $PATH) with `arguments`; argv[0] is `program`
@@ -38,6 +43,9 @@ public:
 
     int getProcessId() const noexcept { return processId; }
 
+    /** What the program (and any process it started that kept its standard error) has printed there so far. */
+    std::string errors() const;
+
     /** Reads the whole output and waits for the end of the process. */
     Result wait();
 
@@ -45,12 +53,19 @@ public:
     void kill();
 
 private:
+    std::string program;
     int processId = -1;
     int outputPipe = -1;
+    // A file rather than a pipe: a program that prints much while no one reads never blocks on it, and the
+    // processes it leaves behind cannot keep a reader waiting.
+    int errorFile = -1;
     bool reaped = false;
+
+    /** Waits for the end of the process and returns its wait status. */
+    int reap();
 };
 
-/** Runs `program` to its end and returns its exit code and output. */
+/** Runs `program` to its end and returns its exit code, output and errors. */
 ChildProcess::Result runToEnd (const std::string& program, const std::vector<std::string>& arguments);
 
 /** Polls `condition` every few milliseconds until it holds or `limit` has passed; returns its last value.

@@ -3,10 +3,14 @@
 #include "UniqueName.h"
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace tessary::test
 {
@@ -29,12 +33,12 @@ VirtualDisplay::VirtualDisplay (int width, int height)
     // is just connecting.
     const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
     server = std::make_unique<ChildProcess> (
-        "sh", std::vector<std::string> { "-c", "exec Xvfb -displayfd 3 -screen 0 \"$1\" -nolisten tcp -noreset 3>\"$0\" 2>/dev/null",
+        "sh", std::vector<std::string> { "-c", "exec Xvfb -displayfd 3 -screen 0 \"$1\" -nolisten tcp -noreset 3>\"$0\"",
                                          numberFile.string(), screen });
 
     std::string number;
     if (! eventually ([&] { return ! (number = readNumber (numberFile)).empty(); }, std::chrono::seconds (30)))
-        throw std::runtime_error ("Xvfb did not come up");
+        throw std::runtime_error ("Xvfb did not come up: " + server->errors());
 
     name = ":" + number;
 }
@@ -45,6 +49,35 @@ VirtualDisplay::~VirtualDisplay()
     runToEnd ("kill", { "-TERM", std::to_string (server->getProcessId()) });
     server->wait();
     std::filesystem::remove (numberFile);
+}
+
+int refusedConnections (const std::string& display, int clients, int connectionsEach)
+{
+    std::atomic<int> refused { 0 };
+    std::vector<std::thread> threads;
+
+    // Through XCB, which connects from several threads at once and reports a connection it lost rather than
+    // ending the process as Xlib does.
+    for (int client = 0; client < clients; ++client)
+    {
+        threads.emplace_back ([&]
+        {
+            for (int made = 0; made < connectionsEach && refused.load() == 0; ++made)
+            {
+                auto* connection = xcb_connect (display.c_str(), nullptr);
+
+                if (xcb_connection_has_error (connection) != 0)
+                    ++refused;
+
+                xcb_disconnect (connection);
+            }
+        });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    return refused.load();
 }
 
 bool hasTrayHost (const std::string& display)

@@ -36,6 +36,10 @@ private:
     std::string name;
 };
 
+/** Of the connections to `display` that `clients` threads open and close at once, `connectionsEach` each, as test
+    processes come and go, how many it did not take (they stop at the first). */
+int refusedConnections (const std::string& display, int clients, int connectionsEach);
+
 /** Whether a tray host owns the system-tray selection of the default screen of `display`. */
 bool hasTrayHost (const std::string& display);
 

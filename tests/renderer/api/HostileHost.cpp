@@ -1,9 +1,10 @@
 // A hostile game, built with the sanitizers and knowing the renderer only by its public header: it loads
 // libKavrelSpatial.so at run time, drives the largest, smallest and non-finite values into every setter while
-// its audio thread renders and a second control thread keeps changing the master gain and the room switch, then
-// sets sane values again. Every block it receives must be finite, and within one tail time of the sane values the
-// output must carry the sources again; a flood of changes must not make an add report success for a source that
-// never comes; at exit the leak checker must find nothing of the module's.
+// its audio thread renders, interleaved and planar by turns, and a second control thread keeps changing the
+// master gain and the room switch, then sets sane values again. Every block it receives must be finite, and
+// within one tail time of the sane values the output must carry the sources again; a flood of changes must not
+// make an add report success for a source that never comes; at exit the leak checker must find nothing of the
+// module's.
 #include "renderer/api/SpatialAudioApi.h"
 
 #include "PlainCChecks.h"
@@ -42,6 +43,9 @@ struct Scene
     std::uint32_t seed = 1;
     float level = 0.2f;
     long nonFiniteSamples = 0;
+    long nonFinitePlanarSamples = 0;
+    // Games take their output interleaved or one buffer per channel: blocks alternate between the two.
+    bool planar = false;
 
     void Feed()
     {
@@ -58,16 +62,23 @@ struct Scene
             api->SetSourceInterleavedInput (fields[i], noise.data(), channels[i], kFrames);
     }
 
-    /** One block; true when it was rendered and every sample is finite. Counts the samples that are not. */
+    /** One block into `out` (interleaved, or the left channel followed by the right); true when it was rendered
+        and every sample is finite. Counts the samples that are not. */
     bool Block (std::vector<float>& out)
     {
         Feed();
-        if (! api->RenderInterleavedOutput (2, kFrames, out.data()))
+        planar = ! planar;
+        float* const channels[] = { out.data(), out.data() + kFrames };
+        const bool rendered = planar ? api->RenderPlanarOutput (2, kFrames, channels)
+                                     : api->RenderInterleavedOutput (2, kFrames, out.data());
+        if (! rendered)
             return false;
         const auto before = nonFiniteSamples;
         for (const float s : out)
             if (! std::isfinite (s))
                 ++nonFiniteSamples;
+        if (planar)
+            nonFinitePlanarSamples += nonFiniteSamples - before;
         return nonFiniteSamples == before;
     }
 
@@ -275,7 +286,8 @@ int main()
     control.join();
     // Whatever the settings and samples, the host never receives a sample that is not finite.
     if (scene.nonFiniteSamples != 0)
-        std::fprintf (stderr, "%ld samples not finite while the values were hostile\n", scene.nonFiniteSamples);
+        std::fprintf (stderr, "%ld samples not finite while the values were hostile, %ld of them planar\n",
+                      scene.nonFiniteSamples, scene.nonFinitePlanarSamples);
     CHECK (scene.nonFiniteSamples == 0);
 
     scene.SaneValues();

@@ -22,7 +22,7 @@ TEST (RoomRecovery, ThroughTheOutputChainOfAPersonalProfile)
     ::setenv ("TESSARY_SHARED_STATUS_NAME", statusName.c_str(), 1);
 
     const auto result = tessary::test::runToEnd (ROOM_RECOVERY_HOST, { "--session", "room-recovery-session" });
-    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (result.exitCode, 0) << result.output << result.errors;
     tessary::platform::SharedMemoryBlock::remove (statusName);
 }
 } // namespace

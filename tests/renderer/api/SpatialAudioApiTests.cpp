@@ -447,8 +447,9 @@ TEST (SpatialAudioApiTasks, ChecksAndWarningsOfTheSetters)
     }
 }
 
-// A wall returns at most the whole wave, and the room's sends and its return give back at most what they are fed:
-// beyond ±1 each is taken as ±1, with a warning that names it.
+// A wall returns at most the whole wave, in phase or inverted: beyond ±1 it is taken as ±1. The room's shares (the
+// reflection and reverb gains and each source's room-effects gain) send from none to all of what reaches the room:
+// outside [0, 1] each is taken as the nearer end. Each clamp warns with the value's name.
 TEST (SpatialAudioApiTasks, RoomValuesAreTakenAsSharesOfWhatReachesTheRoom)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
@@ -476,13 +477,20 @@ TEST (SpatialAudioApiTasks, RoomValuesAreTakenAsSharesOfWhatReachesTheRoom)
           "Wall coefficient 3e+38 clamped to 1Wall coefficient -2 clamped to -1Wall coefficient 1.0001 clamped to 1" },
         { "reflection gain 1000", [&] { reflections ({ 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f }, 1000.0f); },
           "Reflection gain 1000 clamped to 1" },
-        { "reverb gain -5", [&] { reverb (-5.0f); }, "Reverb gain -5 clamped to -1" },
+        { "reverb gain -5", [&] { reverb (-5.0f); }, "Reverb gain -5 clamped to 0" },
         { "room effects gain 2", [&] { api->SetSourceRoomEffectsGain (id, 2.0f); },
           "Room effects gain 2 clamped to 1" },
-        { "shares within one", [&] {
-             reflections ({ 1.0f, -1.0f, 0.0f, 0.5f, -0.5f, 0.7f }, -1.0f);
-             reverb (1.0f);
+        { "negative shares", [&] {
+             reflections ({ 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f }, -1.0f);
              api->SetSourceRoomEffectsGain (id, -0.25f);
+         },
+          "Reflection gain -1 clamped to 0Room effects gain -0.25 clamped to 0" },
+        { "values within their ranges, the ends included", [&] {
+             reflections ({ 1.0f, -1.0f, 0.0f, 0.5f, -0.5f, 0.7f }, 0.0f);
+             reverb (1.0f);
+             api->SetSourceRoomEffectsGain (id, 0.25f);
+             reflections ({ 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f }, 1.0f);
+             reverb (0.0f);
          },
           "" },
     };

@@ -3,7 +3,6 @@
 #include "AccountScreenSupport.h"
 
 #include "screens/account/HeadsetRows.h"
-#include "ui/layout/LineBreaks.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +127,55 @@ TEST_F (AccountReactions, DeletedProfileWarningNamesTheNewProfile)
     EXPECT_EQ (screen->errorDialog.messageTextEditor.getText(), "offline again");
 }
 
+TEST_F (AccountReactions, TheProfileRemovedWarningShowsAndGoesInEveryLanguageWhateverTheNamesScript)
+{
+    const juce::String latinName = juce::CharPointer_UTF8 ("H\xc3\xa9l\xc3\xa8ne \xc3\x89tude-M\xc3\xbcller"); // Hélène Étude-Müller
+    const juce::String japaneseName = juce::CharPointer_UTF8 ("\xe3\x82\xb9\xe3\x82\xbf\xe3\x82\xb8\xe3\x82\xaa\xe3\x81\xae"
+                                                              "\xe3\x83\x97\xe3\x83\xad\xe3\x83\x95\xe3\x82\xa3\xe3\x83\xbc\xe3\x83\xab"); // スタジオのプロフィール
+    for (const int language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german,
+                                LanguageId::french })
+    {
+        for (const auto& name : { latinName, japaneseName })
+        {
+            SCOPED_TRACE (juce::String (language) + " " + name);
+            setLanguage (language);
+            remakeScreen();
+            const auto warning = [] (const juce::String& profile)
+            { return getLocalisedText ("selected_profile_changed_warning_txt", profile); };
+
+            // Shown whole, then gone when the next reply finds the selected profile.
+            writeState (appState, CurrentHRTFName, name);
+            writeFromWorker (TEMP_SelectedProfileDeleted, true);
+            EXPECT_TRUE (screen->errorDialog.isVisible());
+            EXPECT_EQ (screen->errorDialog.messageTextEditor.getHeldText(), warning (name));
+            EXPECT_EQ (withoutLayoutBreaks (screen->errorDialog.messageTextEditor), warning (name));
+            if (language == LanguageId::japanese && name == japaneseName)
+            {
+                // One run without spaces, longer than the dialog is wide.
+                EXPECT_NE (screen->errorDialog.messageTextEditor.getText(), warning (name)) << "cut into lines";
+            }
+            writeFromWorker (TEMP_SelectedProfileDeleted, false);
+            EXPECT_FALSE (screen->errorDialog.isVisible());
+
+            // Gone too when the profile now selected has another name than the one the warning gave.
+            writeFromWorker (TEMP_SelectedProfileDeleted, true);
+            writeState (appState, CurrentHRTFName, "Other");
+            writeFromWorker (TEMP_SelectedProfileDeleted, false);
+            EXPECT_FALSE (screen->errorDialog.isVisible());
+
+            // An error shown after the warning stays.
+            writeState (appState, CurrentHRTFName, name);
+            writeFromWorker (TEMP_SelectedProfileDeleted, true);
+            const auto offline = getLocalisedText ("RES_FAIL_CONNECTION", "CON");
+            writeFromWorker (TEMP_NoInternetErrorMessage, offline);
+            writeFromWorker (TEMP_SelectedProfileDeleted, false);
+            EXPECT_TRUE (screen->errorDialog.isVisible());
+            EXPECT_EQ (screen->errorDialog.messageTextEditor.getHeldText(), offline);
+            writeFromWorker (TEMP_NoInternetErrorMessage, juce::String());
+        }
+    }
+}
+
 TEST_F (AccountReactions, LanguageChangeTranslatesTheErrorShownAndTheTexts)
 {
     makeScreen();
@@ -137,7 +185,8 @@ TEST_F (AccountReactions, LanguageChangeTranslatesTheErrorShownAndTheTexts)
     installTranslation (LanguageId::japanese);
     writeFromWorker (UILanguage, LanguageId::japanese);
     // A Japanese text shows cut into lines where its lines may break.
-    EXPECT_EQ (withoutRunBreaks (screen->errorDialog.messageTextEditor.getText()), getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
+    EXPECT_EQ (screen->errorDialog.messageTextEditor.getHeldText(), getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
+    EXPECT_EQ (withoutLayoutBreaks (screen->errorDialog.messageTextEditor), getLocalisedText ("RES_FAIL_CONNECTION", "5002"));
     EXPECT_EQ (screen->headlineLabel.getText(), upper ("account_detail_txt"));
     EXPECT_NE (screen->headlineLabel.getText(), "ACCOUNT DETAILS");
 }
@@ -293,7 +342,7 @@ TEST_F (AccountReactions, ReleaseNotesFallBackToEnglishThenToTheGenericText)
 
     writeState (appState, SoftwareUpdateReleaseNotesEn, "");
     writeFromWorker (SoftwareUpdateMessage, "Update available again");
-    EXPECT_EQ (withoutRunBreaks (screen->releaseNotesDialog.messageTextEditor.getText()), getLocalisedText ("generic_release_notes"));
+    EXPECT_EQ (screen->releaseNotesDialog.messageTextEditor.getHeldText(), getLocalisedText ("generic_release_notes"));
 }
 
 TEST_F (AccountReactions, QrWindowShowsOverTheHazeOnlyWhileTheScreenIsVisible)

@@ -32,6 +32,12 @@ inline juce::var makeInAppMessageJson (const juce::String& id, int rank, const j
                               "Dismiss_text_color": "#FFCCCCCC"}}}})");
 }
 
+/** The text `editor` shows without the line breaks that layout placed in it: what a user reads, whole. */
+inline juce::String withoutLayoutBreaks (const WrappedTextEditor& editor)
+{
+    return editor.getText().removeCharacters ("\r");
+}
+
 /** Profiles named "Profile 1" ... with image ids "img1" ... */
 inline juce::var makeProfiles (int count)
 {
@@ -88,6 +94,18 @@ protected:
         screen->setBounds (0, 0, 720, 512);
         screen->setVisible (visible);
         settle();
+    }
+
+    /** Takes down the screen made before, if any, and makes a new one, shown. */
+    void remakeScreen()
+    {
+        if (screen != nullptr)
+        {
+            screen->setVisible (false);
+            screen = nullptr;
+            settle();
+        }
+        makeScreen();
     }
 
     /** Writes `key` from another thread, as the service flows and the game-audio monitor do, then lets the
