@@ -33,7 +33,7 @@ public:
         : thread ([this]
           {
               result = getKavrelData (nullptr, "en", false, SyncRecorder::onHrtf, SyncRecorder::onHpeq,
-                                      SyncRecorder::onPresetEq, &recorder, &stage, nullptr, nullptr, nullptr);
+                                      SyncRecorder::onPresetEq, &recorder, &stage, nullptr, nullptr, &cancel);
               finished.store (true);
           })
     {
@@ -49,12 +49,14 @@ public:
 
     int currentStage() { return std::atomic_ref<int> (stage).load(); }
     bool hasFinished() const { return finished.load(); }
+    void requestCancel() { std::atomic_ref<bool> (cancel).store (true); }
 
     SyncRecorder recorder;
     SessionResult result {};
 
 private:
     int stage = SyncStageStarted;
+    bool cancel = false;
     std::atomic<bool> finished { false };
     std::thread thread;
 };
@@ -100,7 +102,7 @@ protected:
 
 TEST_F (OverlappingLoadTest, BothReportSuccessWhenThePullTheyShareBringsAProfile)
 {
-    startTwoLoadsAroundAHeldPull();
+    ASSERT_NO_FATAL_FAILURE (startTwoLoadsAroundAHeldPull());
     finishBoth();
 
     for (auto* load : { first.get(), second.get() })
@@ -121,7 +123,7 @@ TEST_F (OverlappingLoadTest, BothReportTheFailureWhenThePullTheyShareBringsNothi
 {
     // The pull's answer is fine, but its file cannot be fetched, by the download or by the fallback.
     service.fail ({ { "endpoint", "files/hrtf" }, { "mode", "codes" }, { "http_status", 500 } });
-    startTwoLoadsAroundAHeldPull();
+    ASSERT_NO_FATAL_FAILURE (startTwoLoadsAroundAHeldPull());
     finishBoth();
 
     EXPECT_EQ (first->result.code, SyncResultDownloadFailed);
@@ -130,6 +132,23 @@ TEST_F (OverlappingLoadTest, BothReportTheFailureWhenThePullTheyShareBringsNothi
     EXPECT_TRUE (second->recorder.hrtfPaths.empty());
     // The pull's own record of what it received stays.
     EXPECT_TRUE (errorLog().startsWith ("7 ")) << errorLog();
+    EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 1);
+}
+
+TEST_F (OverlappingLoadTest, AWaitingLoadThatIsCancelledEndsAsAnUnansweredRequestWhileThePullGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE (startTwoLoadsAroundAHeldPull());
+    second->requestCancel();
+    second->join();
+
+    // The pull is still held: only the cancel can have ended the wait.
+    EXPECT_FALSE (first->hasFinished());
+    EXPECT_EQ (second->result.code, SyncResultNoResponse);
+    EXPECT_TRUE (second->recorder.hrtfPaths.empty());
+
+    finishBoth();
+    EXPECT_EQ (first->result.code, SyncResultOk);
+    EXPECT_EQ (first->recorder.hrtfPaths.size(), 1u);
     EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 1);
 }
 } // namespace

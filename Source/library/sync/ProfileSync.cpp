@@ -233,8 +233,16 @@ private:
             else
             {
                 reportStage (SyncStagePull);
+                const auto pullCode = turn.waitForRunningPull (cancelCheck());
 
-                if (! takeWhatThePullStored (turn.waitForRunningPull (cancelCheck())))
+                // Cancelled while it waited, the call ends as one cancelled in its own pull request would.
+                if (! pullCode.has_value())
+                {
+                    fail (SyncResultNoResponse);
+                    return;
+                }
+
+                if (! takeWhatThePullStored (*pullCode))
                     return;
             }
         }

@@ -51,7 +51,7 @@ PullTurn::~PullTurn()
     state.ended.notify_all();
 }
 
-int PullTurn::waitForRunningPull (const std::function<bool()>& cancelled) const
+std::optional<int> PullTurn::waitForRunningPull (const std::function<bool()>& cancelled) const
 {
     auto& state = getPullState();
     std::unique_lock<std::mutex> guard (state.lock);
@@ -59,7 +59,7 @@ int PullTurn::waitForRunningPull (const std::function<bool()>& cancelled) const
     while (state.pullsEnded == pullsEndedBefore)
     {
         if (cancelled())
-            return SyncResultNone;
+            return std::nullopt;
 
         state.ended.wait_for (guard, cancelPollInterval);
     }

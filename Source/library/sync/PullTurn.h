@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tessary::library
 {
@@ -17,7 +18,7 @@ namespace tessary::library
         if (turn.isHeld())
             turn.finish (pull());                         // given back when the turn ends
         else
-            code = turn.waitForRunningPull (cancelled);   // what the pull that ran ended with
+            code = turn.waitForRunningPull (cancelled);   // what the pull that ran ended with, if not cancelled
     @endcode
 
     Any thread; the turns of one process share one lock, which no one holds while pulling or waiting. */
@@ -41,9 +42,9 @@ public:
 
     /** For a turn that is not held: blocks until the pull that held the turn when this one was made has ended,
         or `cancelled` turns true (asked every 100 ms). The wait has no limit of its own: the pull ends within
-        its own request time-outs, download attempts and stall watchdog. Returns the code the pull ended with;
-        SyncResultNone when the wait was cancelled first or the pull ended without a code. */
-    int waitForRunningPull (const std::function<bool()>& cancelled) const;
+        its own request time-outs, download attempts and stall watchdog. Returns the code the pull ended with
+        (SyncResultNone when it ended without one); nothing when the wait was cancelled before the pull ended. */
+    std::optional<int> waitForRunningPull (const std::function<bool()>& cancelled) const;
 
 private:
     bool held = false;
