@@ -34,10 +34,15 @@ void repairStoredTexts (juce::ValueTree tree)
 {
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
+        // The copy shares the tree's arrays, which the repair changes in place; only a text is set again. Setting
+        // an array would have the framework compare it with the stored one, and its comparison of two empty
+        // binaries hands memcmp a null pointer.
         const auto name = tree.getPropertyName (i);
-        auto value = tree.getProperty (name).clone();
+        auto value = tree.getProperty (name);
         repairEncodedSurrogatesIn (value);
-        tree.setProperty (name, value, nullptr);
+
+        if (value.isString())
+            tree.setProperty (name, value, nullptr);
     }
 
     for (auto child : tree)

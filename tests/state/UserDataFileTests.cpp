@@ -218,7 +218,10 @@ TEST_F (UserDataFileTest, TextsStoredWithEncodedSurrogatesLoadRepaired)
     juce::ValueTree stored (appStateType);
     stored.setProperty (K::CURR_HPEQ_ID, 3, nullptr);
     stored.setProperty ("a text", storedGrin, nullptr);
-    stored.setProperty ("a list", juce::Array<juce::var> { 1, juce::Array<juce::var> { storedLone } }, nullptr);
+    // Empty binaries beside them: the repair must not have the framework compare one (memcmp of a null pointer).
+    stored.setProperty ("a list", juce::Array<juce::var> { 1, juce::Array<juce::var> { storedLone }, juce::MemoryBlock() },
+                        nullptr);
+    stored.setProperty ("a binary", juce::MemoryBlock(), nullptr);
     stored.setProperty ("JSON_ProfileArray", R"([{"hrtf_id": "a1", "name": "Grin \ud83d\ude00"}, {"name": "\ud800 lone"}])",
                         nullptr);
     stored.appendChild (juce::ValueTree ("child").setProperty ("name", storedLone, nullptr), nullptr);
@@ -234,6 +237,8 @@ TEST_F (UserDataFileTest, TextsStoredWithEncodedSurrogatesLoadRepaired)
     EXPECT_EQ (generationOf (loaded), 3);
     EXPECT_EQ (loaded["a text"].toString().toStdString(), grin);
     EXPECT_EQ (loaded["a list"][1][0].toString().toStdString(), lone);
+    EXPECT_TRUE (loaded["a list"][2].isBinaryData());
+    EXPECT_TRUE (loaded["a binary"].isBinaryData() && loaded["a binary"].getBinaryData()->isEmpty());
     EXPECT_EQ (loaded[K::ProfileArray][0]["name"].toString().toStdString(), grin);
     EXPECT_EQ (loaded[K::ProfileArray][1]["name"].toString().toStdString(), lone);
     EXPECT_EQ (loaded.getChild (0)["name"].toString().toStdString(), lone);
