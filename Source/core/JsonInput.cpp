@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tessary
 {
@@ -156,16 +157,29 @@ bool hasParsableNumbersAndDepth (std::string_view text) noexcept
 
 juce::var parseOutsideJson (std::string_view bytes, JsonRoot root)
 {
+    // The framework reads up to the first zero byte; the checks look at no more than it reads.
+    bytes = bytes.substr (0, bytes.find ('\0'));
+
+    std::string repairedBytes;
+    if (root == JsonRoot::anyValue && platform::holdsEncodedSurrogate (bytes)
+        && platform::isValidUtf8AllowingSurrogates (bytes))
+    {
+        repairedBytes = platform::repairEncodedSurrogates (bytes);
+        bytes = repairedBytes;
+    }
+
     const auto text = makeStringFromUtf8 (bytes.data(), bytes.size());
 
     if (! text.has_value() || ! hasParsableNumbersAndDepth (bytes))
         return {};
 
-    if (root == JsonRoot::anyValue)
-        return juce::JSON::fromString (*text);
+    auto value = root == JsonRoot::anyValue ? juce::JSON::fromString (*text) : juce::JSON::parse (*text);
 
-    auto value = juce::JSON::parse (*text);
-    return value.isObject() || value.isArray() ? value : juce::var();
+    if (root == JsonRoot::objectOrArray && ! value.isObject() && ! value.isArray())
+        return {};
+
+    repairEncodedSurrogatesIn (value);
+    return value;
 }
 
 std::optional<int> toCheckedInt (const juce::var& value)

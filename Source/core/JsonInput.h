@@ -14,7 +14,7 @@ namespace tessary
 enum class JsonRoot
 {
     objectOrArray, // a service reply
-    anyValue       // a stored value: an object, an array, a number, a text...
+    anyValue       // a stored value: an object, an array, a number, a text... which may hold encoded surrogates
 };
 
 /** Deeper nesting than this makes a text malformed: the framework's parser recurses once per level. */
@@ -33,7 +33,12 @@ inline constexpr int maxJsonExponent = 999;
 bool hasParsableNumbersAndDepth (std::string_view text) noexcept;
 
 /** The value of the JSON text `bytes`; void when they are not valid UTF-8, hold a number the parser cannot hold
-    or nest too deep, do not parse, or do not have the root asked for. */
+    or nest too deep, do not parse, or do not have the root asked for. A stored value may also hold encoded
+    surrogates (ED A0..BF xx) in its bytes.
+
+    Every text of the value, names included, is valid UTF-8: the escape pair of a character beyond U+FFFF
+    ("\ud83d\ude00") gives that one character, and a surrogate escape or encoded surrogate without its other
+    half gives U+FFFD. (The framework's reader alone gives each escape its own encoded surrogate.) */
 juce::var parseOutsideJson (std::string_view bytes, JsonRoot root);
 
 /** A number read from outside as an int: an integer, a finite double (cut toward zero), a boolean, or a text

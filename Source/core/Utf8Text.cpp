@@ -8,7 +8,66 @@ namespace tessary
 namespace
 {
 constexpr std::string_view byteOrderMark { "\xEF\xBB\xBF" };
+
+std::string_view bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+bool holdsEncodedSurrogate (const juce::String& text)
+{
+    return platform::holdsEncodedSurrogate (bytesOf (text));
+}
+
+void repairObject (juce::DynamicObject& object)
+{
+    auto& properties = object.getProperties();
+    bool namesNeedRepair = false;
+
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        repairEncodedSurrogatesIn (*properties.getVarPointerAt (i));
+        namesNeedRepair = namesNeedRepair || holdsEncodedSurrogate (properties.getName (i).toString());
+    }
+
+    if (! namesNeedRepair)
+        return;
+
+    // Names that become equal keep the last value, as the framework's reader keeps the last of repeated names.
+    juce::NamedValueSet repaired;
+    for (const auto& property : properties)
+        repaired.set (juce::Identifier (repairEncodedSurrogates (property.name.toString())), property.value);
+
+    properties = std::move (repaired);
+}
 } // namespace
+
+juce::String repairEncodedSurrogates (const juce::String& text)
+{
+    if (! holdsEncodedSurrogate (text))
+        return text;
+
+    const auto repaired = platform::repairEncodedSurrogates (bytesOf (text));
+    return juce::String::fromUTF8 (repaired.data(), static_cast<int> (repaired.size()));
+}
+
+void repairEncodedSurrogatesIn (juce::var& value)
+{
+    if (value.isString())
+    {
+        if (holdsEncodedSurrogate (value.toString()))
+            value = repairEncodedSurrogates (value.toString());
+    }
+    else if (auto* array = value.getArray())
+    {
+        for (auto& element : *array)
+            repairEncodedSurrogatesIn (element);
+    }
+    else if (auto* object = value.getDynamicObject())
+    {
+        repairObject (*object);
+    }
+}
 
 std::optional<juce::String> makeStringFromUtf8 (const void* data, std::size_t size)
 {

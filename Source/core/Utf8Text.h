@@ -21,6 +21,15 @@ using platform::isValidUtf8;
     bytes are not valid UTF-8. */
 std::optional<juce::String> makeStringFromUtf8 (const void* data, std::size_t size);
 
+/** `text` with its encoded surrogates made characters again (platform::repairEncodedSurrogates): the framework
+    keeps whatever code points it is given, so a text can hold the encoded halves of a pair, which is no UTF-8
+    that any other reader accepts. */
+juce::String repairEncodedSurrogates (const juce::String& text);
+
+/** The same for every text inside `value`, at any depth: strings, array elements, and the names and values of
+    object properties. Objects and arrays are changed in place, so `value` should be the only holder of them. */
+void repairEncodedSurrogatesIn (juce::var& value);
+
 /** A zero-terminated text handed over through the C interface: the empty text for null, nothing when it is
     longer than `maxBytes` or not valid UTF-8. Reads no byte beyond the first maxBytes + 1. */
 std::optional<juce::String> makeStringFromCText (const char* text, std::size_t maxBytes);

@@ -66,6 +66,28 @@ bool isWellFormedUtf8 (std::string_view bytes, bool surrogatesPass) noexcept
 
     return true;
 }
+
+/** The UTF-16 code unit of the encoded surrogate at `p`, or 0 when the three bytes there are none. */
+unsigned surrogateAt (const unsigned char* p, std::size_t left) noexcept
+{
+    if (left < 3 || p[0] != 0xED || p[1] < 0xA0 || p[1] > 0xBF || ! isContinuation (p[2]))
+        return 0;
+
+    return 0xD000u | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+}
+
+bool isHighSurrogate (unsigned unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate (unsigned unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void appendFourByteCharacter (std::string& out, unsigned codePoint)
+{
+    out += static_cast<char> (0xF0 | (codePoint >> 18));
+    out += static_cast<char> (0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char> (0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char> (0x80 | (codePoint & 0x3F));
+}
+
+constexpr std::string_view replacementCharacter { "\xEF\xBF\xBD" };
 } // namespace
 
 std::string_view trimmed (std::string_view text) noexcept
@@ -98,6 +120,51 @@ bool isValidUtf8 (std::string_view bytes) noexcept
 bool isValidUtf8AllowingSurrogates (std::string_view bytes) noexcept
 {
     return isWellFormedUtf8 (bytes, true);
+}
+
+bool holdsEncodedSurrogate (std::string_view bytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (surrogateAt (p + i, bytes.size() - i) != 0)
+            return true;
+
+    return false;
+}
+
+std::string repairEncodedSurrogates (std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    const auto size = bytes.size();
+    std::string out;
+    out.reserve (size);
+
+    for (std::size_t i = 0; i < size;)
+    {
+        const auto unit = surrogateAt (p + i, size - i);
+
+        if (unit == 0)
+        {
+            out += bytes[i++];
+            continue;
+        }
+
+        const auto next = i + 3 < size ? surrogateAt (p + i + 3, size - i - 3) : 0u;
+
+        if (isHighSurrogate (unit) && isLowSurrogate (next))
+        {
+            appendFourByteCharacter (out, 0x10000u + ((unit - 0xD800u) << 10) + (next - 0xDC00u));
+            i += 6;
+        }
+        else
+        {
+            out += replacementCharacter;
+            i += 3;
+        }
+    }
+
+    return out;
 }
 
 std::optional<std::string_view> checkedOutsideText (std::string_view text) noexcept

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessary::platform
@@ -21,6 +22,15 @@ bool isValidUtf8 (std::string_view bytes) noexcept;
     surrogate pair into one (it does not join the pair), its value-tree writer stores them so, and its reader
     takes them back byte for byte. For the framework's own stored forms, whose files hold what it wrote. */
 bool isValidUtf8AllowingSurrogates (std::string_view bytes) noexcept;
+
+/** True when `bytes` hold an encoded surrogate: ED followed by A0..BF and a continuation byte. */
+bool holdsEncodedSurrogate (std::string_view bytes) noexcept;
+
+/** `bytes` with every encoded surrogate made a character again: a high surrogate (ED A0..AF xx) followed at
+    once by a low one (ED B0..BF xx) becomes the one four-byte character the pair stands for, and any other
+    becomes U+FFFD (EF BF BD). Every other byte is kept as it is, so text that passes
+    isValidUtf8AllowingSurrogates comes out passing isValidUtf8. */
+std::string repairEncodedSurrogates (std::string_view bytes);
 
 /** Longest text taken from the environment, the settings file or the machine-id file. */
 inline constexpr std::size_t maxOutsideTextBytes = 4096;

@@ -2,6 +2,7 @@
 
 #include "core/AppInfo.h"
 #include "core/JsonInput.h"
+#include "core/Utf8Text.h"
 #include "kavrel_uniqueid/uniqueid/EncryptedBlock.h"
 #include "kavrel_uniqueid/uniqueid/EncryptionKeys.h"
 #include "state/AppKeys.h"
@@ -26,6 +27,27 @@ const std::pair<const juce::Identifier*, const juce::Identifier*> jsonKeys[] {
     { &AppStateKeys::ProfileArray, &jsonProfileArray },
     { &AppStateKeys::InAppMessagesDismissed, &jsonMessageIdArray },
 };
+
+/** Makes every text value of `tree` and its children valid UTF-8. Files written before texts from the service
+    were repaired at the door hold them as the framework stored them: with encoded surrogates. */
+void repairStoredTexts (juce::ValueTree tree)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        // The copy shares the tree's arrays, which the repair changes in place; only a text is set again. Setting
+        // an array would have the framework compare it with the stored one, and its comparison of two empty
+        // binaries hands memcmp a null pointer.
+        const auto name = tree.getPropertyName (i);
+        auto value = tree.getProperty (name);
+        repairEncodedSurrogatesIn (value);
+
+        if (value.isString())
+            tree.setProperty (name, value, nullptr);
+    }
+
+    for (auto child : tree)
+        repairStoredTexts (child);
+}
 
 /** One save writes at a time in the whole process, and a snapshot older than the one last written is
     dropped, so saves that race each other never put an older state over a newer one. */
@@ -115,6 +137,8 @@ juce::ValueTree UserDataFile::readPlaintext (const juce::MemoryBlock& plaintext)
     auto tree = juce::ValueTree::readFromData (plaintext.getData(), plaintext.getSize());
     if (! tree.isValid())
         return {};
+
+    repairStoredTexts (tree);
 
     for (const auto& [key, fileKey] : jsonKeys)
     {

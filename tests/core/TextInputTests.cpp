@@ -153,7 +153,107 @@ TEST (JsonPreScan, OutsideJsonParsesOnlyWhatPassesEveryCheck)
     EXPECT_TRUE (parseOutsideJson ("{\"a\": 1234567890123456789}", JsonRoot::objectOrArray).isVoid());
     EXPECT_TRUE (parseOutsideJson ("{\"a\": \"\xC0\xAF\"}", JsonRoot::objectOrArray).isVoid());
     EXPECT_TRUE (parseOutsideJson ("{\"a\": ", JsonRoot::objectOrArray).isVoid());
-    EXPECT_EQ (parseOutsideJson ("[\"\\ud83d\\ude00\"]", JsonRoot::objectOrArray)[0].toString().length(), 2);
+}
+
+/** The UTF-8 bytes of a text, to compare exactly. */
+std::string bytesOf (const juce::String& text) { return text.toStdString(); }
+
+TEST (Surrogates, EncodedSurrogatesBecomeTheCharacterOfTheirPairOrTheReplacementCharacter)
+{
+    const struct
+    {
+        const char* name;
+        std::string in, out;
+    } cases[] {
+        { "nothing to repair", "Grin \xC3\xA9 \xF0\x9F\x98\x80", "Grin \xC3\xA9 \xF0\x9F\x98\x80" },
+        { "pair of U+1F600", "Grin \xED\xA0\xBD\xED\xB8\x80", "Grin \xF0\x9F\x98\x80" },
+        { "pair of U+1F3A7", "\xED\xA0\xBC\xED\xBE\xA7", "\xF0\x9F\x8E\xA7" },
+        { "pair of U+10000, the first", "\xED\xA0\x80\xED\xB0\x80", "\xF0\x90\x80\x80" },
+        { "pair of U+10FFFF, the last", "\xED\xAF\xBF\xED\xBF\xBF", "\xF4\x8F\xBF\xBF" },
+        { "lone high surrogate", "a\xED\xA0\x80" "b", "a\xEF\xBF\xBD" "b" },
+        { "lone low surrogate", "\xED\xBF\xBF", "\xEF\xBF\xBD" },
+        { "low before high", "\xED\xB8\x80\xED\xA0\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "two highs then a low", "\xED\xA0\xBD\xED\xA0\xBD\xED\xB8\x80", "\xEF\xBF\xBD\xF0\x9F\x98\x80" },
+        { "high, a character, then a low", "\xED\xA0\xBD \xED\xB8\x80", "\xEF\xBF\xBD \xEF\xBF\xBD" },
+        { "U+D7FF is no surrogate", "\xED\x9F\xBF", "\xED\x9F\xBF" },
+        { "cut surrogate is left to the UTF-8 check", "\xED\xA0", "\xED\xA0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (platform::repairEncodedSurrogates (c.in), c.out) << c.name;
+        EXPECT_EQ (platform::holdsEncodedSurrogate (c.in), c.in != c.out) << c.name;
+    }
+}
+
+TEST (Surrogates, EveryPairGivesTheCharacterItEncodes)
+{
+    // The framework's own UTF-8 decoder is the reference: each repaired pair must read back as one character,
+    // the one the UTF-16 rule gives.
+    auto encode = [] (unsigned unit)
+    {
+        return std::string { '\xED', static_cast<char> (0x80 | ((unit >> 6) & 0x3F)), static_cast<char> (0x80 | (unit & 0x3F)) };
+    };
+
+    for (unsigned high = 0xD800; high <= 0xDBFF; ++high)
+    {
+        for (unsigned low : { 0xDC00u, 0xDC01u, 0xDE00u, 0xDFFEu, 0xDFFFu })
+        {
+            const auto repaired = platform::repairEncodedSurrogates (encode (high) + encode (low));
+            ASSERT_TRUE (isValidUtf8 (repaired)) << std::hex << high << " " << low;
+            const auto text = juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
+            ASSERT_EQ (text.length(), 1);
+            ASSERT_EQ ((unsigned) text[0], 0x10000u + (high - 0xD800u) * 0x400u + (low - 0xDC00u));
+        }
+    }
+}
+
+TEST (Surrogates, JsonEscapesOfSurrogatesGiveValidUtf8EverywhereInTheValue)
+{
+    const auto grin = std::string ("\xF0\x9F\x98\x80");
+    const auto replacement = std::string ("\xEF\xBF\xBD");
+    const auto reply = parseOutsideJson (R"({"name": "Grin \ud83d\ude00", "lone": "\ud800", "low": "\uDFFF x",
+        "reversed": "\ude00\ud83d", "list": [["\ud83c\udfa7"]], "\ud83d\ude00": 1, "literal": "\\ud83d"})",
+                                         JsonRoot::objectOrArray);
+
+    EXPECT_EQ (bytesOf (reply["name"]), "Grin " + grin);
+    EXPECT_EQ (bytesOf (reply["lone"]), replacement);
+    EXPECT_EQ (bytesOf (reply["low"]), replacement + " x");
+    EXPECT_EQ (bytesOf (reply["reversed"]), replacement + replacement);
+    EXPECT_EQ (bytesOf (reply["list"][0][0]), "\xF0\x9F\x8E\xA7");
+    EXPECT_EQ (static_cast<int> (reply.getProperty (juce::Identifier (juce::String::fromUTF8 (grin.c_str())), {})), 1);
+    EXPECT_EQ (bytesOf (reply["literal"]), "\\ud83d");
+
+    const auto& properties = reply.getDynamicObject()->getProperties();
+    ASSERT_EQ (properties.size(), 7);
+    EXPECT_EQ (properties.getName (5).toString(), juce::String::fromUTF8 (grin.c_str())); // order kept
+
+    // A stored value is read the same way; a bare text is one too.
+    EXPECT_EQ (bytesOf (parseOutsideJson ("\"\\ud83d\\ude00\"", JsonRoot::anyValue)), grin);
+}
+
+TEST (Surrogates, RawEncodedSurrogatesPassOnlyInStoredValues)
+{
+    // What the framework stored earlier may hold encoded surrogates; a service reply never may.
+    const std::string raw = "[\"Grin \xED\xA0\xBD\xED\xB8\x80\", \"\xED\xA0\x80\"]";
+    EXPECT_TRUE (parseOutsideJson (raw, JsonRoot::objectOrArray).isVoid());
+
+    const auto stored = parseOutsideJson (raw, JsonRoot::anyValue);
+    ASSERT_TRUE (stored.isArray());
+    EXPECT_EQ (bytesOf (stored[0]), "Grin \xF0\x9F\x98\x80");
+    EXPECT_EQ (bytesOf (stored[1]), "\xEF\xBF\xBD");
+
+    // Other malformed bytes stay refused in both.
+    EXPECT_TRUE (parseOutsideJson ("[\"\xED\xA0\xBD\xC0\xAF\"]", JsonRoot::anyValue).isVoid());
+}
+
+TEST (Surrogates, RepairOfParsedValuesKeepsTheLastOfNamesThatBecomeEqual)
+{
+    // "\ud800" and "\udc00" both become U+FFFD: the later one wins, as the framework keeps the last of repeated names.
+    const auto value = parseOutsideJson (R"({"\ud800": 1, "\udc00": 2})", JsonRoot::objectOrArray);
+    ASSERT_NE (value.getDynamicObject(), nullptr);
+    EXPECT_EQ (value.getDynamicObject()->getProperties().size(), 1);
+    EXPECT_EQ (static_cast<int> (value.getProperty (juce::Identifier (juce::String::fromUTF8 ("\xEF\xBF\xBD")), {})), 2);
 }
 
 struct IntCase

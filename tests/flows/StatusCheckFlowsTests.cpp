@@ -65,6 +65,20 @@ TEST_F (StatusCheckFlowsTest, RefreshWithoutAReplyRunsOneFullCheckAndAppliesEver
     EXPECT_EQ (inline_, (juce::StringArray { "TessaryUpdateMessage", "TEMP_SelectedProfileDeleted", "TEMP_inAppMessageQueued" }));
 }
 
+TEST_F (StatusCheckFlowsTest, ProfileNamesBeyondTheBasicPlaneReachTheStateWhole)
+{
+    // The service sends U+1F3A7 as the escape pair "\ud83c\udfa7" and the lone half as "\ud800".
+    service.set (LocalService::object ({ { "profiles", juce::Array<juce::var> {
+        juce::String::fromUTF8 ("\xF0\x9F\x8E\xA7 Phones"), juce::String::fromUTF8 ("Lone \xED\xA0\x80") } } }));
+    refreshFromStatusCheck (appState, juce::String());
+    ASSERT_TRUE (waitForFlowWorkers (20000));
+
+    const auto profiles = get (ProfileArray);
+    ASSERT_EQ (profiles.size(), 2);
+    EXPECT_EQ (profiles[0]["name"].toString().toStdString(), "\xF0\x9F\x8E\xA7 Phones");
+    EXPECT_EQ (profiles[1]["name"].toString().toStdString(), "Lone \xEF\xBF\xBD");
+}
+
 TEST_F (StatusCheckFlowsTest, RefreshWithAReplyOnlyAppliesIt)
 {
     const auto reply = runStatusCheck (appState, true, true, true, true);

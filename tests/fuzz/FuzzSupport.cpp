@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "core/AppInfo.h"
+#include "platform/TextHelpers.h"
 
 #include <cstdlib>
 
@@ -40,5 +41,30 @@ juce::File getDataFolder()
 void writeInput (const juce::File& file, const std::uint8_t* data, std::size_t size)
 {
     file.replaceWithData (data, size);
+}
+
+void requireValidUtf8 (const juce::String& text)
+{
+    if (! platform::isValidUtf8 ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }))
+        std::abort();
+}
+
+void requireValidTexts (const juce::var& value)
+{
+    if (value.isString())
+        requireValidUtf8 (value.toString());
+
+    if (const auto* array = value.getArray())
+        for (const auto& element : *array)
+            requireValidTexts (element);
+
+    if (auto* object = value.getDynamicObject())
+    {
+        for (const auto& property : object->getProperties())
+        {
+            requireValidUtf8 (property.name.toString());
+            requireValidTexts (property.value);
+        }
+    }
 }
 } // namespace tessary::fuzz

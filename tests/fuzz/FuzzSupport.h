@@ -20,4 +20,10 @@ juce::File getDataFolder();
 
 /** Replaces `file` with the `size` bytes at `data`. */
 void writeInput (const juce::File& file, const std::uint8_t* data, std::size_t size);
+
+/** Ends the process (a finding) when `text` is not valid UTF-8: what the parsers hand on never is. */
+void requireValidUtf8 (const juce::String& text);
+
+/** The same for every text inside `value`, object property names included. */
+void requireValidTexts (const juce::var& value);
 } // namespace tessary::fuzz

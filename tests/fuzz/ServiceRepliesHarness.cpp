@@ -1,5 +1,5 @@
 // Any bytes as the body of a service reply: the reply parser, the readers of its codes and every reply record
-// the profile library builds from one.
+// the profile library builds from one. Every text of the parsed reply is valid UTF-8.
 #include "FuzzSupport.h"
 
 #include "library/requests/ReplyRecords.h"
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     const juce::MemoryBlock body (data, size);
     const auto reply = tessary::parseReplyBody (body, 200);
+    tessary::fuzz::requireValidTexts (reply);
 
     readCodes (reply);
     if (auto* object = reply.getDynamicObject())

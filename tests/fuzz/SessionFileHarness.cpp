@@ -1,4 +1,5 @@
 // Any bytes after the signature of a session file: the load, the session queries and a save and load again.
+// Every text they hand on is valid UTF-8.
 #include "FuzzSupport.h"
 
 #include "library/session/SessionFile.h"
@@ -16,6 +17,7 @@ void querySessions (const juce::var& root)
     for (int i = -1; i <= count; ++i)
     {
         const auto result = getStoredSessionId (root, i);
+        tessary::fuzz::requireValidUtf8 (juce::String::fromUTF8 (result.sessionKey));
         const auto* session = getSession (root, juce::String::fromUTF8 (result.sessionKey));
         getSessionInt (session, sessionKeys::imageInfoIndex, -1);
         getSessionUrl (session).toStdString();
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     clearLastGoodSessionData();
     auto root = loadSessionFile (file);
+    tessary::fuzz::requireValidTexts (root);
     querySessions (root);
 
     // What was read is written back as the library does, and read again.

@@ -98,6 +98,10 @@ put("user_data", "regression-repeated-name-with-empty-binaries",
     tree("root", [("b", v_binary(b"")), ("b", v_binary(b""))]))
 put("user_data", "regression-json-19-digits", tree("root", [("JSON_ProfileArray", v_string("[1234567890123456789]"))]))
 put("user_data", "regression-json-deep", tree("root", [("JSON_messageIDarray", v_string("[" * 20000))]))
+put("user_data", "seed-encoded-surrogates", tree("root", [
+    ("name", v_string(b"Grin \xED\xA0\xBD\xED\xB8\x80 \xED\xA0\x80")),
+    ("list", v_array([v_string(b"\xED\xBF\xBF")])),
+    ("JSON_ProfileArray", v_string('[{"name": "Grin \\ud83d\\ude00"}, {"name": "\\udbff"}]'))]))
 
 # ---- service replies ----
 status_check = {
@@ -134,6 +138,18 @@ put("service_replies", "regression-code-texts-beyond-int",
 put("service_replies", "regression-deep-nesting", "[" * 100000)
 put("service_replies", "regression-invalid-utf8-in-text", b'{"message": "\xC0\xAF\xE2\x82"}')
 put("service_replies", "regression-truncated-utf8-at-end", b'{"message": "ok"}\xF0\x9F\x98')
+put("service_replies", "seed-surrogate-escapes", json.dumps({"status_code": 200, "exec_id": "e",
+    "user_hrtf_info": {"status_code": 200, "profile_info": {"image_info": [
+        {"img_id": "i1", "name": "\U0001F3A7 Phones"}, {"img_id": "i2", "name": "Lone \ud800"},
+        {"img_id": "i3", "name": "\ude00\ud83d"}]}}, "\U0001F600": "\udfff"}))
+
+# ---- JSON from outside, as a reply and as a stored value ----
+put("outside_json", "seed-escape-pair-and-lone-halves",
+    json.dumps({"name": "Grin \U0001F600", "lone": "\ud800", "low": "\udfff", "reversed": "\ude00\ud83d",
+                "\U0001F3A7": ["\\ud83d", 1, 2.5, None, True]}))
+put("outside_json", "seed-stored-encoded-surrogates", b'["Grin \xED\xA0\xBD\xED\xB8\x80", "\xED\xA0\x80", 7]')
+put("outside_json", "seed-single-quoted-escape", "['\\ud83d\\ude00', '\\ud83d']")
+put("outside_json", "seed-bare-text", '"\\ud83d\\ude00\\ud800"')
 
 # ---- in-app messages ----
 message = {"message_name": "n", "message_id": "m1", "segment_name": "s", "segment_id": "g", "message_rank": 2,
@@ -167,6 +183,10 @@ put("session_file", "regression-index-beyond-int",
     ' "m": {"image_info_index": 1234567890123456789}}')
 put("session_file", "regression-invalid-utf8", b'{"k\xC0\xAF": {"session_url": "\xED\xBF"}}')
 put("session_file", "regression-deep-nesting", '{"k": ' + "[" * 100000)
+put("session_file", "seed-split-characters", json.dumps({"s\U0001F3A7": {"session_url": "u",
+    "profile_info_image_info": [{"img_id": "i1", "name": "Grin \U0001F600"}, {"img_id": "i2", "name": "\udbff"}]}}))
+put("session_file", "seed-encoded-surrogates",
+    b'{"s\xED\xA0\xBC\xED\xBE\xA7": {"profile_info_image_info": [{"name": "\xED\xA0\xBD\xED\xB8\x80\xED\xA0\x80"}]}}')
 
 # ---- links table ----
 put("links_table", "seed-table", "ver,7\r\nhelp.link_id,help_link,help.link,https://example.invalid/help\r\n"

@@ -187,12 +187,12 @@ TEST_F (AsyncSyncTest, SeveralAtOnceEachReportOnce)
         succeeded += reports.back().code == SyncResultOk ? 1 : 0;
     }
 
-    // A call that finds another pulling hands over what is stored by then, or finds nothing yet (code 9).
+    // A call that finds another pulling waits for that pull and hands over what it stored.
     EXPECT_GE (service.requestsTo ("pull-client/v1.1").size(), 1);
-    EXPECT_GE (succeeded, 1);
+    EXPECT_EQ (succeeded, 3);
 }
 
-TEST_F (AsyncSyncTest, OverlappingCallSkipsPullWhileOneRuns)
+TEST_F (AsyncSyncTest, OverlappingCallWaitsForThePullThatRuns)
 {
     ASSERT_EQ (sync().code, SyncResultOnboardingStarted);
     trickleDownloads();
@@ -210,8 +210,9 @@ TEST_F (AsyncSyncTest, OverlappingCallSkipsPullWhileOneRuns)
     first.join();
 
     EXPECT_EQ (firstResult.code, SyncResultOk);
-    EXPECT_EQ (second.code, SyncResultLoadFailed);
-    EXPECT_TRUE (secondRecorder.hrtfPaths.empty());
+    EXPECT_EQ (second.code, SyncResultOk);
+    ASSERT_EQ (secondRecorder.hrtfContents.size(), 1u);
+    EXPECT_EQ (secondRecorder.hrtfContents[0].getSize(), 1173158u);
     EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 1);
 }
 } // namespace

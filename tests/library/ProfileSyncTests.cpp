@@ -4,6 +4,7 @@
 #include "library/status/SharedAudioStatus.h"
 #include "library/store/HrtfFileStore.h"
 #include "library/sync/ProfileSync.h"
+#include "platform/TextHelpers.h"
 #include "service/HttpStream.h"
 
 #include <fcntl.h>
@@ -326,6 +327,28 @@ TEST_F (ProfileSyncTest, IdThatIsNoPlainNameIsNeverStored)
         EXPECT_EQ (getLocalSessionIDCount(), 1);
         EXPECT_FALSE (data.folder().getChildFile ("temp_1").exists());
     }
+}
+
+TEST_F (ProfileSyncTest, ProfileNamesBeyondTheBasicPlaneComeOutAsValidUtf8)
+{
+    // The service sends U+1F3A7 as the escape pair "\ud83c\udfa7" and the lone half as "\ud800".
+    const std::string phones = "\xF0\x9F\x8E\xA7 Phones";
+    service.set (LocalService::object ({ { "profiles", juce::Array<juce::var> {
+        juce::String::fromUTF8 (phones.c_str()), juce::String::fromUTF8 ("Lone \xED\xA0\x80") } } }));
+    ASSERT_EQ (sync().code, SyncResultOnboardingStarted);
+    ASSERT_EQ (sync().code, SyncResultOk);
+
+    auto* info = getLocalSessionInfo2 (getLocalSessionID (0).sessionKey);
+    ASSERT_NE (info, nullptr);
+    ASSERT_EQ (info->imageCount, 2);
+    EXPECT_EQ (std::string (info->images[0].name), phones);
+    EXPECT_EQ (std::string (info->images[1].name), "Lone \xEF\xBF\xBD");
+
+    for (const auto* text : { info->currentHrtfId, info->currentImgId, info->currentTessaryId, info->images[0].imgId,
+                              info->images[0].name, info->images[1].imgId, info->images[1].name })
+        EXPECT_TRUE (text != nullptr && platform::isValidUtf8 (text)) << (text != nullptr ? text : "(null)");
+
+    freeLocalSessionInfo2 (info);
 }
 
 TEST_F (ProfileSyncTest, LongNonAsciiSessionKeyFindsItsStoredSession)

@@ -82,6 +82,53 @@ TEST_F (SessionQueriesTest, SessionInfo2WithoutProfilesOrIndex)
     freeLocalSessionInfo2 (info);
 }
 
+TEST_F (SessionQueriesTest, AnOldFileWithSplitCharactersHandsThemOutRepaired)
+{
+    // Earlier runs stored each half of a character beyond U+FFFF as its own surrogate: as JSON escapes, which
+    // the framework writes, or as the encoded surrogates another writer may have left.
+    const std::string grin = "Grin \xF0\x9F\x98\x80", lone = "\xEF\xBF\xBD lone", key = "s\xF0\x9F\x8E\xA7";
+    const struct
+    {
+        const char* name;
+        std::string json;
+    } cases[] {
+        { "escapes", R"({"s\ud83c\udfa7": {"current_img_id": "Grin \ud83d\ude00", "profile_info_image_info":
+            [{"img_id": "i1", "name": "Grin \ud83d\ude00"}, {"img_id": "i2", "name": "\udbff lone"}]}})" },
+        { "encoded surrogates", "{\"s\xED\xA0\xBC\xED\xBE\xA7\": {\"current_img_id\": \"Grin \xED\xA0\xBD\xED\xB8\x80\", "
+            "\"profile_info_image_info\": [{\"img_id\": \"i1\", \"name\": \"Grin \xED\xA0\xBD\xED\xB8\x80\"}, "
+            "{\"img_id\": \"i2\", \"name\": \"\xED\xAF\xBF lone\"}]}}" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clearLastGoodSessionData();
+        juce::MemoryBlock bytes (sessionFileHeader.data(), sessionFileHeader.size());
+        bytes.append (c.json.data(), c.json.size());
+        data.writeSessionBytes (bytes);
+
+        // Once from the file, once from the last-good copy after the file is gone.
+        for (const bool fileGone : { false, true })
+        {
+            if (fileGone)
+            {
+                ASSERT_TRUE (data.file (sessionFileName).deleteFile());
+            }
+
+            ASSERT_EQ (getLocalSessionIDCount(), 1);
+            EXPECT_EQ (std::string (getLocalSessionID (0).sessionKey), key);
+
+            auto* info = getLocalSessionInfo2 (key.c_str());
+            ASSERT_NE (info, nullptr);
+            EXPECT_EQ (std::string (info->currentImgId), grin);
+            ASSERT_EQ (info->imageCount, 2);
+            EXPECT_EQ (std::string (info->images[0].name), grin);
+            EXPECT_EQ (std::string (info->images[1].name), lone);
+            freeLocalSessionInfo2 (info);
+        }
+    }
+}
+
 TEST_F (SessionQueriesTest, EqIdsGoToFirstSessionOnly)
 {
     data.writeSessionJson (R"({"a": {"session_url": "redacted_0"}, "b": {}})");

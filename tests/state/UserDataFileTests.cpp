@@ -208,6 +208,42 @@ TEST_F (UserDataFileTest, JsonThatDoesNotParseLoadsAsNothingUnderItsKey)
     EXPECT_FALSE (loaded.hasProperty ("JSON_ProfileArray"));
 }
 
+TEST_F (UserDataFileTest, TextsStoredWithEncodedSurrogatesLoadRepaired)
+{
+    // As earlier runs stored names from the service: each half of an escaped pair its own encoded surrogate.
+    const auto storedGrin = juce::String::fromUTF8 ("Grin \xED\xA0\xBD\xED\xB8\x80");
+    const auto storedLone = juce::String::fromUTF8 ("\xED\xA0\x80 lone");
+    const std::string grin = "Grin \xF0\x9F\x98\x80", lone = "\xEF\xBF\xBD lone";
+
+    juce::ValueTree stored (appStateType);
+    stored.setProperty (K::CURR_HPEQ_ID, 3, nullptr);
+    stored.setProperty ("a text", storedGrin, nullptr);
+    // Empty binaries beside them: the repair must not have the framework compare one (memcmp of a null pointer).
+    stored.setProperty ("a list", juce::Array<juce::var> { 1, juce::Array<juce::var> { storedLone }, juce::MemoryBlock() },
+                        nullptr);
+    stored.setProperty ("a binary", juce::MemoryBlock(), nullptr);
+    stored.setProperty ("JSON_ProfileArray", R"([{"hrtf_id": "a1", "name": "Grin \ud83d\ude00"}, {"name": "\ud800 lone"}])",
+                        nullptr);
+    stored.appendChild (juce::ValueTree ("child").setProperty ("name", storedLone, nullptr), nullptr);
+    juce::MemoryOutputStream out;
+    stored.writeToStream (out);
+    auto block = out.getMemoryBlock();
+    ASSERT_TRUE (encryptData (makeUserDataKey (identity), block));
+    ASSERT_TRUE (file.create());
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+
+    const auto loaded = userData.load();
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_EQ (generationOf (loaded), 3);
+    EXPECT_EQ (loaded["a text"].toString().toStdString(), grin);
+    EXPECT_EQ (loaded["a list"][1][0].toString().toStdString(), lone);
+    EXPECT_TRUE (loaded["a list"][2].isBinaryData());
+    EXPECT_TRUE (loaded["a binary"].isBinaryData() && loaded["a binary"].getBinaryData()->isEmpty());
+    EXPECT_EQ (loaded[K::ProfileArray][0]["name"].toString().toStdString(), grin);
+    EXPECT_EQ (loaded[K::ProfileArray][1]["name"].toString().toStdString(), lone);
+    EXPECT_EQ (loaded.getChild (0)["name"].toString().toStdString(), lone);
+}
+
 TEST_F (UserDataFileTest, FailedWriteKeepsTheOldFileAndReportsFailure)
 {
     ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);

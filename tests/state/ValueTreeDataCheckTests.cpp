@@ -74,8 +74,11 @@ TEST (ValueTreeDataCheck, AcceptsWhatTheFrameworkWritesAndTrailingBytes)
     EXPECT_TRUE (canRead (bytes));
     EXPECT_TRUE (canRead (bytes + Bytes { 0xFF, 0x00, 0x13 }));
 
+    // Read back whole, but for the halves of the pair, which come back as the one character they encode.
+    auto expected = tree.createCopy();
+    expected.setProperty ("from JSON", juce::String::fromUTF8 ("Ohr \xF0\x9F\x98\x80"), nullptr);
     const auto read = UserDataFile::readPlaintext (juce::MemoryBlock (bytes.data(), bytes.size()));
-    EXPECT_TRUE (read.isEquivalentTo (tree));
+    EXPECT_TRUE (read.isEquivalentTo (expected));
 }
 
 TEST (ValueTreeDataCheck, EveryTruncationIsRefused)

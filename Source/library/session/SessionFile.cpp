@@ -136,7 +136,8 @@ juce::var getLastGoodSessionData()
         json = lastGood().json;
     }
 
-    return json.empty() ? juce::var() : juce::JSON::fromString (juce::String::fromUTF8 (json.data(), (int) json.size()));
+    // Read as the file is: the framework's own reader would split each character beyond U+FFFF in two.
+    return json.empty() ? juce::var() : parseOutsideJson (json, JsonRoot::anyValue);
 }
 
 void clearLastGoodSessionData()

@@ -5,6 +5,7 @@
 #include "library/requests/LibraryRequests.h"
 #include "library/session/SessionFile.h"
 #include "library/store/HrtfFileStore.h"
+#include "library/sync/PullTurn.h"
 #include "service/Downloads.h"
 #include "service/HttpStream.h"
 #include "service/ServiceTimeouts.h"
@@ -22,7 +23,6 @@ constexpr int downloadAttempts = 5;
 constexpr int fallbackAttempts = 5;
 constexpr std::chrono::milliseconds cancelPollInterval { 100 };
 
-std::atomic<bool> pullInProgress { false };
 std::atomic<bool> stoppingAllSyncs { false };
 
 // Never destroyed: a synchronisation may still run on a worker while the process ends.
@@ -37,20 +37,6 @@ StatusCheckTimes& getStatusCheckTimes()
     static auto* const kept = new StatusCheckTimes();
     return *kept;
 }
-
-/** Holds the process's one pull and gives it back on every way out, exceptions included. */
-class PullMark
-{
-public:
-    PullMark() { bool expected = false; held = pullInProgress.compare_exchange_strong (expected, true); }
-    ~PullMark() { if (held) pullInProgress.store (false); }
-    PullMark (const PullMark&) = delete;
-    PullMark& operator= (const PullMark&) = delete;
-    bool isHeld() const noexcept { return held; }
-
-private:
-    bool held = false;
-};
 
 std::int64_t getTimeSeconds()
 {
@@ -232,10 +218,66 @@ private:
         const bool valid = file.has_value() && fileHasSignature (*file, hrtfFileHeader);
 
         if ((args.force && updateAvailable) || hrtfIdEmpty || ! exists || ! valid)
-            if (const PullMark mark; mark.isHeld() && ! runPull (hrtfIdEmpty, ! exists, ! valid))
-                return;
+        {
+            // Given back before the hand-over, on every way out of the pull, exceptions included.
+            PullTurn turn;
+
+            if (turn.isHeld())
+            {
+                const bool stored = runPull (hrtfIdEmpty, ! exists, ! valid);
+                turn.finish (stored ? SyncResultOk : result.code);
+
+                if (! stored)
+                    return;
+            }
+            else
+            {
+                reportStage (SyncStagePull);
+                const auto pullCode = turn.waitForRunningPull (cancelCheck());
+
+                // Cancelled while it waited, the call ends as one cancelled in its own pull request would.
+                if (! pullCode.has_value())
+                {
+                    fail (SyncResultNoResponse);
+                    return;
+                }
+
+                if (! takeWhatThePullStored (*pullCode))
+                    return;
+            }
+        }
 
         handOver();
+    }
+
+    // Another call of this process pulled while this one waited: the ids it stored for this session name the
+    // profile this call hands over. True when that profile's file is usable; otherwise the call fails with
+    // the pull's own code (which the pull has written to the error file) or, when it has none, LoadFailed.
+    bool takeWhatThePullStored (int pullCode)
+    {
+        const auto stored = loadSessionFile (getProgramDataFilePath (sessionFileName));
+
+        if (const auto* storedSession = getSession (stored, key))
+        {
+            const auto storedHrtfId = getSessionHrtfId (storedSession);
+
+            if (storedHrtfId.isNotEmpty() && storedHrtfId != hrtfId)
+            {
+                profileChanged = true;
+                takeIds (getSessionString (storedSession, sessionKeys::currentTessaryId), storedHrtfId,
+                         getSessionString (storedSession, sessionKeys::currentImgId));
+            }
+        }
+
+        if (const auto file = getHrtfFilePath (hrtfId); file.has_value() && fileHasSignature (*file, hrtfFileHeader))
+            return true;
+
+        if (pullCode > SyncResultOk)
+            result.code = pullCode;
+        else
+            fail (SyncResultLoadFailed);
+
+        return false;
     }
 
     void callEqCallback (EqIdCallback callback, const juce::Identifier& name)

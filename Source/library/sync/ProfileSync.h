@@ -30,7 +30,8 @@ struct SyncArguments
 
 /** Runs one synchronisation on the calling thread (blocking, possibly for minutes). A set cancel flag ends it
     within about 100 ms wherever it is: a request then counts as unanswered, a download as incomplete. Never
-    throws: a failure inside (memory, threads, files) ends the call with the code of the step it happened in. */
+    throws: a failure inside (memory, threads, files) ends the call with the code of the step it happened in.
+    A call that needs a pull while another call of the process pulls waits for that pull (PullTurn). */
 SessionResult runProfileSync (const SyncArguments& arguments);
 
 /** Makes every running and later synchronisation of this process behave as cancelled; the process is ending. */

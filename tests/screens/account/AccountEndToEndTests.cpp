@@ -399,6 +399,21 @@ TEST_F (AccountApplication, HeadsetAndPresetChoicesReachTheSessionFile)
     EXPECT_EQ ((int) savedUserData()[AppStateKeys::CURR_PRESET_EQ_ID], 2);
 }
 
+TEST_F (AccountApplication, AProfileNamedWithACharacterBeyondTheBasicPlaneShowsItOnce)
+{
+    // The service sends the name's U+1F3A7 as the escape pair "\ud83c\udfa7"; no face of the edition has
+    // it, so the selector shows one fallback glyph before "Phones" (see the screenshot).
+    const auto name = std::string ("\xF0\x9F\x8E\xA7 Phones");
+    service->set (LocalService::object ({ { "profiles", juce::Array<juce::var> { juce::String::fromUTF8 (name.c_str()) } } }));
+    startOnTheAccountScreen();
+    screenshot ("profile-name-beyond-the-basic-plane");
+
+    quit();
+    const auto profiles = savedUserData()[AppStateKeys::ProfileArray];
+    ASSERT_EQ (profiles.size(), 1);
+    EXPECT_EQ (profiles[0]["name"].toString().toStdString(), name);
+}
+
 TEST_F (AccountApplication, RefusedProfileChangeKeepsThePreviousProfileAndShowsTheError)
 {
     service->phoneFinishedOnboarding ("Second");

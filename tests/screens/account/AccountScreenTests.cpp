@@ -1,6 +1,7 @@
 // The account screen as a whole: where its children sit with and without profiles, its styles, the roads its
 // selectors start, and screenshots for review.
 #include "AccountScreenSupport.h"
+#include "DrawnTextCheck.h"
 
 #include "core/AppInfo.h"
 #include "screens/account/AccountLinks.h"
@@ -72,6 +73,36 @@ TEST_F (AccountScreen, WithProfilesTheColumnStacksEveryRow)
     EXPECT_TRUE (screen->currentProfileSelector.isVisible());
     EXPECT_EQ (screen->retakeButton.getButtonText(), toUpperCaseWithAccents (getLocalisedText ("new_profile_txt")));
     EXPECT_EQ (&screen->retakeButton.getLookAndFeel(), &ZORVATertiaryButtonLNF::getInstance (appState));
+}
+
+TEST_F (AccountScreen, AProfileNameBeyondTheBasicPlaneDrawsOneGlyphForEachCharacter)
+{
+    // No face of the edition has U+1F3A7: it is drawn once, with the glyph for what it lacks of the language's
+    // first face (Lato, or M PLUS 1 in Japanese).
+    const auto name = juce::String::fromUTF8 ("\xF0\x9F\x8E\xA7 Phones");
+
+    for (const auto language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german,
+                                 LanguageId::french })
+    {
+        SCOPED_TRACE (language);
+        setLanguage (language);
+        makeScreenWithProfiles (1);
+        auto profiles = makeProfiles (1);
+        profiles[0].getDynamicObject()->setProperty ("name", name);
+        writeFromWorker (ProfileArray, profiles);
+        ASSERT_EQ (screen->currentProfileSelector.getText(), name);
+
+        const auto drawn = checkDrawnText (screen->currentProfileSelector, name, screen->getLocalBounds());
+        EXPECT_TRUE (drawn.fault.isEmpty()) << drawn.fault;
+        ASSERT_EQ (drawn.glyphs.size(), 7u) << "one glyph for each character but the space";
+        EXPECT_EQ (characterOf (drawn.glyphs[0]), (juce::juce_wchar) 0x1F3A7);
+        EXPECT_FALSE (drawn.glyphs[0].ink.isEmpty()) << "the fallback glyph shows";
+        EXPECT_LT (drawn.glyphs[0].ink.getRight(), drawn.glyphs[1].ink.getX()) << "before the name's first letter";
+        saveSnapshot (*screen, "account-name-beyond-the-basic-plane-" + juce::String (language));
+
+        screen->setVisible (false);
+        screen = nullptr;
+    }
 }
 
 TEST_F (AccountScreen, WithoutProfilesTheNewProfileButtonStandsAlone)

@@ -1,0 +1,155 @@
+// Two profile loads of one process that overlap while one of them pulls, held at a known point by the local
+// service: the other waits for that pull and reports what it brought.
+#include "SyncFixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace tessary::test
+{
+namespace
+{
+constexpr auto eventWait = std::chrono::seconds (60);
+
+/** Asks `happened` every 5 ms until it holds or `eventWait` has passed; whether it held. */
+template <typename Condition>
+bool waitFor (Condition happened)
+{
+    const auto end = std::chrono::steady_clock::now() + eventWait;
+    while (! happened())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
+/** One load on a thread of its own, with its own callbacks, stage and result. */
+class Load
+{
+public:
+    Load()
+        : thread ([this]
+          {
+              result = getKavrelData (nullptr, "en", false, SyncRecorder::onHrtf, SyncRecorder::onHpeq,
+                                      SyncRecorder::onPresetEq, &recorder, &stage, nullptr, nullptr, &cancel);
+              finished.store (true);
+          })
+    {
+    }
+
+    ~Load() { join(); }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int currentStage() { return std::atomic_ref<int> (stage).load(); }
+    bool hasFinished() const { return finished.load(); }
+    void requestCancel() { std::atomic_ref<bool> (cancel).store (true); }
+
+    SyncRecorder recorder;
+    SessionResult result {};
+
+private:
+    int stage = SyncStageStarted;
+    bool cancel = false;
+    std::atomic<bool> finished { false };
+    std::thread thread;
+};
+
+class OverlappingLoadTest : public SyncFixture
+{
+protected:
+    // The held pull must not end by the client's own time-out, however slowly the second load gets going.
+    OverlappingLoadTest() { setRequestTimeoutMs (120000); }
+
+    ~OverlappingLoadTest() override
+    {
+        service.release();
+        first.reset();
+        second.reset();
+    }
+
+    /** Starts a first load whose pull the service holds, and a second one once the first is waiting for the
+        pull's reply; returns when the second has reached its pull stage or ended. The pull goes on only once
+        the test calls release(). */
+    void startTwoLoadsAroundAHeldPull()
+    {
+        ASSERT_EQ (sync().code, SyncResultOnboardingStarted);
+        saveCurrHpeqId (3);
+        service.fail ({ { "endpoint", "pull-client/v1.1" }, { "mode", "hold" }, { "hold_ms", 60000 }, { "times", 1 } });
+
+        first = std::make_unique<Load>();
+        ASSERT_TRUE (waitFor ([&] { return service.requestsTo ("pull-client/v1.1").size() == 1; }));
+
+        second = std::make_unique<Load>();
+        ASSERT_TRUE (waitFor ([&] { return second->currentStage() == SyncStagePull || second->hasFinished(); }));
+    }
+
+    void finishBoth()
+    {
+        service.release();
+        first->join();
+        second->join();
+    }
+
+    std::unique_ptr<Load> first, second;
+};
+
+TEST_F (OverlappingLoadTest, BothReportSuccessWhenThePullTheyShareBringsAProfile)
+{
+    ASSERT_NO_FATAL_FAILURE (startTwoLoadsAroundAHeldPull());
+    finishBoth();
+
+    for (auto* load : { first.get(), second.get() })
+    {
+        SCOPED_TRACE (load == first.get() ? "first" : "second");
+        EXPECT_EQ (load->result.code, SyncResultOk);
+        EXPECT_EQ (load->recorder.hpeqIds, std::vector<size_t> { 3 });
+        ASSERT_EQ (load->recorder.hrtfContents.size(), 1u);
+        EXPECT_GT (load->recorder.hrtfContents[0].getSize(), 8u);
+    }
+
+    EXPECT_EQ (first->recorder.hrtfContents[0], second->recorder.hrtfContents[0]);
+    EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 1);
+    EXPECT_EQ (errorLog(), "<none>");
+}
+
+TEST_F (OverlappingLoadTest, BothReportTheFailureWhenThePullTheyShareBringsNothing)
+{
+    // The pull's answer is fine, but its file cannot be fetched, by the download or by the fallback.
+    service.fail ({ { "endpoint", "files/hrtf" }, { "mode", "codes" }, { "http_status", 500 } });
+    ASSERT_NO_FATAL_FAILURE (startTwoLoadsAroundAHeldPull());
+    finishBoth();
+
+    EXPECT_EQ (first->result.code, SyncResultDownloadFailed);
+    EXPECT_EQ (second->result.code, SyncResultDownloadFailed);
+    EXPECT_TRUE (first->recorder.hrtfPaths.empty());
+    EXPECT_TRUE (second->recorder.hrtfPaths.empty());
+    // The pull's own record of what it received stays.
+    EXPECT_TRUE (errorLog().startsWith ("7 ")) << errorLog();
+    EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 1);
+}
+
+TEST_F (OverlappingLoadTest, AWaitingLoadThatIsCancelledEndsAsAnUnansweredRequestWhileThePullGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE (startTwoLoadsAroundAHeldPull());
+    second->requestCancel();
+    second->join();
+
+    // The pull is still held: only the cancel can have ended the wait.
+    EXPECT_FALSE (first->hasFinished());
+    EXPECT_EQ (second->result.code, SyncResultNoResponse);
+    EXPECT_TRUE (second->recorder.hrtfPaths.empty());
+
+    finishBoth();
+    EXPECT_EQ (first->result.code, SyncResultOk);
+    EXPECT_EQ (first->recorder.hrtfPaths.size(), 1u);
+    EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 1);
+}
+} // namespace
+} // namespace tessary::test
