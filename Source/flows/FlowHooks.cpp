@@ -16,6 +16,7 @@ struct Hooks
     std::function<void()> cleanupRequest;
     std::condition_variable workersDone;
     int runningWorkers = 0;
+    std::uint64_t startedWorkers = 0;
 };
 
 Hooks& getHooks()
@@ -50,6 +51,7 @@ void startDetachedFlowWorker (std::function<void()> body)
     {
         const std::scoped_lock guard (hooks.lock);
         ++hooks.runningWorkers;
+        ++hooks.startedWorkers;
     }
 
     std::thread ([&hooks, work = std::move (body)]() mutable {
@@ -59,6 +61,13 @@ void startDetachedFlowWorker (std::function<void()> body)
         --hooks.runningWorkers;
         hooks.workersDone.notify_all();
     }).detach();
+}
+
+std::uint64_t countStartedFlowWorkers()
+{
+    auto& hooks = getHooks();
+    const std::scoped_lock guard (hooks.lock);
+    return hooks.startedWorkers;
 }
 
 bool waitForFlowWorkers (int timeoutMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace tessary
@@ -21,6 +22,10 @@ void requestTempFileCleanup();
     refreshFromStatusCheck) has returned, at most `timeoutMs` milliseconds (negative: no limit). True when none
     runs any more. Shutdown calls it before `appState` and its listeners go. */
 bool waitForFlowWorkers (int timeoutMs);
+
+/** How many detached workers the flows have started so far: two readings tell whether anything started one in
+    between. */
+std::uint64_t countStartedFlowWorkers();
 
 /** Runs `body` on a detached thread that waitForFlowWorkers waits for. */
 void startDetachedFlowWorker (std::function<void()> body);

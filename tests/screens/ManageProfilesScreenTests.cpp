@@ -63,11 +63,7 @@ protected:
     }
 
     /** Lets posted calls run (those of the selector included) and the workers end. */
-    void settle()
-    {
-        waitForFlowWorkers (30000);
-        dispatchUntil ([] { return false; }, 150);
-    }
+    static void settle() { settleScreen (150); }
 
     juce::StringArray selectorItems() const
     {

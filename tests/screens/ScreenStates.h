@@ -107,11 +107,7 @@ protected:
     }
 
     /** Runs what posted calls and workers still have to do. */
-    static void settle (int ms = 80)
-    {
-        waitForFlowWorkers (30000);
-        dispatchUntil ([] { return false; }, ms);
-    }
+    static void settle (int ms = 80) { settleScreen (ms); }
 
     void writeFromWorker (const juce::Identifier& key, const juce::var& value)
     {

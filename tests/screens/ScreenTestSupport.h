@@ -4,6 +4,7 @@
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
+#include "flows/FlowHooks.h"
 #include "localisation/Localisation.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,30 @@ private:
     std::filesystem::path log = folder.path() / "opened.txt";
     ScopedEnvironment path { "PATH", folder.path().string() + ":" + std::getenv ("PATH") };
 };
+
+/** Runs the calls posted on this thread so far (and what they post on the way, while they run). */
+inline void runPostedCalls()
+{
+    auto ran = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    dispatchUntil ([ran] { return *ran; }, 30000);
+}
+
+/** Runs the message loop for at least `ms` (the screens' short timers), then until the flows' workers and the
+    calls they post have all ended: a posted call may start a worker, and a worker posts its result as it ends,
+    so neither alone says that a screen has settled. */
+inline void settleScreen (int ms)
+{
+    dispatchUntil ([] { return false; }, ms);
+    for (;;)
+    {
+        waitForFlowWorkers (30000);
+        const auto started = countStartedFlowWorkers();
+        runPostedCalls();
+        if (countStartedFlowWorkers() == started)
+            return;
+    }
+}
 
 /** `value` written to `key` of `tree` as the application writes it: under the state lock. */
 inline void writeState (juce::ValueTree tree, const juce::Identifier& key, const juce::var& value)
