@@ -27,6 +27,7 @@
 #include <optional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
@@ -478,21 +479,24 @@ protected:
     }
 
     /** Moves the pointer to the point of `window` that lies `across` its width and `down` its height, and waits
-        until it is over `window` itself (not over a window that covers it). The point is found again at each
-        try: a host may move its icons while it lays out its panel. */
+        until it is over `window` itself (not over a window that covers it) and the window has stayed where it
+        was at the try before. The point is found again at each try: a host may move its icons while it lays out
+        its panel (a restarted one, in several passes), and a click made meanwhile lands on the bare panel. */
     void pointAt (unsigned long window, double across = 0.5, double down = 0.5)
     {
         const auto id = std::to_string (window);
         std::string under;
+        std::pair<int, int> previous { -1, -1 };
 
         ASSERT_TRUE (eventually ([&]
         {
             const auto state = inspector.stateOf (window);
             const auto [x, y] = inspector.screenPositionOf (window);
+            const auto before = std::exchange (previous, std::pair { x, y });
             pointer = { x + int (state.width * across), y + int (state.height * down) };
             runToEnd ("xdotool", { "mousemove", std::to_string (pointer.first), std::to_string (pointer.second) });
             under = windowUnderPointer (display->getName());
-            return under == id;
+            return under == id && before == previous;
         }, 10s)) << "the pointer does not reach the window " << id << " at " << pointer.first << ", " << pointer.second
                  << ": it is over " << (under.empty() ? std::string ("the root window") : under);
     }
