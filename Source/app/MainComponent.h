@@ -14,7 +14,7 @@ class MainComponent : public juce::Component, public juce::ValueTree::Listener
 public:
     /** The number of the skin this build uses (the edition's skin). */
     static constexpr int skinNumber = 2;
-    static constexpr int tooltipDelayMs = 700;
+    static constexpr int tooltipDelayMs = TrayTooltip::delayMs;
     static constexpr int initialSize = 100;
     /** A view id that names no screen: the one passed on while the window is hidden. */
     static constexpr int noView = 0;

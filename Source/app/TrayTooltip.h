@@ -12,7 +12,7 @@ namespace tessary
 class TrayTooltip : public juce::Component, private juce::Timer
 {
 public:
-    /** As long as the window's own tooltips wait. */
+    /** How long the pointer rests before a tip shows, on the icon and in the window alike. */
     static constexpr int delayMs = 700;
 
     explicit TrayTooltip (const juce::String& text);

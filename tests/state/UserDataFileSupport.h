@@ -46,6 +46,22 @@ protected:
         return block;
     }
 
+    /** Writes `plaintext` into the file, sealed with the file's key, as a save would have left it. */
+    void storeSealed (juce::MemoryBlock plaintext)
+    {
+        ASSERT_TRUE (encryptData (makeUserDataKey (identity), plaintext));
+        ASSERT_TRUE (file.create());
+        ASSERT_TRUE (file.replaceWithData (plaintext.getData(), plaintext.getSize()));
+    }
+
+    /** Writes `tree` into the file as it stands, without the saver's JSON conversion. */
+    void storeSealed (const juce::ValueTree& tree)
+    {
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        storeSealed (out.getMemoryBlock());
+    }
+
     /** The tree exactly as the file stores it, without the loader's JSON conversion. */
     static juce::ValueTree readStoredTree (const juce::File& f)
     {

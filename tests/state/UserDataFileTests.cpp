@@ -193,12 +193,7 @@ TEST_F (UserDataFileTest, JsonThatDoesNotParseLoadsAsNothingUnderItsKey)
     juce::ValueTree stored (appStateType);
     stored.setProperty (K::CURR_HPEQ_ID, 3, nullptr);
     stored.setProperty ("JSON_ProfileArray", "[ { broken", nullptr);
-    juce::MemoryOutputStream out;
-    stored.writeToStream (out);
-    auto block = out.getMemoryBlock();
-    ASSERT_TRUE (encryptData (makeUserDataKey (identity), block));
-    ASSERT_TRUE (file.create());
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+    ASSERT_NO_FATAL_FAILURE (storeSealed (stored));
 
     const auto loaded = userData.load();
     ASSERT_TRUE (loaded.isValid());
@@ -225,12 +220,7 @@ TEST_F (UserDataFileTest, TextsStoredWithEncodedSurrogatesLoadRepaired)
     stored.setProperty ("JSON_ProfileArray", R"([{"hrtf_id": "a1", "name": "Grin \ud83d\ude00"}, {"name": "\ud800 lone"}])",
                         nullptr);
     stored.appendChild (juce::ValueTree ("child").setProperty ("name", storedLone, nullptr), nullptr);
-    juce::MemoryOutputStream out;
-    stored.writeToStream (out);
-    auto block = out.getMemoryBlock();
-    ASSERT_TRUE (encryptData (makeUserDataKey (identity), block));
-    ASSERT_TRUE (file.create());
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+    ASSERT_NO_FATAL_FAILURE (storeSealed (stored));
 
     const auto loaded = userData.load();
     ASSERT_TRUE (loaded.isValid());
@@ -318,17 +308,15 @@ TEST_F (UserDataFileTest, SealedPlaintextDeclaringHugeCountsLoadsAsDefaults)
     const std::uint8_t plaintext[] { 'r', 'o', 'o', 't', 0, 4, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0, 4, 0xF0, 0xFF, 0xFF,
                                      0x7F, 7, 4, 0xFF, 0xFF, 0xFF, 0x7F, 'b', 0, 4, 0xFF, 0xFF, 0xFF, 0x7F, 8 };
     static_assert (sizeof (plaintext) == 31);
-    juce::MemoryBlock block (plaintext, sizeof (plaintext));
-    ASSERT_TRUE (encryptData (makeUserDataKey (identity), block));
-    ASSERT_TRUE (file.create());
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+    ASSERT_NO_FATAL_FAILURE (storeSealed (juce::MemoryBlock (plaintext, sizeof (plaintext))));
+    const auto sealed = bytesOf (file);
 
     EXPECT_FALSE (userData.load().isValid());
 
     // The next save replaces it, keeping the unusable file as the backup.
     ASSERT_EQ (userData.save (makeGrownState (4)), SaveResult::written);
     EXPECT_EQ (generationOf (userData.load()), 4);
-    EXPECT_EQ (bytesOf (backup), block);
+    EXPECT_EQ (bytesOf (backup), sealed);
 }
 
 TEST_F (UserDataFileTest, FileLargerThanAnyStateLoadsAsNothingUnread)

@@ -21,7 +21,6 @@ namespace
 {
 constexpr int downloadAttempts = 5;
 constexpr int fallbackAttempts = 5;
-constexpr std::chrono::milliseconds cancelPollInterval { 100 };
 
 std::atomic<bool> stoppingAllSyncs { false };
 

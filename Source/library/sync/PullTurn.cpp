@@ -8,8 +8,6 @@ namespace tessary::library
 {
 namespace
 {
-constexpr std::chrono::milliseconds cancelPollInterval { 100 };
-
 // Never destroyed: a synchronisation may still run on a worker while the process ends.
 struct PullState
 {

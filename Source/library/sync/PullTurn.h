@@ -3,12 +3,17 @@
 
 #include "library/include/KavrelSpatial.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace tessary::library
 {
+/** How often a synchronisation asks whether it is cancelled wherever it waits: for a pull, between download
+    attempts. */
+inline constexpr std::chrono::milliseconds cancelPollInterval { 100 };
+
 /** One synchronisation's turn at the process's pull. Of overlapping calls that each need a new HRTF file,
     exactly one pulls; the others wait for that pull to end and then take what it stored, rather than handing
     over a file that is not there yet.
