@@ -8,7 +8,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace tessary;
 using tessary::test::ScopedEnvironment;
@@ -22,6 +27,36 @@ bool waitFor (const std::atomic<int>& counter, int value)
     while (counter < value && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     return counter >= value;
+}
+
+std::set<std::string> threadsOfThisProcess()
+{
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+        ids.insert (entry.path().filename().string());
+    return ids;
+}
+
+std::string readThreadFile (const std::string& id, const char* name)
+{
+    std::ifstream file ("/proc/self/task/" + id + "/" + name);
+    return { std::istreambuf_iterator<char> (file), {} };
+}
+
+// The scheduler's state letter of a thread ('S' while it sleeps in a wait), from the field after its name.
+char threadState (const std::string& id)
+{
+    const auto stat = readThreadFile (id, "stat");
+    const auto nameEnd = stat.rfind (')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? '?' : stat[nameEnd + 2];
+}
+
+// How often the thread has gone to sleep of its own accord: every wake-up ends in one more.
+long long timesAsleep (const std::string& id)
+{
+    const auto status = readThreadFile (id, "status");
+    const auto field = status.find ("voluntary_ctxt_switches:");
+    return field == std::string::npos ? -1 : std::stoll (status.substr (field + 24));
 }
 } // namespace
 
@@ -110,4 +145,34 @@ TEST (InstanceChannel, LeavesAChannelFileOfAnotherInstanceInPlace)
         ASSERT_TRUE (channelFile.replaceWithText ("1234 newer-instance"));
     }
     EXPECT_EQ (channelFile.loadFileAsString(), "1234 newer-instance");
+}
+
+TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    const auto before = threadsOfThisProcess();
+
+    InstanceChannel channel (channelFile, [] {});
+    ASSERT_TRUE (channel.isListening());
+
+    std::vector<std::string> started;
+    for (const auto& id : threadsOfThisProcess())
+        if (before.count (id) == 0)
+            started.push_back (id);
+    ASSERT_EQ (started.size(), 1u) << "the channel serves on one thread of its own";
+    const auto& thread = started.front();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (threadState (thread) != 'S' && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (threadState (thread), 'S') << "the thread waits for a launch";
+
+    // An application hidden in the tray keeps this thread for hours: any wake-up while nothing comes is a
+    // cost paid the whole time.
+    const auto asleepAtFirst = timesAsleep (thread);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_EQ (timesAsleep (thread), asleepAtFirst) << "the thread woke up while no launch came";
+
+    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000)) << "and still answers a launch";
 }

@@ -90,7 +90,7 @@ bool SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, in
 InstanceChannel::InstanceChannel (juce::File file, Handler handler)
     : channelFile (std::move (file)), token (makeToken()), onShowRequest (std::move (handler))
 {
-    if (token.isEmpty() || ! listener.createListener (0, loopbackAddress))
+    if (token.isEmpty() || ! wait.isValid() || ! listener.createListener (0, loopbackAddress))
         return;
 
     channelText = juce::String (listener.getBoundPort()) + " " + token;
@@ -107,7 +107,7 @@ InstanceChannel::InstanceChannel (juce::File file, Handler handler)
 
 InstanceChannel::~InstanceChannel()
 {
-    stopping = true;
+    wait.stop();
 
     if (thread.joinable())
         thread.join();
@@ -120,15 +120,11 @@ InstanceChannel::~InstanceChannel()
 
 void InstanceChannel::run()
 {
-    while (! stopping)
-    {
-        // Polling keeps the thread stoppable without relying on how a closed listener wakes accept().
-        if (listener.waitUntilReady (true, pollIntervalMs) != 1)
-            continue;
-
+    // The thread sleeps until a launch connects or the channel goes: it runs for the application's whole
+    // life, hidden in the tray too, where a poll on a timeout would cost wake-ups while nothing happens.
+    while (wait.waitUntilReadable (listener.getRawSocketHandle()))
         if (std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() })
             serve (*client);
-    }
 }
 
 void InstanceChannel::serve (juce::StreamingSocket& client)

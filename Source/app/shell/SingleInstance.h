@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/StoppableWait.h"
+
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -70,7 +71,7 @@ private:
     juce::String channelText, token;
     Handler onShowRequest;
     juce::StreamingSocket listener;
-    std::atomic<bool> stopping { false };
+    platform::StoppableWait wait;
     bool listening = false;
     std::thread thread;
 
