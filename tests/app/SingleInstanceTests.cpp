@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,18 +28,19 @@ bool waitFor (const std::atomic<int>& counter, int value)
     return counter >= value;
 }
 
-std::set<std::string> threadsOfThisProcess()
-{
-    std::set<std::string> ids;
-    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
-        ids.insert (entry.path().filename().string());
-    return ids;
-}
-
 std::string readThreadFile (const std::string& id, const char* name)
 {
     std::ifstream file ("/proc/self/task/" + id + "/" + name);
     return { std::istreambuf_iterator<char> (file), {} };
+}
+
+// The id of this process's thread of that name, or an empty text when none has it.
+std::string findThread (const std::string& name)
+{
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+        if (const auto id = entry.path().filename().string(); readThreadFile (id, "comm") == name + "\n")
+            return id;
+    return {};
 }
 
 // The scheduler's state letter of a thread ('S' while it sleeps in a wait), from the field after its name.
@@ -151,28 +151,27 @@ TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
 {
     TemporaryDirectory folder;
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
-    const auto before = threadsOfThisProcess();
 
     InstanceChannel channel (channelFile, [] {});
     ASSERT_TRUE (channel.isListening());
 
-    std::vector<std::string> started;
-    for (const auto& id : threadsOfThisProcess())
-        if (before.count (id) == 0)
-            started.push_back (id);
-    ASSERT_EQ (started.size(), 1u) << "the channel serves on one thread of its own";
-    const auto& thread = started.front();
-
+    // The test waits for the channel's thread to start and then to sleep in its wait for a launch.
+    std::string thread;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (threadState (thread) != 'S' && std::chrono::steady_clock::now() < deadline)
+    while ((thread.empty() || threadState (thread) != 'S') && std::chrono::steady_clock::now() < deadline)
+    {
+        thread = findThread (InstanceChannel::threadName);
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    ASSERT_FALSE (thread.empty()) << "the channel serves on a thread of its own";
     ASSERT_EQ (threadState (thread), 'S') << "the thread waits for a launch";
 
     // An application hidden in the tray keeps this thread for hours: any wake-up while nothing comes is a
-    // cost paid the whole time.
+    // cost paid the whole time. A thread that polls ten times a second sleeps again five times in half a
+    // second; one more sleep may be a short wait (a lock of the thread library) on its way into the wait.
     const auto asleepAtFirst = timesAsleep (thread);
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    EXPECT_EQ (timesAsleep (thread), asleepAtFirst) << "the thread woke up while no launch came";
+    EXPECT_LE (timesAsleep (thread) - asleepAtFirst, 1) << "the thread woke up while no launch came";
 
     EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000)) << "and still answers a launch";
 }

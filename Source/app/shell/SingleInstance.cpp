@@ -120,6 +120,8 @@ InstanceChannel::~InstanceChannel()
 
 void InstanceChannel::run()
 {
+    juce::Thread::setCurrentThreadName (threadName);
+
     // The thread sleeps until a launch connects or the channel goes: it runs for the application's whole
     // life, hidden in the tray too, where a poll on a timeout would cost wake-ups while nothing happens.
     while (wait.waitUntilReadable (listener.getRawSocketHandle()))

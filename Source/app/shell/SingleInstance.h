@@ -63,6 +63,9 @@ public:
     /** False when no loopback port or channel file could be had; second launches then just end. */
     bool isListening() const noexcept { return listening; }
 
+    /** The listening thread's name, as debuggers and process lists show it. */
+    static constexpr const char* threadName = "InstanceChannel";
+
     static constexpr const char* showRequest = "show";
     static constexpr const char* acknowledgement = "ok";
 
