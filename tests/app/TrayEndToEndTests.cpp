@@ -194,6 +194,33 @@ std::vector<std::uint32_t> coloursAround (const WindowInspector::ScreenArea& are
     return colours.empty() ? std::vector<std::uint32_t> { 0xff000000u } : colours;
 }
 
+/** Stops every process group of a host for its lifetime, and lets them go on after. */
+class HostHeldStill
+{
+public:
+    explicit HostHeldStill (const std::vector<std::unique_ptr<ChildProcess>>& programs)
+    {
+        for (const auto& program : programs)
+            groups.push_back ("-" + std::to_string (program->getProcessId()));
+
+        signal ("-STOP");
+    }
+
+    ~HostHeldStill() { signal ("-CONT"); }
+
+    HostHeldStill (const HostHeldStill&) = delete;
+    HostHeldStill& operator= (const HostHeldStill&) = delete;
+
+private:
+    std::vector<std::string> groups;
+
+    void signal (const std::string& which) const
+    {
+        for (const auto& group : groups)
+            runToEnd ("kill", { which, "--", group });
+    }
+};
+
 /** A session on a display of the test's own: the host's programs, the local service, the application. */
 class TraySession : public ::testing::Test
 {
@@ -501,9 +528,14 @@ protected:
                  << ": it is over " << (under.empty() ? std::string ("the root window") : under);
     }
 
-    /** Clicks the middle of `window` with `button` as a user does. */
+    /** Clicks the middle of `window` with `button` as a user does, with the host's programs stopped from before
+        the pointer moves until the click is made. A host lays out its panel in passes, some made by helper
+        processes of its own that start late (a restarted Xfce panel moves its tray when its last plugin comes,
+        long after the icon is shown): a click that the host's layout overtakes between the pointer's arrival and
+        the button lands on the bare panel. Held still, the host cannot move the icon away. */
     void click (unsigned long window, int button = 1)
     {
+        const HostHeldStill heldStill (host);
         ASSERT_NO_FATAL_FAILURE (pointAt (window));
         ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
     }
