@@ -530,8 +530,8 @@ protected:
 
     /** Clicks the middle of `window` with `button` as a user does, with the host's programs stopped from before
         the pointer moves until the click is made. A host lays out its panel in passes, some made by helper
-        processes of its own that start late (a restarted Xfce panel moves its tray when its last plugin comes,
-        long after the icon is shown): a click that the host's layout overtakes between the pointer's arrival and
+        processes of its own that start late (a restarted Xfce panel moves its tray when a plugin that starts late
+        comes, after the icon is shown): a click that the host's layout overtakes between the pointer's arrival and
         the button lands on the bare panel. Held still, the host cannot move the icon away. */
     void click (unsigned long window, int button = 1)
     {
