@@ -422,21 +422,43 @@ TEST_F (AccountScreen, ManageProfilesAndHelpLinks)
     EXPECT_EQ ((int) read (ViewState), ViewId::manageProfiles);
 }
 
-TEST_F (AccountScreen, HelpSupportAddressEndsWithTheEmptyUserAndTheHrtfId)
+TEST_F (AccountScreen, HelpSupportAddressPercentEncodesEveryValue)
 {
-    writeState (appState, OnboardSessionID, "S-7");
     struct Case
     {
-        juce::String hrtfId, ending;
+        const char* name;
+        juce::String value, encoded;
     };
-    for (const auto& c : { Case { "H-3", "&user_id= &hrtf_id=H-3" }, Case { "", "&user_id= &hrtf_id=" } })
+    const Case cases[] = {
+        { "plain", "H-3", "H-3" },
+        { "unreserved marks", "a-b.c_d~e", "a-b.c_d~e" },
+        { "empty", "", "" },
+        { "space", "a b", "a%20b" },
+        { "ampersand", "a&user_id=x", "a%26user_id%3Dx" },
+        { "equals", "=", "%3D" },
+        { "hash", "#top", "%23top" },
+        { "plus", "1+1", "1%2B1" },
+        { "percent", "100%25", "100%2525" },
+        { "slash, question mark, brackets", "/?()", "%2F%3F%28%29" },
+        { "two-byte UTF-8", juce::String (juce::CharPointer_UTF8 ("\xC3\xA9")), "%C3%A9" },
+        { "four-byte UTF-8", juce::String (juce::CharPointer_UTF8 ("\xF0\x9F\x8E\xA7")), "%F0%9F%8E%A7" },
+    };
+    const juce::String page (helpSupportPageAddress);
+
+    for (const auto& c : cases)
     {
-        writeState (appState, CurrentHRTFID, c.hrtfId);
-        const auto address = buildHelpSupportURL (appState, "2.3.0.7");
-        EXPECT_TRUE (address.startsWith (juce::String (helpSupportPageAddress) + "product_name=TessaryBVCppLibrary&product_version=2.3.0.7"));
-        EXPECT_TRUE (address.contains ("&client_name=northgale_desktop_app&onboard_session_id=S-7"));
-        EXPECT_TRUE (address.endsWith (c.ending)) << address;
+        SCOPED_TRACE (c.name);
+        writeState (appState, CurrentHRTFID, c.value);
+        writeState (appState, OnboardSessionID, c.value);
+        EXPECT_EQ (buildHelpSupportURL (appState, c.value),
+                   page + "product_name=TessaryBVCppLibrary&product_version=" + c.encoded
+                       + "&client_name=northgale_desktop_app&onboard_session_id=" + c.encoded + "&user_id=&hrtf_id="
+                       + c.encoded);
     }
+
+    writeState (appState, OnboardSessionID, -1);
+    writeState (appState, CurrentHRTFID, "H-3");
+    EXPECT_TRUE (buildHelpSupportURL (appState, "2.3.0.7").endsWith ("&onboard_session_id=-1&user_id=&hrtf_id=H-3"));
 }
 
 TEST_F (AccountScreen, InAppLinkTargetsMatchOnlyTheWholeLink)
