@@ -1,6 +1,7 @@
 // The account screen as a whole: where its children sit with and without profiles, its styles, the roads its
 // selectors start, and screenshots for review.
 #include "AccountScreenSupport.h"
+#include "BrowserStandIns.h"
 #include "DrawnTextCheck.h"
 
 #include "core/AppInfo.h"
@@ -420,6 +421,61 @@ TEST_F (AccountScreen, ManageProfilesAndHelpLinks)
     screen->manageProfilesButton.triggerClick();
     settle();
     EXPECT_EQ ((int) read (ViewState), ViewId::manageProfiles);
+}
+
+TEST_F (AccountScreen, HelpAndSupportSayWhenTheBrowserCannotOpenThem)
+{
+    makeScreenWithProfiles();
+    writeState (appState, OnboardSessionID, "S 7");
+    const juce::String help ("https://support.kavrel.example/help");
+    writeState (appState, HelpLink, help);
+    const auto support = buildHelpSupportURL (appState, applicationVersion);
+    auto& dialog = screen->linkFailureDialog;
+
+    const struct
+    {
+        const char* name;
+        juce::Button& button;
+        juce::String address;
+        std::optional<std::string> opener;
+        const char* reason; // none: nothing is shown
+    } cases[] {
+        { "help without an opener", screen->helpFAQButton, help, std::nullopt, "xdg-open could not be started" },
+        { "help, no browser configured", screen->helpFAQButton, help, "exit 3", "xdg-open exited with status 3" },
+        { "the browser opens help", screen->helpFAQButton, help, "exit 0", nullptr },
+        { "support without an opener", screen->helpSupportButton, support, std::nullopt, "xdg-open could not be started" },
+        { "support, no browser configured", screen->helpSupportButton, support, "exit 3", "xdg-open exited with status 3" },
+        { "the browser opens support", screen->helpSupportButton, support, "exit 0", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenerOnPath path (c.opener);
+        StandardErrorCapture standardError;
+        c.button.triggerClick();
+        waitForLinkOpening (*screen);
+
+        if (c.reason == nullptr)
+        {
+            EXPECT_FALSE (dialog.isVisible());
+            EXPECT_EQ (standardError.text(), "");
+            continue;
+        }
+
+        EXPECT_TRUE (dialog.isVisible());
+        EXPECT_EQ (screen->getChildren().getLast(), &dialog) << "in front of everything";
+        EXPECT_EQ (withoutLayoutBreaks (dialog.messageTextEditor), getLocalisedText ("browser_open_failed_txt"));
+        EXPECT_EQ (dialog.addressEditor.getText(), c.address);
+        EXPECT_TRUE (screen->getLocalBounds().contains (dialog.getBounds()));
+        EXPECT_GE (dialog.getHeight(), dialog.getNeededHeight());
+        EXPECT_EQ (standardError.text(), "Could not open " + c.address.toStdString() + " in the browser: " + c.reason + "\n");
+    }
+
+    dialog.setVisible (true);
+    dialog.closeButton.triggerClick();
+    runPostedCalls();
+    EXPECT_FALSE (dialog.isVisible());
 }
 
 TEST_F (AccountScreen, HelpSupportAddressPercentEncodesEveryValue)
