@@ -26,6 +26,93 @@ void skipQuoted (std::string_view text, std::size_t& i) noexcept
     }
 }
 
+constexpr std::size_t unicodeEscapeLength = 6; // a backslash, "u" and four hex digits
+constexpr juce::juce_wchar replacementCharacter = 0xFFFD;
+
+/** The code unit of the unicode escape at `i`, as the framework reads one: a backslash, a lower-case "u" and
+    four hex digits of either case. Nothing when no such escape starts there. */
+std::optional<juce::juce_wchar> readUnicodeEscape (std::string_view text, std::size_t i) noexcept
+{
+    if (i + unicodeEscapeLength > text.size() || text[i] != '\\' || text[i + 1] != 'u')
+        return std::nullopt;
+
+    juce::juce_wchar unit = 0;
+    for (auto k = i + 2; k < i + unicodeEscapeLength; ++k)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue (static_cast<unsigned char> (text[k]));
+        if (digit < 0)
+            return std::nullopt;
+        unit = unit * 16 + static_cast<juce::juce_wchar> (digit);
+    }
+
+    return unit;
+}
+
+bool isHighSurrogate (juce::juce_wchar unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate (juce::juce_wchar unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void appendCharacter (std::string& out, juce::juce_wchar character)
+{
+    out += juce::String::charToString (character).toRawUTF8();
+}
+
+/** Copies the escape at `i` (a backslash inside a quoted text) to `out` and moves `i` past it. A surrogate
+    escape is written as the character it stands for: with a low one right after a high one, the character of
+    the pair; alone, U+FFFD. */
+void copyEscape (std::string_view text, std::size_t& i, std::string& out)
+{
+    const auto unit = readUnicodeEscape (text, i);
+
+    if (! unit.has_value() || ! (isHighSurrogate (*unit) || isLowSurrogate (*unit)))
+    {
+        out.append (text.substr (i, 2)); // the backslash and the character it escapes
+        i += 2;
+        return;
+    }
+
+    i += unicodeEscapeLength;
+
+    if (const auto low = readUnicodeEscape (text, i); isHighSurrogate (*unit) && low.has_value() && isLowSurrogate (*low))
+    {
+        i += unicodeEscapeLength;
+        appendCharacter (out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+        return;
+    }
+
+    appendCharacter (out, replacementCharacter);
+}
+
+/** `text` with every surrogate escape in its quoted texts, names included, made the character it stands for
+    (see copyEscape). Quoted texts are found as the framework's reader finds them: from a double or a single
+    quote to the same quote, an escaped character never ending one. */
+std::string repairSurrogateEscapes (std::string_view text)
+{
+    std::string out;
+    out.reserve (text.size());
+    char quote = 0; // of the quoted text being read; none outside one
+
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const char c = text[i];
+
+        if (quote != 0 && c == '\\')
+        {
+            copyEscape (text, i, out);
+            continue;
+        }
+
+        if (quote == 0 && (c == '"' || c == '\''))
+            quote = c;
+        else if (c == quote)
+            quote = 0;
+
+        out += c;
+        ++i;
+    }
+
+    return out;
+}
+
 std::size_t countDigits (std::string_view text, std::size_t& i) noexcept
 {
     const auto start = i;
@@ -168,6 +255,11 @@ juce::var parseOutsideJson (std::string_view bytes, JsonRoot root)
         bytes = repairedBytes;
     }
 
+    // Repaired before the framework reads the text, so that names equal once repaired are one name to it, and
+    // its one rule for repeated names holds: the last in the text wins.
+    const auto escapesRepaired = repairSurrogateEscapes (bytes);
+    bytes = escapesRepaired;
+
     const auto text = makeStringFromUtf8 (bytes.data(), bytes.size());
 
     if (! text.has_value() || ! hasParsableNumbersAndDepth (bytes))
@@ -178,7 +270,6 @@ juce::var parseOutsideJson (std::string_view bytes, JsonRoot root)
     if (root == JsonRoot::objectOrArray && ! value.isObject() && ! value.isArray())
         return {};
 
-    repairEncodedSurrogatesIn (value);
     return value;
 }
 

@@ -38,7 +38,8 @@ bool hasParsableNumbersAndDepth (std::string_view text) noexcept;
 
     Every text of the value, names included, is valid UTF-8: the escape pair of a character beyond U+FFFF
     ("\ud83d\ude00") gives that one character, and a surrogate escape or encoded surrogate without its other
-    half gives U+FFFD. (The framework's reader alone gives each escape its own encoded surrogate.) */
+    half gives U+FFFD. (The framework's reader alone gives each escape its own encoded surrogate.) Names that are
+    equal once repaired are one name: of repeated names, the last in the text gives the value. */
 juce::var parseOutsideJson (std::string_view bytes, JsonRoot root);
 
 /** A number read from outside as an int: an integer, a finite double (cut toward zero), a boolean, or a text

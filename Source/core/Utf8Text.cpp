@@ -33,7 +33,7 @@ void repairObject (juce::DynamicObject& object)
     if (! namesNeedRepair)
         return;
 
-    // Names that become equal keep the last value, as the framework's reader keeps the last of repeated names.
+    // Names that become equal keep the later property's value, at the earlier one's place.
     juce::NamedValueSet repaired;
     for (const auto& property : properties)
         repaired.set (juce::Identifier (repairEncodedSurrogates (property.name.toString())), property.value);

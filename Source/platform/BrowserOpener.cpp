@@ -1,14 +1,25 @@
 #include "platform/BrowserOpener.h"
 
-#include "platform/ProcessLauncher.h"
-
 namespace tessary::platform
 {
+namespace
+{
+bool isRefused (const std::string& url)
+{
+    return url.empty() || url.front() == '-';
+}
+} // namespace
+
 bool openInBrowser (const std::string& url)
 {
-    if (url.empty() || url.front() == '-')
-        return false;
+    return ! isRefused (url) && launchDetachedFromSearchPath (browserOpenerName, { url });
+}
 
-    return launchDetachedFromSearchPath ("xdg-open", { url });
+std::optional<ProgramWatch> startBrowserOpener (const std::string& url)
+{
+    if (isRefused (url))
+        return std::nullopt;
+
+    return launchWatchedFromSearchPath (browserOpenerName, { url });
 }
 } // namespace tessary::platform

@@ -227,6 +227,7 @@ inline constexpr const char* ERROR_GENERIC_500 = "ERROR_GENERIC_500";
 inline constexpr const char* web_500 = "web_500";
 inline constexpr const char* web_400 = "web_400";
 inline constexpr const char* web_404 = "web_404";
+inline constexpr const char* browser_open_failed_txt = "browser_open_failed_txt";
 inline constexpr const char* PL_403_3 = "PL_403_3";
 inline constexpr const char* RES_FAIL_CONTACT_SUPPORT = "RES_FAIL_CONTACT_SUPPORT";
 inline constexpr const char* RES_SUCCESS_GOTO_WEBAPP = "RES_SUCCESS_GOTO_WEBAPP";

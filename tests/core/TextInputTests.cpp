@@ -256,6 +256,69 @@ TEST (Surrogates, RepairOfParsedValuesKeepsTheLastOfNamesThatBecomeEqual)
     EXPECT_EQ (static_cast<int> (value.getProperty (juce::Identifier (juce::String::fromUTF8 ("\xEF\xBF\xBD")), {})), 2);
 }
 
+/** A value written out plainly, texts and names as their raw bytes, objects in their property order. */
+std::string describe (const juce::var& value)
+{
+    if (auto* object = value.getDynamicObject())
+    {
+        std::string out = "{";
+        for (const auto& property : object->getProperties())
+            out += (out.size() > 1 ? "," : "") + ("\"" + property.name.toString().toStdString() + "\":") + describe (property.value);
+        return out + "}";
+    }
+    if (const auto* array = value.getArray())
+    {
+        std::string out = "[";
+        for (const auto& element : *array)
+            out += (out.size() > 1 ? "," : "") + describe (element);
+        return out + "]";
+    }
+    if (value.isString())
+        return "\"" + value.toString().toStdString() + "\"";
+    return value.isVoid() ? "void" : value.toString().toStdString();
+}
+
+TEST (Surrogates, NamesEqualOnceRepairedAreOneNameWhoseLastValueInTheTextWins)
+{
+    const std::string fffd = "\xEF\xBF\xBD", grin = "\xF0\x9F\x98\x80";
+    const struct
+    {
+        const char* name;
+        JsonRoot root;
+        std::string json, value;
+    } cases[] {
+        { "two lone highs around a lone low", JsonRoot::objectOrArray,
+          R"({"\ud800": "one", "\udc00": "two", "\ud800": "three"})", "{\"" + fffd + "\":\"three\"}" },
+        { "a lone low last", JsonRoot::objectOrArray, R"({"\ud800": 1, "\udc00": 2})", "{\"" + fffd + "\":2}" },
+        { "an escaped U+FFFD last", JsonRoot::objectOrArray, R"({"\udfff": 1, "\uFFFD": 2})", "{\"" + fffd + "\":2}" },
+        { "the character, its escape pair, the character", JsonRoot::objectOrArray,
+          "{\"" + grin + "\": 1, \"\\ud83d\\ude00\": 2, \"" + grin + "\": 3}", "{\"" + grin + "\":3}" },
+        { "the escape pair, the character, the escape pair", JsonRoot::objectOrArray,
+          "{\"\\ud83d\\ude00\": 1, \"" + grin + "\": 2, \"\\uD83D\\uDE00\": 3}", "{\"" + grin + "\":3}" },
+        { "the first place is kept", JsonRoot::objectOrArray, R"({"b": 1, "\ud800": 2, "a": 3, "\udc00": 4})",
+          "{\"b\":1,\"" + fffd + "\":4,\"a\":3}" },
+        { "a high before a pair", JsonRoot::objectOrArray, R"({"\ud83d\ud83d\ude00": 1, "x\ud83d": 2})",
+          "{\"" + fffd + grin + "\":1,\"x" + fffd + "\":2}" },
+        { "an escaped backslash starts no escape", JsonRoot::objectOrArray, R"({"\\ud800": 1, "\ud800": 2})",
+          "{\"\\ud800\":1,\"" + fffd + "\":2}" },
+        { "an upper-case U is no unicode escape", JsonRoot::objectOrArray, R"({"\Ud800": 1})", "{\"Ud800\":1}" },
+        { "a cut escape stays a syntax error", JsonRoot::objectOrArray, R"({"\ud80": 1})", "void" },
+        { "inside a nested object", JsonRoot::objectOrArray, R"([{"\udbff": 1, "\udfff": 2}])",
+          "[{\"" + fffd + "\":2}]" },
+        { "a single-quoted value holding a double quote", JsonRoot::objectOrArray,
+          R"({"a": '\ud800" \ud83d\ude00', "\ud800": 1})", "{\"a\":\"" + fffd + "\" " + grin + "\"," + "\"" + fffd + "\":1}" },
+        { "a quote inside a double-quoted name", JsonRoot::objectOrArray, R"({"'\ud800": 1, "'\udc00": 2})",
+          "{\"'" + fffd + "\":2}" },
+        { "a stored encoded surrogate between two escapes", JsonRoot::anyValue,
+          "{\"\\udc00\": \"one\", \"\xED\xA0\x80\": \"two\", \"\\udc00\": \"three\"}", "{\"" + fffd + "\":\"three\"}" },
+        { "a stored high does not join an escaped low", JsonRoot::anyValue, "[\"\xED\xA0\xBD\\ude00\"]",
+          "[\"" + fffd + fffd + "\"]" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (describe (parseOutsideJson (c.json, c.root)), c.value) << c.name;
+}
+
 struct IntCase
 {
     const char* name;

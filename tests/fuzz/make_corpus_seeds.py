@@ -150,6 +150,8 @@ put("outside_json", "seed-escape-pair-and-lone-halves",
 put("outside_json", "seed-stored-encoded-surrogates", b'["Grin \xED\xA0\xBD\xED\xB8\x80", "\xED\xA0\x80", 7]')
 put("outside_json", "seed-single-quoted-escape", "['\\ud83d\\ude00', '\\ud83d']")
 put("outside_json", "seed-bare-text", '"\\ud83d\\ude00\\ud800"')
+put("outside_json", "seed-names-equal-once-repaired",
+    '{"\\ud800": "one", "\\udc00": "two", "\\ud800": "three", "\\\\ud800": 4, "\\ud83d\\ude00": [\'\\udfff"\']}')
 
 # ---- in-app messages ----
 message = {"message_name": "n", "message_id": "m1", "segment_name": "s", "segment_id": "g", "message_rank": 2,

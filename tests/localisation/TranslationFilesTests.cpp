@@ -132,6 +132,7 @@ const juce::StringArray& expectedKeys()
             L::web_500,
             L::web_400,
             L::web_404,
+            L::browser_open_failed_txt,
             L::PL_403_3,
             L::RES_FAIL_CONTACT_SUPPORT,
             L::RES_SUCCESS_GOTO_WEBAPP,

@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,4 +193,151 @@ TEST (BrowserOpener, RefusesWhatTheOpenerWouldTakeForAnOption)
     EXPECT_FALSE (tessary::platform::openInBrowser (""));
     EXPECT_FALSE (tessary::platform::openInBrowser ("--manual"));
     EXPECT_FALSE (fs::exists (folder.path() / "opened"));
+}
+
+TEST (BrowserOpener, AWatchedOpenerGetsTheAddressAndTellsHowItEnded)
+{
+    TemporaryDirectory folder;
+    makeRecorder (folder.path(), "xdg-open", "opened");
+    ScopedEnvironment path ("PATH", folder.path().string() + ":" + std::getenv ("PATH"));
+
+    EXPECT_FALSE (tessary::platform::startBrowserOpener ("").has_value());
+    EXPECT_FALSE (tessary::platform::startBrowserOpener ("--manual").has_value());
+    EXPECT_FALSE (fs::exists (folder.path() / "opened"));
+
+    const std::string url = "https://app.example.test/onboard?session=a b&x=$(id)";
+    auto opener = tessary::platform::startBrowserOpener (url);
+    ASSERT_TRUE (opener.has_value());
+    const tessary::platform::StoppableWait wait;
+    const auto end = opener->waitForEnd (wait);
+    ASSERT_TRUE (end.has_value());
+    EXPECT_TRUE (end->succeeded());
+    EXPECT_EQ (readFile (folder.path() / "opened"), url + "\n");
+}
+
+namespace
+{
+/** A script `name` in `folder` whose body runs under /bin/sh. */
+void makeScript (const fs::path& folder, const std::string& name, const std::string& body)
+{
+    const auto script = folder / name;
+    std::ofstream (script) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions (script, fs::perms::owner_all);
+}
+
+/** A folder first on PATH, for programs started by name. */
+struct ProgramFolder
+{
+    TemporaryDirectory folder;
+    ScopedEnvironment path { "PATH", folder.path().string() + ":" + std::getenv ("PATH") };
+};
+
+/** Until the program whose shell wrote its process id to `pidFile` has become `name`: its id. */
+pid_t waitUntilRunningAs (const fs::path& pidFile, const std::string& name)
+{
+    pid_t pid = -1;
+    eventually ([&]
+    {
+        if (pid < 0 && fs::exists (pidFile))
+            pid = std::stoi (readFile (pidFile));
+        return pid > 0 && readFile ("/proc/" + std::to_string (pid) + "/comm") == name + "\n";
+    });
+    return pid;
+}
+
+constexpr const char* recordPidThenSleep = "echo $$ > \"$0.pid.tmp\" && mv \"$0.pid.tmp\" \"$0.pid\" && exec sleep 60";
+} // namespace
+
+TEST (ProgramWatch, TellsHowTheProgramEnded)
+{
+    const struct
+    {
+        const char* name;
+        const char* body;
+        tessary::platform::ProgramEnd end;
+    } cases[] {
+        { "exit 0", "exit 0", { true, 0 } },
+        { "exit 3", "exit 3", { true, 3 } },
+        { "exit 255", "exit 255", { true, 255 } },
+        { "killed", "kill -KILL $$", { false, SIGKILL } },
+        { "terminated", "kill -TERM $$", { false, SIGTERM } },
+        { "each argument one word", "[ $# -eq 2 ] && [ \"$1\" = 'a b' ] && [ \"$2\" = '$(x); y' ] || exit 7", { true, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProgramFolder programs;
+        makeScript (programs.folder.path(), "tessary-watched", c.body);
+
+        auto watch = tessary::platform::launchWatchedFromSearchPath ("tessary-watched", { "a b", "$(x); y" });
+        ASSERT_TRUE (watch.has_value());
+        const tessary::platform::StoppableWait wait;
+        const auto end = watch->waitForEnd (wait);
+        ASSERT_TRUE (end.has_value());
+        EXPECT_EQ (end->exited, c.end.exited);
+        EXPECT_EQ (end->status, c.end.status);
+        EXPECT_EQ (end->succeeded(), c.end.exited && c.end.status == 0);
+        EXPECT_FALSE (watch->waitForEnd (wait).has_value()) << "told once";
+    }
+}
+
+TEST (ProgramWatch, NothingToWatchWhenTheProgramCannotStart)
+{
+    ProgramFolder programs;
+    std::ofstream (programs.folder.path() / "plain.txt") << "text";
+    const auto notExecutable = (programs.folder.path() / "plain.txt").string();
+
+    for (const auto& name : { std::string ("tessary-no-such-program"), std::string(), notExecutable, std::string ("plain.txt") })
+        EXPECT_FALSE (tessary::platform::launchWatchedFromSearchPath (name, {}).has_value()) << name;
+}
+
+TEST (ProgramWatch, TheProgramHoldsOnlyTheStandardStreamsAndIsNoChild)
+{
+    // A descriptor the caller leaves inheritable, such as another launch's pipe that a thread has just made.
+    int inheritable[2];
+    ASSERT_EQ (::pipe (inheritable), 0);
+
+    ProgramFolder programs;
+    makeScript (programs.folder.path(), "tessary-watched", recordPidThenSleep);
+    auto watch = tessary::platform::launchWatchedFromSearchPath ("tessary-watched", {});
+    ASSERT_TRUE (watch.has_value());
+    const auto pid = waitUntilRunningAs (programs.folder.path() / "tessary-watched.pid", "sleep");
+    ASSERT_GT (pid, 0);
+
+    std::vector<std::string> descriptors;
+    for (const auto& entry : fs::directory_iterator ("/proc/" + std::to_string (pid) + "/fd"))
+        descriptors.push_back (entry.path().filename().string());
+    std::sort (descriptors.begin(), descriptors.end());
+    EXPECT_EQ (descriptors, (std::vector<std::string> { "0", "1", "2" }));
+
+    errno = 0;
+    EXPECT_EQ (::waitpid (-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ (errno, ECHILD);
+
+    ::kill (pid, SIGKILL);
+    const tessary::platform::StoppableWait wait;
+    const auto end = watch->waitForEnd (wait);
+    ASSERT_TRUE (end.has_value());
+    EXPECT_FALSE (end->exited);
+    EXPECT_EQ (end->status, SIGKILL);
+    ::close (inheritable[0]);
+    ::close (inheritable[1]);
+}
+
+TEST (ProgramWatch, AStoppedWaitEndsWithoutTheProgramsEnd)
+{
+    ProgramFolder programs;
+    makeScript (programs.folder.path(), "tessary-watched", recordPidThenSleep);
+    auto watch = tessary::platform::launchWatchedFromSearchPath ("tessary-watched", {});
+    ASSERT_TRUE (watch.has_value());
+    const auto pid = waitUntilRunningAs (programs.folder.path() / "tessary-watched.pid", "sleep");
+
+    tessary::platform::StoppableWait wait;
+    std::optional<tessary::platform::ProgramEnd> end { tessary::platform::ProgramEnd {} };
+    std::thread waiter ([&] { end = watch->waitForEnd (wait); });
+    wait.stop();
+    waiter.join();
+    EXPECT_FALSE (end.has_value());
+    EXPECT_EQ (::kill (pid, SIGKILL), 0) << "it still ran";
 }

@@ -13,6 +13,7 @@
 #include "ui/skin/SkinImages.h"
 
 #include "AccountScreenSupport.h"
+#include "BrowserStandIns.h"
 #include "LocalService.h"
 #include "ScreenTestSupport.h"
 
@@ -207,6 +208,20 @@ inline std::vector<ScreenStates::State> ScreenStates::allStates()
               auto& account = s.showAccount (2);
               s.writeFromWorker (TEMP_AudioErrorMessage, getLocalisedText (LocalisationKeys::no_audio_error_txt));
               return account; } },
+        { "account", "support link not opened", [] (S& s) -> ViewBase& {
+              auto& account = s.showAccount (2);
+              const OpenerOnPath noBrowser ("exit 3");
+              account.helpSupportButton.triggerClick();
+              waitForLinkOpening (account);
+              return account; } },
+        { "confirmation", "logo link not opened", [] (S& s) -> ViewBase& {
+              writeState (s.appState, ProfileArray, makeProfiles (2));
+              writeState (s.appState, TessaryLink, AppStateDefaults::tessaryLink);
+              auto& confirmation = s.showScreen<ZORVASuccessView>();
+              const OpenerOnPath noOpener (std::nullopt);
+              confirmation.logoButton.triggerClick();
+              waitForLinkOpening (confirmation);
+              return confirmation; } },
         { "account", "no profiles, QR window closed", [] (S& s) -> ViewBase& {
               auto& account = s.showQrWindow();
               s.writeFromWorker (TEMP_QRViewVisible, false);

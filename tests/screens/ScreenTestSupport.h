@@ -56,6 +56,17 @@ inline void runPostedCalls()
     dispatchUntil ([ran] { return *ran; }, 30000);
 }
 
+
+/** Runs the clicks posted so far, then the message loop until `screen` watches no link's opener any more, then
+    what its workers posted: whether the links clicked so far could be opened is shown by then. */
+template <typename Screen>
+void waitForLinkOpening (Screen& screen)
+{
+    runPostedCalls();
+    dispatchUntil ([&screen] { return ! screen.linkOpener.isOpening(); }, 30000);
+    runPostedCalls();
+}
+
 /** Runs the message loop for at least `ms` (the screens' short timers), then until the flows' workers and the
     calls they post have all ended: a posted call may start a worker, and a worker posts its result as it ends,
     so neither alone says that a screen has settled. */

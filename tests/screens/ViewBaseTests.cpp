@@ -5,6 +5,7 @@
 #include "platform/DataFolder.h"
 #include "state/AppKeys.h"
 
+#include "BrowserStandIns.h"
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScreenTestSupport.h"
@@ -230,6 +231,39 @@ TEST_F (ViewBaseTest, LinksAreReadAtTheClickAndOnlyWebAddressesOpen)
     auto sortedExpected = expected;
     std::sort (sortedExpected.begin(), sortedExpected.end());
     EXPECT_EQ (opened, sortedExpected);
+}
+
+TEST_F (ViewBaseTest, TheLogoSaysWhenTheBrowserCannotOpenItsLink)
+{
+    const juce::String address ("https://product.example/a?b=c");
+    writeState (appState, AppStateKeys::TessaryLink, address);
+    const struct
+    {
+        const char* name;
+        std::optional<std::string> opener;
+        bool shown;
+    } cases[] {
+        { "no opener", std::nullopt, true },
+        { "no browser configured", "exit 3", true },
+        { "the browser opens it", "exit 0", false },
+        { "the opener is killed", "kill -KILL $$", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenerOnPath path (c.opener);
+        StandardErrorCapture standardError;
+        view->logoButton.triggerClick();
+        waitForLinkOpening (*view);
+
+        EXPECT_EQ (view->linkFailureDialog.isVisible(), c.shown);
+        EXPECT_EQ (juce::String (standardError.text()).startsWith ("Could not open " + address + " in the browser: "), c.shown);
+        if (c.shown)
+        {
+            EXPECT_EQ (view->linkFailureDialog.addressEditor.getText(), address);
+        }
+    }
 }
 
 TEST_F (ViewBaseTest, MouseEventsGoToTheWindowAndTheVersionLabelLetsThemThrough)

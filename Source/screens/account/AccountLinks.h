@@ -8,7 +8,7 @@ namespace tessary
 inline constexpr const char* helpSupportPageAddress = "https://support.kavrel.example/pages/help?";
 
 /** The support link: the help page with the product, its version, the client, "OnboardSessionID", an empty
-    user id and "CurrentHRTFID", joined unescaped as the help page expects them. Reads under the state lock. */
+    user id and "CurrentHRTFID", in this order, each value percent-encoded. Reads under the state lock. */
 juce::String buildHelpSupportURL (const juce::ValueTree& appState, const juce::String& applicationVersion);
 
 /** Where an in-app message's call to action leads. */

@@ -16,7 +16,6 @@
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
-#include "ui/links/ExternalLink.h"
 
 namespace tessary
 {
@@ -100,12 +99,9 @@ void SettingsAccountViewCon::retakeClicked()
     postCommand (AppCommandId::ShowQR);
 }
 
-void SettingsAccountViewCon::helpFAQClicked() { openExternalLink (readState (HelpLink).toString()); }
+void SettingsAccountViewCon::helpFAQClicked() { openLink (readState (HelpLink).toString()); }
 
-void SettingsAccountViewCon::helpSupportClicked()
-{
-    openExternalLink (buildHelpSupportURL (appState, applicationVersion));
-}
+void SettingsAccountViewCon::helpSupportClicked() { openLink (buildHelpSupportURL (appState, applicationVersion)); }
 
 void SettingsAccountViewCon::startWorker (std::function<void (SettingsAccountViewCon&)> body)
 {

@@ -555,7 +555,7 @@ void SettingsAccountViewCon::followInAppLink (const InAppMessage& message, const
             }
             else
             {
-                openExternalLink (link);
+                openLink (link);
             }
             break;
     }

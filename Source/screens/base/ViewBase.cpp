@@ -1,13 +1,13 @@
 #include "screens/base/ViewBase.h"
 
 #include "core/AppInfo.h"
-#include "ui/links/ExternalLink.h"
 #include "flows/ResourcesCheck.h"
 #include "flows/StatusCheckFlows.h"
 #include "localisation/Localisation.h"
 #include "screens/base/InterfaceScale.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
+#include "ui/layout/LayoutRectangles.h"
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
@@ -60,7 +60,7 @@ ViewBase::ViewBase (juce::ValueTree tree)
     for (auto* child : std::initializer_list<juce::Component*> {
              &hazeOverlay, &qrSubmissionComponent, &qrMessageDialog, &exitWarningDialog, &softwareUpdateDialog,
              &forcedUpdateDialog, &updateNoticeDialog, &releaseNotesDialog, &forcedUpdateAnimation, &softwareUpdateAnimation,
-             &accountAnimation, &webView })
+             &accountAnimation, &webView, &linkFailureDialog })
         addChildComponent (child);
 
     webView.setUserDataFolder (dataFolderRelativePath);
@@ -301,14 +301,34 @@ void ViewBase::fillLanguageSelector()
         languageSelector.addItem (upperLocalised (item.key), item.id);
 }
 
-void ViewBase::openLinkOf (const juce::Identifier& key) const
+void ViewBase::openLinkOf (const juce::Identifier& key)
 {
     juce::String address;
     {
         const ScopedStateLock lock;
         address = appState[key].toString();
     }
-    openExternalLink (address);
+    openLink (address);
+}
+
+void ViewBase::openLink (const juce::String& address)
+{
+    // What it said of an earlier link says nothing of this one.
+    linkFailureDialog.setVisible (false);
+    linkOpener.open (address);
+}
+
+void ViewBase::showLinkFailure (const juce::String& address)
+{
+    linkFailureDialog.showFor (address);
+    placeLinkFailureDialog();
+}
+
+void ViewBase::placeLinkFailureDialog()
+{
+    const auto bounds = messageDialogBounds();
+    linkFailureDialog.setBounds (bounds);
+    linkFailureDialog.setSize (bounds.getWidth(), linkFailureDialog.getNeededHeight());
 }
 
 void ViewBase::runAccountStep()
@@ -379,6 +399,10 @@ void ViewBase::refreshTexts()
     helpSupportButton.setButtonText (upperLocalised (LocalisationKeys::email_support_btn_txt));
     privacyPolicyButton.setButtonText (upperLocalised (LocalisationKeys::footer_policy_txt));
     termsButton.setButtonText (upperLocalised (LocalisationKeys::footer_terms_txt));
+
+    linkFailureDialog.style (appState);
+    linkFailureDialog.refreshTexts();
+    placeLinkFailureDialog();
 }
 
 void ViewBase::resized()
@@ -392,6 +416,7 @@ void ViewBase::resized()
     qrMessageDialog.resized();
     exitWarningDialog.resized();
     softwareUpdateDialog.resized();
+    placeLinkFailureDialog();
 }
 
 void ViewBase::mouseDown (const juce::MouseEvent& event)

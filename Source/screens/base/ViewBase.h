@@ -8,6 +8,8 @@
 #include "ui/dialogs/DialogMessagePrimaryAndSecondaryButton.h"
 #include "ui/dialogs/DialogReleaseNotes.h"
 #include "ui/dialogs/DialogSoftwareUpdate.h"
+#include "ui/links/LinkFailureDialog.h"
+#include "ui/links/LinkOpener.h"
 #include "ui/widgets/FadeAnimation.h"
 #include "ui/widgets/HazeOverlayComponent.h"
 #include "ui/widgets/WrappedTextEditor.h"
@@ -24,11 +26,11 @@ namespace tessary
     my-account link, language label and selector), the footer (privacy policy, terms, help, support and the
     version label), and the children that screens show on demand: the haze overlay, the QR window, the
     software-update banner, the forced-update dialog, the QR message dialog, the QR exit warning, the release
-    notes, three busy animations and the embedded browser.
+    notes, three busy animations, the embedded browser, and the dialog that says a link could not be opened.
 
-    The base places only the two title-strip buttons; each screen places, styles and shows the rest. It wires
-    the clicks that are the same everywhere: the logo, terms and policy links (read from `appState` at the
-    moment of the click), the account link, the language selector (which writes "UILanguage"), the title-strip
+    The base places only the two title-strip buttons and the link dialog; each screen places, styles and shows
+    the rest. It wires the clicks that are the same everywhere: the logo, terms and policy links (read from
+    `appState` at the moment of the click, and opened with openLink), the account link, the language selector (which writes "UILanguage"), the title-strip
     buttons, the exit warning's answers, and the software update that the banner, the forced dialog and the
     release notes start (see SoftwareUpdateFlow). A drag on any part of a screen that does not take the mouse
     itself moves the window.
@@ -114,6 +116,10 @@ public:
     FadeAnimation softwareUpdateAnimation { {} };
     FadeAnimation accountAnimation { {} };
     WebView2Component webView;
+    LinkFailureDialog linkFailureDialog;
+
+    /** Opens the links of openLink; it goes before the dialog it shows failures in. */
+    LinkOpener linkOpener { [this] (const juce::String& address) { showLinkFailure (address); } };
 
     juce::ValueTree appState;
 
@@ -121,6 +127,10 @@ public:
     double scaleFactor = 1.0;
 
 protected:
+    /** Opens `address` in the default browser (a web address only); when the browser cannot be asked, the link
+        dialog says so, with the address to copy. */
+    void openLink (const juce::String& address);
+
     /** The banner's update button: clears the errors and starts the download with the banner showing it.
         Ignored while an update runs. */
     void startBannerUpdate();
@@ -142,7 +152,9 @@ private:
     void showReleaseNotes();
     void hideReleaseNotes();
     void fillLanguageSelector();
-    void openLinkOf (const juce::Identifier& key) const;
+    void openLinkOf (const juce::Identifier& key);
+    void showLinkFailure (const juce::String& address);
+    void placeLinkFailureDialog();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewBase)
 };

@@ -1,7 +1,7 @@
 // The account screen in the running application, driven with real clicks under the test display against the
 // local service: the EQ choices reach the session file the game side reads, a refused profile change keeps the
-// previous profile, a refresh without the service says so, a dismissed in-app message stays dismissed, and an
-// in-app message's web page opens over no empty area.
+// previous profile, a refresh without the service says so, a dismissed in-app message stays dismissed, an
+// in-app message's web page opens over no empty area, and help without a browser to open it says so.
 #include "core/AppInfo.h"
 #include "library/session/SessionFile.h"
 #include "state/AppKeys.h"
@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -150,6 +152,26 @@ int refreshButtonX (const juce::Image& image)
             if (end - start > 20 && start < 500)
                 return start;
     return -1;
+}
+
+/** The middle of the footer's help link: its pill's top outline is the first long run right of the version
+    label, on the rows just above the footer's texts; (0, 0) when there is none. */
+juce::Point<int> helpLinkCentre (const juce::Image& image)
+{
+    for (int y = 474; image.isValid() && y <= 480; ++y)
+        for (const auto& [start, end] : brightRuns (image, y, 480, isOutlineGrey))
+            if (end - start > 20)
+                return { (start + end) / 2, 485 };
+    return {};
+}
+
+/** The link dialog's opaque red at its left end, over the headline of the account screen. */
+bool showsLinkFailureDialog (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+    const auto c = image.getPixelAt (92, 100);
+    return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 100;
 }
 
 /** The window's pixels inside `area`, for comparing what two screenshots show there. */
@@ -601,5 +623,28 @@ TEST_F (AccountApplication, AnInAppWebPageOpensOverNoEmptyArea)
     EXPECT_TRUE (pageShown) << "the page did not show";
     EXPECT_TRUE (emptyAreas.isEmpty()) << "white or grey over the screen in " << emptyAreas.joinIntoString (", ")
                                        << " of " << captures << " captures";
+}
+
+TEST_F (AccountApplication, HelpWithoutABrowserSaysSoOnTheScreenAndOnTheStandardError)
+{
+    // The desktop's opener as it ends where no browser is configured.
+    TemporaryDirectory opener;
+    const auto script = opener.path() / "xdg-open";
+    std::ofstream (script) << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    std::filesystem::permissions (script, std::filesystem::perms::owner_all);
+    ScopedEnvironment path ("PATH", opener.path().string() + ":" + std::getenv ("PATH"));
+
+    startOnTheAccountScreen();
+    juce::Point<int> help;
+    ASSERT_TRUE (eventually ([&] { return ! (help = helpLinkCentre (screenshot ("before-help"))).isOrigin(); }, 20s))
+        << "no help link";
+    ASSERT_FALSE (showsLinkFailureDialog (screenshot ("before-help")));
+
+    click (help.x, help.y);
+    EXPECT_TRUE (eventually ([&] { return showsLinkFailureDialog (screenshot ("help-not-opened")); }, 30s))
+        << "no dialog";
+    EXPECT_TRUE (eventually ([&] { return application->errors().find ("in the browser: xdg-open exited with status 3\n")
+                                          != std::string::npos; }, 30s))
+        << application->errors();
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The account screen as a whole: where its children sit with and without profiles, its styles, the roads its
 // selectors start, and screenshots for review.
 #include "AccountScreenSupport.h"
+#include "BrowserStandIns.h"
 #include "DrawnTextCheck.h"
 
 #include "core/AppInfo.h"
@@ -422,21 +423,98 @@ TEST_F (AccountScreen, ManageProfilesAndHelpLinks)
     EXPECT_EQ ((int) read (ViewState), ViewId::manageProfiles);
 }
 
-TEST_F (AccountScreen, HelpSupportAddressEndsWithTheEmptyUserAndTheHrtfId)
+TEST_F (AccountScreen, HelpAndSupportSayWhenTheBrowserCannotOpenThem)
 {
-    writeState (appState, OnboardSessionID, "S-7");
+    makeScreenWithProfiles();
+    writeState (appState, OnboardSessionID, "S 7");
+    const juce::String help ("https://support.kavrel.example/help");
+    writeState (appState, HelpLink, help);
+    const auto support = buildHelpSupportURL (appState, applicationVersion);
+    auto& dialog = screen->linkFailureDialog;
+
+    const struct
+    {
+        const char* name;
+        juce::Button& button;
+        juce::String address;
+        std::optional<std::string> opener;
+        const char* reason; // none: nothing is shown
+    } cases[] {
+        { "help without an opener", screen->helpFAQButton, help, std::nullopt, "xdg-open could not be started" },
+        { "help, no browser configured", screen->helpFAQButton, help, "exit 3", "xdg-open exited with status 3" },
+        { "the browser opens help", screen->helpFAQButton, help, "exit 0", nullptr },
+        { "support without an opener", screen->helpSupportButton, support, std::nullopt, "xdg-open could not be started" },
+        { "support, no browser configured", screen->helpSupportButton, support, "exit 3", "xdg-open exited with status 3" },
+        { "the browser opens support", screen->helpSupportButton, support, "exit 0", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenerOnPath path (c.opener);
+        StandardErrorCapture standardError;
+        c.button.triggerClick();
+        waitForLinkOpening (*screen);
+
+        if (c.reason == nullptr)
+        {
+            EXPECT_FALSE (dialog.isVisible());
+            EXPECT_EQ (standardError.text(), "");
+            continue;
+        }
+
+        EXPECT_TRUE (dialog.isVisible());
+        EXPECT_EQ (screen->getChildren().getLast(), &dialog) << "in front of everything";
+        EXPECT_EQ (withoutLayoutBreaks (dialog.messageTextEditor), getLocalisedText ("browser_open_failed_txt"));
+        EXPECT_EQ (dialog.addressEditor.getText(), c.address);
+        EXPECT_TRUE (screen->getLocalBounds().contains (dialog.getBounds()));
+        EXPECT_GE (dialog.getHeight(), dialog.getNeededHeight());
+        EXPECT_EQ (standardError.text(), "Could not open " + c.address.toStdString() + " in the browser: " + c.reason + "\n");
+    }
+
+    dialog.setVisible (true);
+    dialog.closeButton.triggerClick();
+    runPostedCalls();
+    EXPECT_FALSE (dialog.isVisible());
+}
+
+TEST_F (AccountScreen, HelpSupportAddressPercentEncodesEveryValue)
+{
     struct Case
     {
-        juce::String hrtfId, ending;
+        const char* name;
+        juce::String value, encoded;
     };
-    for (const auto& c : { Case { "H-3", "&user_id= &hrtf_id=H-3" }, Case { "", "&user_id= &hrtf_id=" } })
+    const Case cases[] = {
+        { "plain", "H-3", "H-3" },
+        { "unreserved marks", "a-b.c_d~e", "a-b.c_d~e" },
+        { "empty", "", "" },
+        { "space", "a b", "a%20b" },
+        { "ampersand", "a&user_id=x", "a%26user_id%3Dx" },
+        { "equals", "=", "%3D" },
+        { "hash", "#top", "%23top" },
+        { "plus", "1+1", "1%2B1" },
+        { "percent", "100%25", "100%2525" },
+        { "slash, question mark, brackets", "/?()", "%2F%3F%28%29" },
+        { "two-byte UTF-8", juce::String (juce::CharPointer_UTF8 ("\xC3\xA9")), "%C3%A9" },
+        { "four-byte UTF-8", juce::String (juce::CharPointer_UTF8 ("\xF0\x9F\x8E\xA7")), "%F0%9F%8E%A7" },
+    };
+    const juce::String page (helpSupportPageAddress);
+
+    for (const auto& c : cases)
     {
-        writeState (appState, CurrentHRTFID, c.hrtfId);
-        const auto address = buildHelpSupportURL (appState, "2.3.0.7");
-        EXPECT_TRUE (address.startsWith (juce::String (helpSupportPageAddress) + "product_name=TessaryBVCppLibrary&product_version=2.3.0.7"));
-        EXPECT_TRUE (address.contains ("&client_name=northgale_desktop_app&onboard_session_id=S-7"));
-        EXPECT_TRUE (address.endsWith (c.ending)) << address;
+        SCOPED_TRACE (c.name);
+        writeState (appState, CurrentHRTFID, c.value);
+        writeState (appState, OnboardSessionID, c.value);
+        EXPECT_EQ (buildHelpSupportURL (appState, c.value),
+                   page + "product_name=TessaryBVCppLibrary&product_version=" + c.encoded
+                       + "&client_name=northgale_desktop_app&onboard_session_id=" + c.encoded + "&user_id=&hrtf_id="
+                       + c.encoded);
     }
+
+    writeState (appState, OnboardSessionID, -1);
+    writeState (appState, CurrentHRTFID, "H-3");
+    EXPECT_TRUE (buildHelpSupportURL (appState, "2.3.0.7").endsWith ("&onboard_session_id=-1&user_id=&hrtf_id=H-3"));
 }
 
 TEST_F (AccountScreen, InAppLinkTargetsMatchOnlyTheWholeLink)

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/StoppableWait.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tessary
+{
+/** Opens web addresses in the user's default browser and says, on the message thread, when one could not be
+    opened: the desktop's opener is missing or ends with a failure (it found no browser to ask). Each address
+    is watched by a worker of its own until its opener ends, which may be as late as the browser's end; the
+    worker writes each failure to the standard error before it reports it.
+
+    @code
+    LinkOpener opener { [this] (const juce::String& address) { showCouldNotOpen (address); } };
+    opener.open ("https://example.test/help");
+    @endcode
+
+    Message thread, except where a function says otherwise. */
+class LinkOpener
+{
+public:
+    using FailureReport = std::function<void (const juce::String& address)>;
+
+    /** `onFailure` gets the address that could not be opened, on the message thread, as long as this object
+        lives. */
+    explicit LinkOpener (FailureReport onFailure);
+
+    /** Stops watching the openers that still run (they go on without it) and joins the workers. */
+    ~LinkOpener();
+
+    /** Hands a web address (see isWebAddress) to the browser and returns at once; anything else is ignored. */
+    void open (const juce::String& address);
+
+    /** True while a worker still watches an opener; once false, every failure so far has been posted. */
+    bool isOpening() const;
+
+private:
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    std::shared_ptr<FailureReport> failureReport;
+    platform::StoppableWait stopWatching;
+    std::vector<Worker> workers;
+
+    void watch (const juce::String& address);
+    void report (const juce::String& address, const juce::String& reason);
+    void joinFinishedWorkers();
+
+    JUCE_DECLARE_NON_COPYABLE (LinkOpener)
+};
+} // namespace tessary
