@@ -113,11 +113,12 @@ KAVREL_SPATIAL_API SessionResult getKavrelData (const char* sessionKey, const ch
                                            bool* cancel);
 
 /** Runs getKavrelData on a thread of its own and returns at once. `statusCb` (may be null) is called first on
-    the calling thread with stage 0, then with progress changes (code -1) at most every 100 ms, and exactly once
-    at the end with stage 5 and the real result. `cancel` may be null; when given, setting it ends the
-    synchronisation as it ends getKavrelData. Everything passed must stay valid until the final report. Once
-    loaded, the library stays in memory until the process ends, so unloading it or ending the process while a
-    synchronisation runs is safe; an ending process stops running synchronisations and waits briefly for them. */
+    the calling thread with stage 0, then with progress changes (code -1, stages 1 to 4) at most every 100 ms,
+    and exactly once at the end with stage 5 and the real result: no other report carries stage 5, and none
+    follows it. `cancel` may be null; when given, setting it ends the synchronisation as it ends getKavrelData.
+    Everything passed must stay valid until the final report. Once loaded, the library stays in memory until the
+    process ends, so unloading it or ending the process while a synchronisation runs is safe; an ending process
+    stops running synchronisations and waits briefly for them. */
 KAVREL_SPATIAL_API void getKavrelDataAsync (const char* sessionKey, const char* language, bool force,
                                        HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb, EqIdCallback presetEqCb,
                                        void* user, SyncStatusCallback statusCb, void* statusUser, bool* cancel);
