@@ -105,6 +105,16 @@ protected:
         return ! service.requestsTo ("status-check/v1.0").isEmpty();
     }
 
+    /** Starts a load whose status check the service holds until release(); returns once the check has arrived,
+        when the load has run its EQ callbacks. */
+    void StartLoadHeldAtItsStatusCheck (SpatialAudioApi& api, LoadReports& load)
+    {
+        service.clearLog();
+        service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "hold" }, { "times", 1 } });
+        api.LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &load, nullptr);
+        ASSERT_TRUE (WaitForStatusCheck());
+    }
+
     /** Lets held requests go and waits until no load runs. */
     struct SettleLoads
     {
@@ -183,14 +193,10 @@ TEST_F (PersonalProfileService, AnOlderLoadFinishingLastLeavesTheNewerLoadsHrtfA
     saveCurrHpeqId (57);
     saveCurrPresetEqId (2);
 
-    service.clearLog();
-    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "hold" }, { "times", 1 } });
     LoadReports older, newer;
     // Whatever fails below, the loads end before their reports go.
     const SettleLoads settle { service };
-    api->LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &older, nullptr);
-    // Its EQ callbacks run before its first request.
-    ASSERT_TRUE (WaitForStatusCheck());
+    ASSERT_NO_FATAL_FAILURE (StartLoadHeldAtItsStatusCheck (*api, older));
 
     saveCurrHpeqId (80);
     saveCurrPresetEqId (1);
@@ -212,12 +218,9 @@ TEST_F (PersonalProfileService, AnOlderLoadWhoseOwnFileIsUnusableStillFails)
     const auto api = MakeRenderer (2, kFrames, kRate);
     Onboard (*api);
 
-    service.clearLog();
-    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "hold" }, { "times", 1 } });
     LoadReports older, newer;
     const SettleLoads settle { service };
-    api->LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &older, nullptr);
-    ASSERT_TRUE (WaitForStatusCheck());
+    ASSERT_NO_FATAL_FAILURE (StartLoadHeldAtItsStatusCheck (*api, older));
 
     api->LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &newer, nullptr);
     ASSERT_EQ (newer.WaitForFinal(), SyncResultOk);
