@@ -1,6 +1,7 @@
 // getKavrelDataAsync and overlapping synchronisations against the local service, through the public C header.
 #include "SyncFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -190,6 +191,38 @@ TEST_F (AsyncSyncTest, SeveralAtOnceEachReportOnce)
     // A call that finds another pulling waits for that pull and hands over what it stored.
     EXPECT_GE (service.requestsTo ("pull-client/v1.1").size(), 1);
     EXPECT_EQ (succeeded, 3);
+}
+
+// A game frees what a synchronisation uses on its first report of stage 5: that report must be the final one,
+// however the overlapping loads' ends fall.
+TEST_F (AsyncSyncTest, UnderOverlappingLoadsStageFiveComesOnceAndLast)
+{
+    ASSERT_EQ (sync().code, SyncResultOnboardingStarted);
+    trickleDownloads();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        // Each round pulls the file again, so its loads overlap through a download.
+        data.file ("hrtf-0001").deleteFile();
+        ReportLog logs[4];
+
+        for (auto& log : logs)
+            startAsync (&log, nullptr);
+
+        ASSERT_TRUE (kavrelWaitUntilIdle (idleWaitMs));
+
+        for (auto& log : logs)
+        {
+            const auto reports = log.taken();
+            ASSERT_FALSE (reports.empty());
+            const auto finished = std::count_if (reports.begin(), reports.end(),
+                                                 [] (const auto& report) { return report.stage == SyncStageFinished; });
+            EXPECT_EQ (finished, 1);
+            EXPECT_EQ (reports.back().stage, SyncStageFinished);
+            EXPECT_EQ (reports.back().code, SyncResultOk);
+        }
+    }
 }
 
 TEST_F (AsyncSyncTest, OverlappingCallWaitsForThePullThatRuns)

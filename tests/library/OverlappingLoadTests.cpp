@@ -29,10 +29,10 @@ bool waitFor (Condition happened)
 class Load
 {
 public:
-    Load()
-        : thread ([this]
+    explicit Load (bool force = false)
+        : thread ([this, force]
           {
-              result = getKavrelData (nullptr, "en", false, SyncRecorder::onHrtf, SyncRecorder::onHpeq,
+              result = getKavrelData (nullptr, "en", force, SyncRecorder::onHrtf, SyncRecorder::onHpeq,
                                       SyncRecorder::onPresetEq, &recorder, &stage, nullptr, nullptr, &cancel);
               finished.store (true);
           })
@@ -72,6 +72,7 @@ protected:
         service.release();
         first.reset();
         second.reset();
+        third.reset();
     }
 
     /** Starts a first load whose pull the service holds, and a second one once the first is waiting for the
@@ -97,7 +98,15 @@ protected:
         second->join();
     }
 
-    std::unique_ptr<Load> first, second;
+    /** Starts a forced load and returns once it waits for the pull that runs, or has ended. */
+    std::unique_ptr<Load> startWaitingForcedLoad()
+    {
+        auto load = std::make_unique<Load> (true);
+        EXPECT_TRUE (waitFor ([&] { return load->currentStage() == SyncStagePull || load->hasFinished(); }));
+        return load;
+    }
+
+    std::unique_ptr<Load> first, second, third;
 };
 
 TEST_F (OverlappingLoadTest, BothReportSuccessWhenThePullTheyShareBringsAProfile)
@@ -150,6 +159,71 @@ TEST_F (OverlappingLoadTest, AWaitingLoadThatIsCancelledEndsAsAnUnansweredReques
     EXPECT_EQ (first->result.code, SyncResultOk);
     EXPECT_EQ (first->recorder.hrtfPaths.size(), 1u);
     EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 1);
+}
+TEST_F (OverlappingLoadTest, AWaitingLoadPullsItselfWhenThePullingLoadIsCancelled)
+{
+    ASSERT_NO_FATAL_FAILURE (startTwoLoadsAroundAHeldPull());
+    first->requestCancel();
+    first->join();
+    // The service still holds the cancelled pull's request; the waiting load's own pull is answered.
+    second->join();
+
+    EXPECT_EQ (first->result.code, SyncResultNoResponse);
+    EXPECT_TRUE (first->recorder.hrtfPaths.empty());
+    EXPECT_EQ (second->result.code, SyncResultOk);
+    ASSERT_EQ (second->recorder.hrtfContents.size(), 1u);
+    EXPECT_EQ (second->recorder.hrtfContents[0], servedSofa ("hrtf-0001"));
+    EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 2);
+    EXPECT_EQ (errorLog(), "<none>");
+}
+
+// Three forced loads: the first pulls the profile the phone had finished, with its download held; the second
+// begins once that profile is current and waits for the pull; the phone then finishes another profile, which the
+// third finds in its status check, and the third waits too. The second takes the file the pull stores; the third
+// needs another one and pulls it itself.
+TEST_F (OverlappingLoadTest, AWaitingLoadTakesTheFileThePullStoredAndOneNeedingAnotherPullsIt)
+{
+    storeFirstProfile();
+    service.phoneFinishedOnboarding ("Second");
+    service.fail ({ { "endpoint", "files/hrtf/hrtf-0002.sofa" }, { "mode", "hold" }, { "hold_ms", 60000 },
+                    { "times", 1 } });
+
+    first = std::make_unique<Load> (true);
+    ASSERT_TRUE (waitFor ([&] { return service.requestsTo ("files/hrtf/hrtf-0002.sofa").size() == 1; }));
+    second = startWaitingForcedLoad();
+
+    service.phoneFinishedOnboarding ("Third");
+    library::setLastStatusCheckTime (firstSessionKey(), 0);
+    third = startWaitingForcedLoad();
+    ASSERT_EQ (storedSessions()[juce::Identifier (firstSessionKey())]["current_hrtf_id"].toString(), "hrtf-0003")
+        << "the third load's status check has recorded the newest profile";
+    ASSERT_FALSE (first->hasFinished());
+    ASSERT_FALSE (second->hasFinished());
+    ASSERT_FALSE (third->hasFinished());
+
+    service.release();
+    for (auto* load : { first.get(), second.get(), third.get() })
+        load->join();
+
+    const struct
+    {
+        const char* name;
+        Load& load;
+        const char* hrtfId;
+    } expected[] { { "pulling", *first, "hrtf-0002" }, { "waiting for that file", *second, "hrtf-0002" },
+                   { "needing another file", *third, "hrtf-0003" } };
+
+    for (const auto& load : expected)
+    {
+        SCOPED_TRACE (load.name);
+        EXPECT_EQ (load.load.result.code, SyncResultOk);
+        EXPECT_EQ (load.load.recorder.hrtfContents.size(), 1u);
+        for (const auto& handedOver : load.load.recorder.hrtfContents)
+            EXPECT_EQ (handedOver, servedSofa (load.hrtfId));
+    }
+
+    EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 2);
+    EXPECT_EQ (errorLog(), "<none>");
 }
 } // namespace
 } // namespace tessary::test

@@ -18,14 +18,6 @@ namespace
 {
 using ProfileSyncTest = SyncFixture;
 
-juce::MemoryBlock servedSofa (const LocalService& service, const juce::String& hrtfId)
-{
-    HttpStream stream (service.url ("files/hrtf/" + hrtfId.toStdString() + ".sofa"), {});
-    juce::MemoryBlock block;
-    EXPECT_TRUE (stream.open() && stream.readAll (block));
-    return block;
-}
-
 juce::var lastRequestBody (const LocalService& service, std::string_view path)
 {
     const auto requests = service.requestsTo (path);
@@ -74,7 +66,7 @@ TEST_F (ProfileSyncTest, SecondCallFetchesStoresAndHandsOverHrtf)
     EXPECT_EQ (recorder.hpeqIds, std::vector<size_t> { 12 });
     EXPECT_EQ (recorder.presetEqIds, std::vector<size_t> { 2 });
     ASSERT_EQ (recorder.hrtfContents.size(), 1u);
-    EXPECT_EQ (recorder.hrtfContents[0], servedSofa (service, "hrtf-0001"));
+    EXPECT_EQ (recorder.hrtfContents[0], servedSofa ("hrtf-0001"));
     EXPECT_TRUE (juce::File (juce::String (recorder.hrtfPaths[0])).getFileName().startsWith ("temp_"));
     EXPECT_FALSE (juce::File (juce::String (recorder.hrtfPaths[0])).exists());
     EXPECT_EQ (errorLog(), "<none>");
@@ -302,7 +294,7 @@ TEST_F (ProfileSyncTest, ShortDownloadRecoveredByFallbackIsStored)
 
     EXPECT_EQ (sync().code, SyncResultOk);
     ASSERT_FALSE (recorder.hrtfContents.empty());
-    EXPECT_EQ (recorder.hrtfContents.back(), servedSofa (service, "hrtf-0002"));
+    EXPECT_EQ (recorder.hrtfContents.back(), servedSofa ("hrtf-0002"));
 }
 
 TEST_F (ProfileSyncTest, IdThatIsNoPlainNameIsNeverStored)

@@ -6,6 +6,7 @@
 #include "LocalService.h"
 
 #include "KavrelSpatial.h"
+#include "service/HttpStream.h"
 #include "service/ServiceTimeouts.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,15 @@ protected:
     {
         const auto file = data.file ("error.log");
         return file.existsAsFile() ? file.loadFileAsString() : juce::String ("<none>");
+    }
+
+    /** The SOFA file the service serves for `hrtfId`, as a hand-over must deliver it. */
+    juce::MemoryBlock servedSofa (const juce::String& hrtfId) const
+    {
+        HttpStream stream (service.url ("files/hrtf/" + hrtfId.toStdString() + ".sofa"), {});
+        juce::MemoryBlock block;
+        EXPECT_TRUE (stream.open() && stream.readAll (block));
+        return block;
     }
 
     juce::var storedSessions() const { return juce::JSON::parse (data.readSessionJson()); }

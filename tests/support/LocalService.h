@@ -31,7 +31,7 @@ namespace tessary::test
       downloads:      "codes" ("http_status"), "drop", "short" ("after_bytes"), "stall" ("after_bytes",
                       "stall_ms"), "trickle" ("chunk_bytes", "interval_ms"), "no_length", "slow",
                       "redirect" ("redirects", "to_http": the last one to the plain-HTTP listener),
-                      "oversize" ("bytes", "announce");
+                      "oversize" ("bytes", "announce"), "hold" (as for JSON endpoints);
     and "times" limits how many requests it hits (default: all). The service stops with the object.
     Throws std::runtime_error when the service cannot start. */
 class LocalService

@@ -564,6 +564,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with self.state.lock:
             failure = self.state.take_failure(path)
             served = self.state.file_for(path)
+            released = self.state.released
+        if failure and failure.get("mode") == "hold":
+            released.wait(failure.get("hold_ms", 120000) / 1000.0)
+            failure = None
         if failure and failure.get("to_http") and getattr(self.server, "plain", False):
             failure = None  # the end of the redirect: the plain listener serves the file
         if failure and failure.get("mode") == "redirect" and failure.get("redirects", 1) > 0:

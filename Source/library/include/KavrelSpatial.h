@@ -102,20 +102,23 @@ typedef void (*SyncStatusCallback) (int stage, const SessionResult* result, int6
     (not wanted); when given they must stay valid for the whole call and may be read or set from other threads.
     Setting `*cancel` ends the call within about 100 ms at any stage: a request then counts as unanswered (code 2),
     a download as incomplete (code 7). An HRTF file larger than 64 MiB is refused (code 7). Overlapping calls in
-    one process fetch one file at a time: a call that needs one while another fetches waits for that fetch and
-    hands over what it stored, or fails with its code when it stored nothing usable; a cancelled wait counts as
-    an unanswered request (code 2). */
+    one process fetch one file at a time: a call that needs one while another fetches waits for that fetch. When
+    the fetch stored the file this call needs, the call hands it over; when it failed for that file, or before the
+    service named one, the call fails with the fetch's code. When it brought another file, or ended because the
+    call running it was cancelled, the call fetches its file itself (waiting again while another fetches). A
+    cancelled wait counts as an unanswered request (code 2). */
 KAVREL_SPATIAL_API SessionResult getKavrelData (const char* sessionKey, const char* language, bool force,
                                            HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb, EqIdCallback presetEqCb,
                                            void* user, int* stage, int64_t* totalBytes, int64_t* remainingBytes,
                                            bool* cancel);
 
 /** Runs getKavrelData on a thread of its own and returns at once. `statusCb` (may be null) is called first on
-    the calling thread with stage 0, then with progress changes (code -1) at most every 100 ms, and exactly once
-    at the end with stage 5 and the real result. `cancel` may be null; when given, setting it ends the
-    synchronisation as it ends getKavrelData. Everything passed must stay valid until the final report. Once
-    loaded, the library stays in memory until the process ends, so unloading it or ending the process while a
-    synchronisation runs is safe; an ending process stops running synchronisations and waits briefly for them. */
+    the calling thread with stage 0, then with progress changes (code -1, stages 1 to 4) at most every 100 ms,
+    and exactly once at the end with stage 5 and the real result: no other report carries stage 5, and none
+    follows it. `cancel` may be null; when given, setting it ends the synchronisation as it ends getKavrelData.
+    Everything passed must stay valid until the final report. Once loaded, the library stays in memory until the
+    process ends, so unloading it or ending the process while a synchronisation runs is safe; an ending process
+    stops running synchronisations and waits briefly for them. */
 KAVREL_SPATIAL_API void getKavrelDataAsync (const char* sessionKey, const char* language, bool force,
                                        HrtfLoadCallback hrtfCb, EqIdCallback hpeqCb, EqIdCallback presetEqCb,
                                        void* user, SyncStatusCallback statusCb, void* statusUser, bool* cancel);

@@ -1,5 +1,6 @@
 #include "library/sync/AsyncSync.h"
 
+#include "library/sync/SyncProgress.h"
 #include "service/HttpStream.h"
 
 #include <atomic>
@@ -115,45 +116,16 @@ struct SyncJob
     void* statusUser = nullptr;
 };
 
-struct Progress
+void syncWatcher (const SyncJob& job, SyncProgress& progress)
 {
-    int stage = 0;
-    std::int64_t totalBytes = 0, remainingBytes = 0;
-    std::atomic<bool> done { false };
-
-    struct Snapshot
+    watchSyncProgress (progress, [&job] (const SyncProgress::Snapshot& change)
     {
-        int stage;
-        std::int64_t totalBytes, remainingBytes;
-        bool operator== (const Snapshot&) const = default;
-    };
-
-    Snapshot read()
-    {
-        return { std::atomic_ref<int> (stage).load(), std::atomic_ref<std::int64_t> (totalBytes).load(),
-                 std::atomic_ref<std::int64_t> (remainingBytes).load() };
-    }
-};
-
-void syncWatcher (const SyncJob& job, Progress& progress)
-{
-    auto seen = progress.read();
-
-    while (! progress.done.load())
-    {
-        if (const auto now = progress.read(); ! (now == seen))
+        if (job.statusCb != nullptr)
         {
-            seen = now;
-
-            if (job.statusCb != nullptr)
-            {
-                const auto report = makeProgressResult();
-                job.statusCb (seen.stage, &report, seen.totalBytes, seen.remainingBytes, job.statusUser);
-            }
+            const auto report = makeProgressResult();
+            job.statusCb (change.stage, &report, change.totalBytes, change.remainingBytes, job.statusUser);
         }
-
-        std::this_thread::sleep_for (syncWatchInterval);
-    }
+    });
 }
 
 /** The watcher of one worker, ended and joined on every way out. Without a thread for it the synchronisation
@@ -161,7 +133,7 @@ void syncWatcher (const SyncJob& job, Progress& progress)
 class Watcher
 {
 public:
-    Watcher (const SyncJob& job, Progress& progressIn) : progress (progressIn)
+    Watcher (const SyncJob& job, SyncProgress& progressIn) : progress (progressIn)
     {
         try
         {
@@ -184,7 +156,7 @@ public:
     Watcher& operator= (const Watcher&) = delete;
 
 private:
-    Progress& progress;
+    SyncProgress& progress;
     std::thread thread;
 };
 
@@ -195,7 +167,7 @@ SessionResult runJob (const SyncJob& job) noexcept
 
     try
     {
-        Progress progress;
+        SyncProgress progress;
         bool noCancel = false;
 
         auto arguments = job.arguments;

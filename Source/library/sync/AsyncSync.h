@@ -16,9 +16,6 @@ void startProfileSync (const SyncArguments& arguments, SyncStatusCallback status
     code 2. Nothing when `statusCb` is null. */
 void reportNotStarted (SyncStatusCallback statusCb, void* statusUser, bool withFirstReport) noexcept;
 
-/** How often the watcher looks at the stage and the download counters. */
-inline constexpr std::chrono::milliseconds syncWatchInterval { 100 };
-
 /** The number of asynchronous synchronisations whose worker has not yet finished (it counts itself out as its
     very last step, after its final report). */
 int getRunningSyncCount();

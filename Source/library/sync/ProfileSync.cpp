@@ -216,67 +216,55 @@ private:
         const bool exists = file.has_value() && file->existsAsFile();
         const bool valid = file.has_value() && fileHasSignature (*file, hrtfFileHeader);
 
-        if ((args.force && updateAvailable) || hrtfIdEmpty || ! exists || ! valid)
-        {
-            // Given back before the hand-over, on every way out of the pull, exceptions included.
-            PullTurn turn;
+        const bool pullNeeded = (args.force && updateAvailable) || hrtfIdEmpty || ! exists || ! valid;
 
-            if (turn.isHeld())
-            {
-                const bool stored = runPull (hrtfIdEmpty, ! exists, ! valid);
-                turn.finish (stored ? SyncResultOk : result.code);
-
-                if (! stored)
-                    return;
-            }
-            else
-            {
-                reportStage (SyncStagePull);
-                const auto pullCode = turn.waitForRunningPull (cancelCheck());
-
-                // Cancelled while it waited, the call ends as one cancelled in its own pull request would.
-                if (! pullCode.has_value())
-                {
-                    fail (SyncResultNoResponse);
-                    return;
-                }
-
-                if (! takeWhatThePullStored (*pullCode))
-                    return;
-            }
-        }
+        if (pullNeeded && ! bringHrtfFile (hrtfIdEmpty, ! exists, ! valid))
+            return;
 
         handOver();
     }
 
-    // Another call of this process pulled while this one waited: the ids it stored for this session name the
-    // profile this call hands over. True when that profile's file is usable; otherwise the call fails with
-    // the pull's own code (which the pull has written to the error file) or, when it has none, LoadFailed.
-    bool takeWhatThePullStored (int pullCode)
+    // Pulls this call's HRTF file, or waits for the pull another call of the process runs and takes what it
+    // stored. A pull that brought another file, or that gave no answer of its own, settles nothing for this
+    // call: it then takes a turn of its own. True when the file is stored; otherwise the result is set.
+    bool bringHrtfFile (bool hrtfIdEmpty, bool fileMissing, bool fileInvalid)
     {
-        const auto stored = loadSessionFile (getProgramDataFilePath (sessionFileName));
-
-        if (const auto* storedSession = getSession (stored, key))
+        for (;;)
         {
-            const auto storedHrtfId = getSessionHrtfId (storedSession);
+            // Given back, with what the pull brought, on every way out of the pull, exceptions included.
+            PullTurn turn;
 
-            if (storedHrtfId.isNotEmpty() && storedHrtfId != hrtfId)
+            if (turn.isHeld())
             {
-                profileChanged = true;
-                takeIds (getSessionString (storedSession, sessionKeys::currentTessaryId), storedHrtfId,
-                         getSessionString (storedSession, sessionKeys::currentImgId));
+                const auto outcome = runPull (hrtfIdEmpty, fileMissing, fileInvalid);
+                const bool stored = outcome.code == SyncResultOk;
+
+                // A pull that its own call's cancel ended answers nothing for the calls that wait for it.
+                turn.finish (stored || ! cancelRequested() ? outcome : PullOutcome {});
+                return stored;
             }
+
+            reportStage (SyncStagePull);
+            const auto outcome = turn.waitForRunningPull (cancelCheck());
+
+            // Cancelled while it waited, the call ends as one cancelled in its own pull request would.
+            if (! outcome.has_value())
+            {
+                fail (SyncResultNoResponse);
+                return false;
+            }
+
+            if (outcome->code == SyncResultNone || (outcome->hrtfId.isNotEmpty() && outcome->hrtfId != hrtfId))
+                continue;
+
+            if (outcome->code == SyncResultOk)
+                return true;
+
+            // The pull failed for this call's file, or before a reply named one: this call shares its answer,
+            // which the pull has written to the error file.
+            result.code = outcome->code;
+            return false;
         }
-
-        if (const auto file = getHrtfFilePath (hrtfId); file.has_value() && fileHasSignature (*file, hrtfFileHeader))
-            return true;
-
-        if (pullCode > SyncResultOk)
-            result.code = pullCode;
-        else
-            fail (SyncResultLoadFailed);
-
-        return false;
     }
 
     void callEqCallback (EqIdCallback callback, const juce::Identifier& name)
@@ -404,8 +392,8 @@ private:
         setValue (sessionKeys::currentImgId, imgId);
     }
 
-    // True when a new HRTF file is stored; otherwise the result and the error file are set.
-    bool runPull (bool hrtfIdEmpty, bool fileMissing, bool fileInvalid)
+    // Code Ok when the file of the HRTF id it names is stored; otherwise the result and the error file are set.
+    PullOutcome runPull (bool hrtfIdEmpty, bool fileMissing, bool fileInvalid)
     {
         const auto reason = makePullReason (checkStatus, checkReturnCode, args.force, updateAvailable, hrtfIdEmpty,
                                             fileMissing, fileInvalid);
@@ -415,29 +403,20 @@ private:
         takeRequestRef (reply.exec_id);
 
         if (reply.exec_id.isEmpty())
-        {
-            fail (SyncResultNoResponse);
-            return false;
-        }
+            return failPull (SyncResultNoResponse, {});
 
         const auto index = reply.hrtf_selection_info.urls_index;
         const bool usable = reply.status_code == 200 && ! reply.urls.empty() && index >= 0
                             && (size_t) index < reply.urls.size();
 
         if (! usable)
-        {
-            fail (pullRefusalCode (reply));
-            return false;
-        }
+            return failPull (pullRefusalCode (reply), {});
 
         const auto& entry = reply.urls[(size_t) index];
 
         // An address the downloader must not follow is a reply the library cannot use.
         if (! isAllowedServiceAddress (entry.hrtf_url))
-        {
-            fail (SyncResultServiceError);
-            return false;
-        }
+            return failPull (SyncResultServiceError, entry.hrtf_id);
 
         if (entry.hrtf_id != hrtfId)
             profileChanged = true;
@@ -445,7 +424,7 @@ private:
         takeIds (entry.tessary_id, entry.hrtf_id, entry.img_id);
 
         if (! saveOrFail())
-            return false;
+            return { result.code, hrtfId };
 
         reportStage (SyncStageDownload);
         failureCodeOfStep = SyncResultDownloadFailed;
@@ -460,19 +439,22 @@ private:
         {
             result.code = SyncResultDownloadFailed;
             writeErrorLog ("7 " + juce::String (received) + " " + juce::String (download.totalLength));
-            return false;
+            return { result.code, hrtfId };
         }
 
         failureCodeOfStep = SyncResultStoreFailed;
         const auto file = getHrtfFilePath (hrtfId);
 
         if (! file.has_value() || ! storeHrtfFile (*file, std::move (block)))
-        {
-            fail (SyncResultStoreFailed);
-            return false;
-        }
+            return failPull (SyncResultStoreFailed, hrtfId);
 
-        return true;
+        return { SyncResultOk, hrtfId };
+    }
+
+    PullOutcome failPull (int code, const juce::String& fetchedHrtfId)
+    {
+        fail (code);
+        return { code, fetchedHrtfId };
     }
 
     static int pullRefusalCode (const PullReply& reply)

@@ -31,7 +31,10 @@ struct SyncArguments
 /** Runs one synchronisation on the calling thread (blocking, possibly for minutes). A set cancel flag ends it
     within about 100 ms wherever it is: a request then counts as unanswered, a download as incomplete. Never
     throws: a failure inside (memory, threads, files) ends the call with the code of the step it happened in.
-    A call that needs a pull while another call of the process pulls waits for that pull (PullTurn). */
+    A call that needs a pull while another call of the process pulls waits for that pull (PullTurn): it hands
+    over the file when the pull stored the one of this call's HRTF id, and fails with the pull's code when the
+    pull failed for that id or before a reply named one; after a pull that fetched another id, or that a cancel
+    of the pulling call ended, it takes a turn of its own. */
 SessionResult runProfileSync (const SyncArguments& arguments);
 
 /** Makes every running and later synchronisation of this process behave as cancelled; the process is ending. */

@@ -1,37 +1,45 @@
 #include "library/sync/PullTurn.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 namespace tessary::library
 {
-namespace
+/** One pull, shared by the turn that runs it and the turns that wait for it, so that each waiter learns the
+    outcome of the very pull it waited for, however many pulls have run since. Guarded by the turns' lock. */
+struct PullTurn::RunningPull
 {
-// Never destroyed: a synchronisation may still run on a worker while the process ends.
-struct PullState
+    bool ended = false;
+    PullOutcome outcome;
+};
+
+/** The turns of the process: the pull running now, if any. */
+struct PullTurn::Turns
 {
     std::mutex lock;
     std::condition_variable ended;
-    bool running = false;
-    std::uint64_t pullsEnded = 0;
-    int lastOutcome = SyncResultNone;
+    std::shared_ptr<RunningPull> running;
 };
 
-PullState& getPullState()
+PullTurn::Turns& PullTurn::getTurns()
 {
-    static auto* const kept = new PullState();
+    // Never destroyed: a synchronisation may still run on a worker while the process ends.
+    static auto* const kept = new Turns();
     return *kept;
 }
-} // namespace
 
 PullTurn::PullTurn()
 {
-    auto& state = getPullState();
-    const std::lock_guard<std::mutex> guard (state.lock);
-    held = ! state.running;
-    state.running = true;
-    pullsEndedBefore = state.pullsEnded;
+    auto& turns = getTurns();
+    const std::lock_guard<std::mutex> guard (turns.lock);
+
+    if (turns.running == nullptr)
+    {
+        turns.running = std::make_shared<RunningPull>();
+        held = true;
+    }
+
+    pull = turns.running;
 }
 
 PullTurn::~PullTurn()
@@ -39,29 +47,29 @@ PullTurn::~PullTurn()
     if (! held)
         return;
 
-    auto& state = getPullState();
+    auto& turns = getTurns();
     {
-        const std::lock_guard<std::mutex> guard (state.lock);
-        state.running = false;
-        state.lastOutcome = outcome;
-        ++state.pullsEnded;
+        const std::lock_guard<std::mutex> guard (turns.lock);
+        pull->outcome = std::move (outcome);
+        pull->ended = true;
+        turns.running.reset();
     }
-    state.ended.notify_all();
+    turns.ended.notify_all();
 }
 
-std::optional<int> PullTurn::waitForRunningPull (const std::function<bool()>& cancelled) const
+std::optional<PullOutcome> PullTurn::waitForRunningPull (const std::function<bool()>& cancelled) const
 {
-    auto& state = getPullState();
-    std::unique_lock<std::mutex> guard (state.lock);
+    auto& turns = getTurns();
+    std::unique_lock<std::mutex> guard (turns.lock);
 
-    while (state.pullsEnded == pullsEndedBefore)
+    while (! pull->ended)
     {
         if (cancelled())
             return std::nullopt;
 
-        state.ended.wait_for (guard, cancelPollInterval);
+        turns.ended.wait_for (guard, cancelPollInterval);
     }
 
-    return state.lastOutcome;
+    return pull->outcome;
 }
 } // namespace tessary::library

@@ -3,9 +3,11 @@
 
 #include "library/include/KavrelSpatial.h"
 
+#include <juce_core/juce_core.h>
+
 #include <chrono>
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tessary::library
@@ -14,27 +16,45 @@ namespace tessary::library
     attempts. */
 inline constexpr std::chrono::milliseconds cancelPollInterval { 100 };
 
-/** One synchronisation's turn at the process's pull. Of overlapping calls that each need a new HRTF file,
-    exactly one pulls; the others wait for that pull to end and then take what it stored, rather than handing
-    over a file that is not there yet.
+/** How a pull ended, as the turns that waited for it learn it. */
+struct PullOutcome
+{
+    /** SyncResultOk when the pull stored the file of `hrtfId`; the code the pull failed with when the service or
+        the download answered it so; SyncResultNone when the pull gave no answer of its own (its call was
+        cancelled or failed inside). */
+    int code = SyncResultNone;
+    /** The HRTF id whose file the pull fetched; empty when it ended before a reply named one. */
+    juce::String hrtfId;
+};
+
+/** One synchronisation's turn at the process's pull. Of overlapping calls that need a new HRTF file, one pulls at
+    a time; the others wait for that pull to end and learn what it brought, so that none hands over a file that
+    is not there yet, and none fetches again what the pull has just stored.
 
     @code
-        PullTurn turn;
-        if (turn.isHeld())
-            turn.finish (pull());                         // given back when the turn ends
-        else
-            code = turn.waitForRunningPull (cancelled);   // what the pull that ran ended with, if not cancelled
+        for (;;)                                              // until this call's file is settled
+        {
+            PullTurn turn;
+            if (turn.isHeld())
+            {
+                turn.finish (pull());                         // published when the turn ends
+                break;
+            }
+            const auto outcome = turn.waitForRunningPull (cancelled);
+            if (! outcome.has_value() || settles (*outcome))  // cancelled, or the pull answered for this file
+                break;
+        }                                                     // otherwise a turn of its own
     @endcode
 
     Any thread; the turns of one process share one lock, which no one holds while pulling or waiting. */
 class PullTurn
 {
 public:
-    /** Takes the pull when no other turn holds it. */
+    /** Takes the pull when no other turn holds it; otherwise becomes a wait for the pull running now. */
     PullTurn();
 
-    /** Gives the pull back, with the code finish() named (SyncResultNone when it never did, e.g. after an
-        exception), and wakes every waiting turn. */
+    /** Gives the pull back, publishing the outcome finish() named (code SyncResultNone when it never did, e.g.
+        after an exception), and wakes every turn that waits for it. */
     ~PullTurn();
 
     PullTurn (const PullTurn&) = delete;
@@ -42,18 +62,22 @@ public:
 
     bool isHeld() const noexcept { return held; }
 
-    /** The result code of the pull this turn ran: SyncResultOk when it stored a file. */
-    void finish (int code) noexcept { outcome = code; }
+    /** For a held turn: how the pull it ran ended. */
+    void finish (PullOutcome outcomeOfPull) { outcome = std::move (outcomeOfPull); }
 
     /** For a turn that is not held: blocks until the pull that held the turn when this one was made has ended,
         or `cancelled` turns true (asked every 100 ms). The wait has no limit of its own: the pull ends within
-        its own request time-outs, download attempts and stall watchdog. Returns the code the pull ended with
-        (SyncResultNone when it ended without one); nothing when the wait was cancelled before the pull ended. */
-    std::optional<int> waitForRunningPull (const std::function<bool()>& cancelled) const;
+        its own request time-outs, download attempts and stall watchdog. Returns that pull's outcome; nothing
+        when the wait was cancelled before the pull ended. */
+    std::optional<PullOutcome> waitForRunningPull (const std::function<bool()>& cancelled) const;
 
 private:
+    struct RunningPull;
+    struct Turns;
+    static Turns& getTurns();
+
+    std::shared_ptr<RunningPull> pull;
     bool held = false;
-    std::uint64_t pullsEndedBefore = 0;
-    int outcome = SyncResultNone;
+    PullOutcome outcome;
 };
 } // namespace tessary::library

@@ -11,12 +11,15 @@ namespace spatial
 {
 /** The profile library's loader thread calls these with the user value of one load (ProfileLoaderLink::Load).
     Each logs its call, then runs on the renderer with the load's number; false when the user value is null or
-    names no live renderer, when a load begun later has decided what this one would install, and when the
-    renderer's operation fails (an allocation failure included: nothing escapes into the library). */
+    names no live renderer, and when the renderer's operation fails (an allocation failure included: nothing
+    escapes into the library). */
 
-/** Loads the decrypted personal HRTF file at `path` (SetKavrelHRTF). */
+/** Loads the decrypted personal HRTF file at `path` (SetKavrelHRTF). The library reports the load failed when
+    this answers false, so a file that gave usable sets answers true also when a load begun later has installed
+    its sets already and those stay. */
 bool loadHRTFCallback (const char* path, void* user);
-/** Installs the headphone EQ of a headset id (EnableHpeq). */
+/** Installs the headphone EQ of a headset id (EnableHpeq): true when the EQ runs, false also when a load begun
+    later has switched it. The library ignores the answer of both EQ callbacks. */
 bool loadHPEQCallback (std::size_t id, void* user);
 /** Installs the preset EQ of an id (EnablePresetEq). */
 bool loadPresetEqCallback (std::size_t id, void* user);

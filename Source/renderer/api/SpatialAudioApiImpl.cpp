@@ -971,10 +971,12 @@ bool SpatialAudioApiImpl::SetKavrelHRTF (const PersonalHrtfLoad& hrtf, std::uint
             return false;
 
         const std::lock_guard loader (loaderMutex);
+        // This load's file gave usable sets, and a load begun later has installed its own: the personal profile
+        // this load was to bring is in place, in its newer form, so the load has not failed.
         if (load < installedPersonalLoad)
         {
             GetNullLogSink() << "A personal HRTF of a load begun later is installed already; this one is dropped";
-            return false;
+            return true;
         }
         InstallPersonalSets (std::move (sets));
         installedPersonalLoad = load;

@@ -43,7 +43,8 @@ struct SourceChain;
     decided them (installed its filters, or switched the EQ off), and refuse a load begun before that one. So each
     ends with the decision of the latest-begun load that made one, whatever the order: two loads that both hand
     over all three end with the newer one's HRTF and EQs together, and what a newer load does not hand over, an
-    older one may still install.
+    older one may still install. An older load's HRTF refused so is no failure of that load: a usable file
+    answers true, since the newer profile it gave way to is in place.
 
     Locks: a callback holds its link's call lock while it runs on the renderer, so callbacks on one renderer run
     one at a time. A personal HRTF file is read and checked without any lock, and its filter sets are built
@@ -132,9 +133,10 @@ public:
     /** Builds the personal filter sets of orders 1 to 3 from load `load`'s file and installs them, all or none.
         While the personal HRTF is on it goes off for the installing and comes back on with the new sets. False,
         with nothing changed, for a load that read no file, a file unusable at this renderer's rate, a direction
-        missing for any order, an allocation failure, and a load that began before the one whose sets are
-        installed. Builds without the loader lock (a callback calls this under its link's call lock); only the
-        installing takes it. Any thread but the audio thread. */
+        missing for any order, and an allocation failure. True, with nothing changed, for a load whose file gave
+        usable sets but that began before the one whose sets are installed: the newer load's sets stay. Builds
+        without the loader lock (a callback calls this under its link's call lock); only the installing takes
+        it. Any thread but the audio thread. */
     bool SetKavrelHRTF (const PersonalHrtfLoad& hrtf, std::uint64_t load);
 
     /** The personal filter set of one order (1 to 3) from a loaded file, at the renderer's own sample rate, with an

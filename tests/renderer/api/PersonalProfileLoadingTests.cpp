@@ -136,7 +136,7 @@ TEST_F (HeldPersonalLoad, TheSwitchRenderingAndALaterLoadGoOnAndTheLaterLoadStay
 
     heldReads.Release();
     loader.join();
-    EXPECT_FALSE (heldResult) << "a load that began before the installed one is dropped";
+    EXPECT_TRUE (heldResult) << "a load that began before the installed one gives way to it, and has not failed";
     EXPECT_EQ (PersonalSets (*api), later);
     EXPECT_EQ (ActiveSets (*api), later);
     EXPECT_TRUE (impl.IsPersonalHrtfEnabled());

@@ -105,6 +105,16 @@ protected:
         return ! service.requestsTo ("status-check/v1.0").isEmpty();
     }
 
+    /** Starts a load whose status check the service holds until release(); returns once the check has arrived,
+        when the load has run its EQ callbacks. */
+    void StartLoadHeldAtItsStatusCheck (SpatialAudioApi& api, LoadReports& load)
+    {
+        service.clearLog();
+        service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "hold" }, { "times", 1 } });
+        api.LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &load, nullptr);
+        ASSERT_TRUE (WaitForStatusCheck());
+    }
+
     /** Lets held requests go and waits until no load runs. */
     struct SettleLoads
     {
@@ -174,7 +184,8 @@ TEST_F (PersonalProfileService, SessionKeyLoadsTheProfileAndItsEqsAndTheHeadIsHe
 
 // Two loads overlap, with EQ ids that differ: the older one has switched the EQs and waits for its status check
 // while the user picks other EQs and a newer load fetches the profile and installs it; then the older one gets
-// its reply and hands its HRTF over last. The newer load's HRTF and EQs play on together.
+// its reply and hands its HRTF over last. The newer load's HRTF and EQs play on together, and the older load,
+// whose profile is in place in its newer form, has not failed: a game shows the last report it gets.
 TEST_F (PersonalProfileService, AnOlderLoadFinishingLastLeavesTheNewerLoadsHrtfAndEqs)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
@@ -182,14 +193,10 @@ TEST_F (PersonalProfileService, AnOlderLoadFinishingLastLeavesTheNewerLoadsHrtfA
     saveCurrHpeqId (57);
     saveCurrPresetEqId (2);
 
-    service.clearLog();
-    service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "hold" }, { "times", 1 } });
     LoadReports older, newer;
     // Whatever fails below, the loads end before their reports go.
     const SettleLoads settle { service };
-    api->LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &older, nullptr);
-    // Its EQ callbacks run before its first request.
-    ASSERT_TRUE (WaitForStatusCheck());
+    ASSERT_NO_FATAL_FAILURE (StartLoadHeldAtItsStatusCheck (*api, older));
 
     saveCurrHpeqId (80);
     saveCurrPresetEqId (1);
@@ -199,9 +206,33 @@ TEST_F (PersonalProfileService, AnOlderLoadFinishingLastLeavesTheNewerLoadsHrtfA
     ASSERT_NE (newerSets[0], nullptr);
 
     service.release();
-    EXPECT_EQ (older.WaitForFinal(), SyncResultLoadFailed) << "the older load's HRTF is dropped";
+    EXPECT_EQ (older.WaitForFinal(), SyncResultOk) << "the older load's HRTF gives way to the newer one's";
     EXPECT_EQ (PersonalSets (*api), newerSets);
     EXPECT_LT (EqChainError (*api, 80, 1), 1e-4);
+}
+
+// The same overlap, but the older load's reply names a newer profile whose file the renderer cannot use: that load
+// has failed, though the newer load's profile stays in place.
+TEST_F (PersonalProfileService, AnOlderLoadWhoseOwnFileIsUnusableStillFails)
+{
+    const auto api = MakeRenderer (2, kFrames, kRate);
+    Onboard (*api);
+
+    LoadReports older, newer;
+    const SettleLoads settle { service };
+    ASSERT_NO_FATAL_FAILURE (StartLoadHeldAtItsStatusCheck (*api, older));
+
+    api->LoadKavrelData (kSessionKey, "en", false, LoadReports::OnStatus, &newer, nullptr);
+    ASSERT_EQ (newer.WaitForFinal(), SyncResultOk);
+    const auto newerSets = PersonalSets (*api);
+    ASSERT_NE (newerSets[0], nullptr);
+
+    service.phoneFinishedOnboarding ("unusable");
+    service.set (LocalService::object ({ { "hrtf_source", "kemar" } }));
+    service.release();
+    EXPECT_EQ (older.WaitForFinal(), SyncResultLoadFailed);
+    EXPECT_EQ (service.requestsTo ("files/hrtf/hrtf-0002.sofa").size(), 1) << "the older load fetched its own file";
+    EXPECT_EQ (PersonalSets (*api), newerSets);
 }
 
 TEST_F (PersonalProfileService, KemarFileFromTheServiceIsRefusedAndNothingChanges)

@@ -49,7 +49,8 @@ struct Step
 const Profile kOlder { "analytic_48k.sofa", 57, 2 };
 const Profile kNewer { "analytic_delays.sofa", 80, 1 };
 
-/** A renderer, two loads begun on it in order, and the filter sets each load's HRTF callback installed. */
+/** A renderer, two loads begun on it in order, and the filter sets in place after each load's HRTF callback
+    answered that its profile was loaded. */
 class TwoLoads
 {
 public:
@@ -187,7 +188,8 @@ TEST (OverlappingProfileLoads, AnOlderLoadInstallsOnlyWhatNoNewerLoadDecided)
 }
 
 // A direct switch is a load of its own, begun when it is made: a load begun before it cannot undo it, one begun
-// after it can.
+// after it can. The older load's usable HRTF gives way without failing (the library would report a false answer
+// as a failed load); an unusable one still fails.
 TEST (OverlappingProfileLoads, ADirectSwitchCountsAsALoadBegunWhenItIsMade)
 {
     const auto api = MakeRenderer (2, kFrames, kRate);
@@ -199,7 +201,8 @@ TEST (OverlappingProfileLoads, ADirectSwitchCountsAsALoadBegunWhenItIsMade)
 
     EXPECT_FALSE (loadHPEQCallback (57, before.GetUserValue()));
     EXPECT_FALSE (loadHPEQCallback (0, before.GetUserValue()));
-    EXPECT_FALSE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), before.GetUserValue()));
+    EXPECT_TRUE (loadHRTFCallback (TestSofa ("analytic_48k.sofa").c_str(), before.GetUserValue()));
+    EXPECT_FALSE (loadHRTFCallback (TestSofa ("hostile_one_nan.sofa").c_str(), before.GetUserValue()));
     EXPECT_TRUE (impl.IsHpeqEnabled());
     EXPECT_EQ (PersonalSets (*api), direct);
 
