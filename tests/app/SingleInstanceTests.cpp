@@ -10,9 +10,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tessary;
 using tessary::test::ScopedEnvironment;
@@ -20,6 +23,9 @@ using tessary::test::TemporaryDirectory;
 
 namespace
 {
+/** Long enough for a request to an instance of this process; a launch that must give up does so soon. */
+constexpr std::chrono::milliseconds briefLimit { 300 };
+
 bool waitFor (const std::atomic<int>& counter, int value)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -60,23 +66,138 @@ long long timesAsleep (const std::string& id)
 }
 } // namespace
 
-TEST (SingleInstance, LockNameBelongsToTheDataFolder)
+TEST (SingleInstance, OneInstanceRunsPerDataFolder)
 {
     TemporaryDirectory first, second;
-    juce::String nameOfFirst, nameOfSecond;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", first.path().string());
+
+    const SingleInstance running (briefLimit);
+    ASSERT_TRUE (running.isFirstInstance());
+    EXPECT_EQ (SingleInstance::getLockFile().getParentDirectory(), getProgramDataFolder());
+    EXPECT_EQ (SingleInstance::getChannelFile().getParentDirectory(), getProgramDataFolder());
+
     {
-        const ScopedEnvironment root ("TESSARY_DATA_ROOT", first.path().string());
-        nameOfFirst = SingleInstance::getLockName();
-        EXPECT_EQ (SingleInstance::getLockName(), nameOfFirst) << "stable for one folder";
-        EXPECT_EQ (SingleInstance::getChannelFile().getParentDirectory(), getProgramDataFolder());
+        const ScopedEnvironment otherRoot ("TESSARY_DATA_ROOT", second.path().string());
+        EXPECT_TRUE (SingleInstance (briefLimit).isFirstInstance()) << "another data folder has an instance of its own";
     }
+
+    EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::noAnswer)
+        << "held, and no one answers: the launch gives up after its limit";
+}
+
+TEST (SingleInstance, ALaunchIsHandedToTheRunningInstance)
+{
+    TemporaryDirectory folder;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+    std::atomic<int> requests { 0 };
+
+    const SingleInstance running (briefLimit);
+    ASSERT_TRUE (running.isFirstInstance());
+    const InstanceChannel channel (SingleInstance::getChannelFile(), [&requests] { ++requests; });
+    ASSERT_TRUE (channel.isListening());
+
+    EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance);
+    EXPECT_TRUE (waitFor (requests, 1));
+}
+
+// Another user who can write where the lock file lies may plant something there. A lock that cannot be had is
+// never taken for a free one: the launch goes to the running instance if there is one, and otherwise ends.
+TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
+{
+    struct Case
     {
-        const ScopedEnvironment root ("TESSARY_DATA_ROOT", second.path().string());
-        nameOfSecond = SingleInstance::getLockName();
+        const char* name;
+        std::function<bool (const std::filesystem::path& lockFile)> plant;
+    };
+    const Case cases[] = {
+        { "folder", [] (const auto& lockFile) { return std::filesystem::create_directory (lockFile); } },
+        { "link to a file of ours", [] (const auto& lockFile)
+          {
+              const auto target = lockFile.parent_path() / "target";
+              std::filesystem::create_symlink (target, lockFile);
+              return std::ofstream (target).good();
+          } },
+        { "another user's file", [] (const auto& lockFile)
+          {
+              return std::ofstream (lockFile).good() && ::chown (lockFile.c_str(), 65534, 65534) == 0;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+
+        if (! c.plant (SingleInstance::getLockFile().getFullPathName().toStdString()))
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            continue;
+        }
+
+        EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::lockUnusable) << "no one runs";
+
+        const InstanceChannel channel (SingleInstance::getChannelFile(), [] {});
+        ASSERT_TRUE (channel.isListening());
+        EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
+            << "an instance runs";
     }
-    EXPECT_TRUE (nameOfFirst.startsWith ("juceAppLock_Tessary Brevanko ZORVA Edition_"));
-    EXPECT_NE (nameOfFirst, nameOfSecond);
-    EXPECT_FALSE (nameOfFirst.containsChar ('/')) << "the name becomes a file name";
+}
+
+// A holder that does not answer is ending (its channel already closed) or not yet listening. The test's own
+// listener stands in at the channel file: it takes the launch's first request without answering, and only
+// then does the holder end, or start listening.
+TEST (SingleInstance, ALaunchThatTheHolderCannotAnswerYetWaitsForItsEndOrItsAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        bool holderEnds;
+        SingleInstance::Outcome expected;
+    };
+    const Case cases[] = {
+        { "the holder ends", true, SingleInstance::Outcome::firstInstance },
+        { "the holder starts listening", false, SingleInstance::Outcome::shownRunningInstance },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+
+        auto holder = std::make_unique<SingleInstance> (briefLimit);
+        ASSERT_TRUE (holder->isFirstInstance());
+        const auto channelFile = SingleInstance::getChannelFile();
+
+        juce::StreamingSocket standIn;
+        ASSERT_TRUE (standIn.createListener (0, "127.0.0.1"));
+        const auto standInText = juce::String (standIn.getBoundPort()) + " 00000000000000000000000000000000";
+        ASSERT_TRUE (channelFile.replaceWithText (standInText));
+
+        std::atomic<bool> asked { false };
+        std::unique_ptr<InstanceChannel> channel;
+        std::thread holderThread ([&]
+        {
+            if (standIn.waitUntilReady (true, 20000) == 1)
+            {
+                const std::unique_ptr<juce::StreamingSocket> request { standIn.waitForNextConnection() };
+                asked = request != nullptr;
+            }
+
+            if (c.holderEnds)
+                holder = nullptr;
+            else
+                channel = std::make_unique<InstanceChannel> (channelFile, [] {});
+        });
+
+        const SingleInstance launch (std::chrono::seconds (60));
+        holderThread.join();
+
+        EXPECT_TRUE (asked) << "the launch asked the holder before anything changed";
+        EXPECT_EQ (launch.getOutcome(), c.expected);
+    }
 }
 
 TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)

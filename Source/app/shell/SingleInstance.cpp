@@ -3,7 +3,9 @@
 #include "core/AppInfo.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace tessary
 {
@@ -13,6 +15,9 @@ constexpr const char* loopbackAddress = "127.0.0.1";
 constexpr int pollIntervalMs = 100;
 constexpr int requestReadTimeoutMs = 1000;
 constexpr int maxRequestBytes = 128;
+
+/** How long a launch waits on the lock between two requests to a holder that has not answered. */
+constexpr std::chrono::milliseconds lockRetryInterval { 250 };
 
 juce::String makeToken()
 {
@@ -44,22 +49,60 @@ juce::String readLine (juce::StreamingSocket& socket, int timeoutMs)
 
     return received.toString();
 }
-} // namespace
 
-SingleInstance::SingleInstance()
+std::chrono::milliseconds timeLeftUntil (std::chrono::steady_clock::time_point deadline)
 {
-    auto candidate = std::make_unique<juce::InterProcessLock> (getLockName());
-
-    if (candidate->enter (0))
-        lock = std::move (candidate);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+    return std::max (left, std::chrono::milliseconds (0));
 }
 
-juce::String SingleInstance::getLockName()
+std::filesystem::path toPath (const juce::File& file)
 {
-    // The tag keeps instances apart that work on different data folders (tests, several data roots).
-    const auto folder = getProgramDataFolder().getFullPathName();
-    return "juceAppLock_" + juce::String (applicationName) + "_"
-         + juce::String::toHexString ((juce::int64) folder.hashCode64());
+    return file.getFullPathName().toStdString();
+}
+} // namespace
+
+SingleInstance::SingleInstance (std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto lockFile = getLockFile();
+    lockFile.getParentDirectory().createDirectory();
+
+    // The first try does not wait: a launch that the running instance answers ends at once.
+    for (std::chrono::milliseconds wait { 0 };; wait = lockRetryInterval)
+    {
+        auto attempt = platform::FileLock::attempt (toPath (lockFile), std::min (wait, timeLeftUntil (deadline)));
+
+        if (attempt.lock != nullptr)
+        {
+            lock = std::move (attempt.lock);
+            outcome = Outcome::firstInstance;
+            return;
+        }
+
+        if (askRunningInstanceToShow())
+        {
+            outcome = Outcome::shownRunningInstance;
+            return;
+        }
+
+        if (! attempt.heldByAnother)
+        {
+            outcome = Outcome::lockUnusable;
+            return;
+        }
+
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            outcome = Outcome::noAnswer;
+            return;
+        }
+    }
+}
+
+juce::File SingleInstance::getLockFile()
+{
+    return getProgramDataFile ("instance.lock");
 }
 
 juce::File SingleInstance::getChannelFile()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/FileLock.h"
 #include "platform/StoppableWait.h"
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -13,27 +15,49 @@ namespace tessary
 /** Keeps the application to one running instance per data folder and lets a second launch make the running
     one show its window.
 
-    The framework's own mechanism cannot do this here: its lock file is one per machine and it has no way to
-    reach the running instance on this platform. So the entry point takes the framework's inter-process lock
-    under a name of its own ("juceAppLock_" + the application name + a tag of the data folder), and the first
-    instance listens on a loopback channel whose port and a random token it writes into the data folder.
+    The framework's own mechanism cannot do this here: its lock file is one per machine, in the shared
+    temporary folder where another user can plant it, and it has no way to reach the running instance on this
+    platform. So the lock is the file "instance.lock" in the data folder, held through the platform's FileLock,
+    and the first instance listens on a loopback channel (InstanceChannel) whose port and a random token it
+    writes into the data folder.
+
+    A launch that finds the lock held asks the holder to show itself. A holder that cannot answer is ending
+    (its channel is closed) or not listening yet, so the launch tries the lock and the request in turn until
+    one succeeds or the limit passes. A lock file that cannot be used is never taken for a free lock: the launch
+    asks the running instance, if any, to show itself, and otherwise ends.
 
     @code
-    SingleInstance instance;
+    const SingleInstance instance;
     if (! instance.isFirstInstance())
-        return SingleInstance::askRunningInstanceToShow() ? 0 : 0;   // the second launch ends at once
+        return instance.getOutcome() == SingleInstance::Outcome::shownRunningInstance ? 0 : 1;
     @endcode */
 class SingleInstance
 {
 public:
-    /** Tries to take the lock of this data folder without waiting. */
-    SingleInstance();
+    /** What a launch became. */
+    enum class Outcome
+    {
+        firstInstance,        ///< it holds the lock and runs
+        shownRunningInstance, ///< the running instance acknowledged the request to show itself
+        lockUnusable,         ///< the lock file cannot be used, and no running instance answered
+        noAnswer              ///< the lock stayed held, and its holder did not answer, for the whole limit
+    };
+
+    /** How long a launch waits for an instance that holds the lock and does not answer: an ending instance
+        gives its workers up to three seconds and then saves. */
+    static constexpr std::chrono::milliseconds handOverLimit { 15000 };
+
+    /** Decides the launch: takes the lock of this data folder, or hands the launch to its holder, waiting at
+        most about `limit` for a holder that neither answers nor ends. */
+    explicit SingleInstance (std::chrono::milliseconds limit = handOverLimit);
+
+    Outcome getOutcome() const noexcept { return outcome; }
 
     /** True when this process holds the lock (the only instance). */
-    bool isFirstInstance() const noexcept { return lock != nullptr; }
+    bool isFirstInstance() const noexcept { return outcome == Outcome::firstInstance; }
 
-    /** The lock name of the current data folder. */
-    static juce::String getLockName();
+    /** "instance.lock" in the data folder. */
+    static juce::File getLockFile();
 
     /** "instance.channel" in the data folder: "<port> <token>" of the running instance. */
     static juce::File getChannelFile();
@@ -43,7 +67,8 @@ public:
     static bool askRunningInstanceToShow (const juce::File& channelFile = getChannelFile(), int timeoutMs = 3000);
 
 private:
-    std::unique_ptr<juce::InterProcessLock> lock;
+    std::unique_ptr<platform::FileLock> lock;
+    Outcome outcome = Outcome::noAnswer;
 };
 
 /** The running instance's end of the channel: accepts local connections on a thread of its own and calls
@@ -60,7 +85,7 @@ public:
     InstanceChannel (const InstanceChannel&) = delete;
     InstanceChannel& operator= (const InstanceChannel&) = delete;
 
-    /** False when no loopback port or channel file could be had; second launches then just end. */
+    /** False when no loopback port or channel file could be had; second launches then find no one to ask. */
     bool isListening() const noexcept { return listening; }
 
     /** The listening thread's name, as debuggers and process lists show it. */
