@@ -1,5 +1,6 @@
 #include "platform/StoppableWait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
@@ -8,6 +9,20 @@
 
 namespace tessary::platform
 {
+namespace
+{
+/** poll's timeout for `deadline`: -1 for none, else the milliseconds left, rounded up so that a wait never
+    ends just before its deadline and comes straight back. */
+int millisecondsUntil (StoppableWait::Deadline deadline)
+{
+    if (! deadline.has_value())
+        return -1;
+
+    const auto left = std::chrono::ceil<std::chrono::milliseconds> (*deadline - std::chrono::steady_clock::now());
+    return (int) std::clamp<std::chrono::milliseconds::rep> (left.count(), 0, 24 * 60 * 60 * 1000);
+}
+} // namespace
+
 StoppableWait::StoppableWait()
     : stopDescriptor (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
@@ -19,29 +34,41 @@ StoppableWait::~StoppableWait()
         ::close (stopDescriptor);
 }
 
-bool StoppableWait::waitUntilReadable (int descriptor) const
+std::optional<std::vector<bool>> StoppableWait::waitUntilReadable (std::span<const int> descriptors,
+                                                                   Deadline deadline) const
 {
     if (stopDescriptor < 0)
-        return false;
+        return std::nullopt;
 
-    pollfd watched[] = { { stopDescriptor, POLLIN, 0 }, { descriptor, POLLIN, 0 } };
+    std::vector<pollfd> watched { { stopDescriptor, POLLIN, 0 } };
+
+    for (const int descriptor : descriptors)
+        watched.push_back ({ descriptor, POLLIN, 0 });
 
     for (;;)
     {
         // The stop is never read away, so once stopped every wait ends at once.
-        if (::poll (watched, 2, -1) < 0)
+        const int ready = ::poll (watched.data(), (nfds_t) watched.size(), millisecondsUntil (deadline));
+
+        if (ready < 0)
         {
             if (errno == EINTR)
                 continue;
 
-            return false;
+            return std::nullopt;
         }
 
         if (watched[0].revents != 0)
-            return false;
+            return std::nullopt;
 
-        if (watched[1].revents != 0)
-            return true;
+        std::vector<bool> readable;
+
+        for (auto it = watched.begin() + 1; it != watched.end(); ++it)
+            readable.push_back (it->revents != 0);
+
+        // A wake-up with nothing ready before the deadline (a rounding of the clock) waits on.
+        if (ready > 0 || millisecondsUntil (deadline) == 0)
+            return readable;
     }
 }
 

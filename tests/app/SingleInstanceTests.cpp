@@ -296,3 +296,114 @@ TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
 
     EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000)) << "and still answers a launch";
 }
+
+namespace
+{
+/** A connection to the channel that `channelFile` names, as a launch opens it; null when none could be made. */
+std::unique_ptr<juce::StreamingSocket> connectTo (const juce::File& channelFile)
+{
+    auto socket = std::make_unique<juce::StreamingSocket>();
+    const auto port = channelFile.loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getIntValue();
+    return socket->connect ("127.0.0.1", port, 5000) ? std::move (socket) : nullptr;
+}
+
+/** Whether the channel closes `socket` within `timeoutMs`: the end of the stream, or a reset (an error) when
+    the channel left bytes unread. */
+bool closedByTheChannel (juce::StreamingSocket& socket, int timeoutMs)
+{
+    const int ready = socket.waitUntilReady (true, timeoutMs);
+    char byte = 0;
+    return ready < 0 || (ready == 1 && socket.read (&byte, 1, false) <= 0);
+}
+
+bool send (juce::StreamingSocket& socket, const juce::String& text)
+{
+    return socket.write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()) == (int) text.getNumBytesAsUTF8();
+}
+
+/** The channel never drops a connection for its age in these tests: what goes, goes for another reason. */
+constexpr std::chrono::hours unlimitedRequestTime { 1 };
+} // namespace
+
+TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::atomic<int> requests { 0 };
+
+    InstanceChannel channel (channelFile, [&requests] { ++requests; });
+    ASSERT_TRUE (channel.isListening());
+
+    std::vector<std::unique_ptr<juce::StreamingSocket>> idle;
+    for (int i = 0; i < 5; ++i)
+    {
+        idle.push_back (connectTo (channelFile));
+        ASSERT_NE (idle.back(), nullptr);
+    }
+
+    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile)) << "answered within a launch's own wait";
+    EXPECT_TRUE (waitFor (requests, 1));
+}
+
+// Each pending connection takes a descriptor: a flood may not use them up, and still a launch is answered.
+TEST (InstanceChannel, AFloodOfConnectionsIsBoundedByDroppingTheOldest)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+
+    InstanceChannel channel (channelFile, [] {}, unlimitedRequestTime);
+    ASSERT_TRUE (channel.isListening());
+
+    constexpr int beyondTheBound = 8;
+    std::vector<std::unique_ptr<juce::StreamingSocket>> flood;
+    for (int i = 0; i < InstanceChannel::maxPendingClients + beyondTheBound; ++i)
+    {
+        flood.push_back (connectTo (channelFile));
+        ASSERT_NE (flood.back(), nullptr);
+    }
+
+    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile));
+
+    // The channel takes connections in the order they came; the launch's own, the last, dropped one more.
+    for (int i = 0; i <= beyondTheBound; ++i)
+        EXPECT_TRUE (closedByTheChannel (*flood[(size_t) i], 10000)) << "connection " << i;
+
+    for (size_t i = beyondTheBound + 1; i < flood.size(); ++i)
+        EXPECT_EQ (flood[i]->waitUntilReady (true, 0), 0) << "connection " << i << " is still pending";
+}
+
+TEST (InstanceChannel, EachConnectionHasItsOwnTimeAndByteLimit)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::atomic<int> requests { 0 };
+
+    {
+        InstanceChannel channel (channelFile, [] {}, std::chrono::milliseconds (100));
+        ASSERT_TRUE (channel.isListening());
+        const auto idle = connectTo (channelFile);
+        ASSERT_NE (idle, nullptr);
+        EXPECT_TRUE (closedByTheChannel (*idle, 20000)) << "an idle connection goes at its deadline";
+    }
+
+    InstanceChannel channel (channelFile, [&requests] { ++requests; }, unlimitedRequestTime);
+    ASSERT_TRUE (channel.isListening());
+    const auto channelToken = channelFile.loadFileAsString().fromFirstOccurrenceOf (" ", false, false);
+
+    const auto tooLong = connectTo (channelFile);
+    ASSERT_NE (tooLong, nullptr);
+    ASSERT_TRUE (send (*tooLong, juce::String::repeatedString ("a", InstanceChannel::maxRequestBytes + 1)));
+    EXPECT_TRUE (closedByTheChannel (*tooLong, 20000)) << "a line past the limit goes at once";
+
+    // A request may arrive in pieces; a connection that waits for its second piece holds up no other.
+    const auto inPieces = connectTo (channelFile);
+    ASSERT_NE (inPieces, nullptr);
+    ASSERT_TRUE (send (*inPieces, channelToken.substring (0, 5)));
+    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile));
+    ASSERT_TRUE (send (*inPieces, channelToken.substring (5) + " " + InstanceChannel::showRequest + "\n"));
+
+    char reply[3] {};
+    EXPECT_EQ (inPieces->read (reply, 3, true), 3);
+    EXPECT_EQ (juce::String (reply, 2), InstanceChannel::acknowledgement);
+    EXPECT_TRUE (waitFor (requests, 2));
+}

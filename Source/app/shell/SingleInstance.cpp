@@ -13,8 +13,6 @@ namespace
 {
 constexpr const char* loopbackAddress = "127.0.0.1";
 constexpr int pollIntervalMs = 100;
-constexpr int requestReadTimeoutMs = 1000;
-constexpr int maxRequestBytes = 128;
 
 /** How long a launch waits on the lock between two requests to a holder that has not answered. */
 constexpr std::chrono::milliseconds lockRetryInterval { 250 };
@@ -34,7 +32,8 @@ juce::String readLine (juce::StreamingSocket& socket, int timeoutMs)
     juce::MemoryOutputStream received;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-    while (received.getDataSize() < (size_t) maxRequestBytes && juce::Time::getMillisecondCounter() < deadline)
+    while (received.getDataSize() < (size_t) InstanceChannel::maxRequestBytes
+           && juce::Time::getMillisecondCounter() < deadline)
     {
         if (socket.waitUntilReady (true, pollIntervalMs) != 1)
             continue;
@@ -130,8 +129,8 @@ bool SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, in
     return readLine (socket, timeoutMs) == InstanceChannel::acknowledgement;
 }
 
-InstanceChannel::InstanceChannel (juce::File file, Handler handler)
-    : channelFile (std::move (file)), token (makeToken()), onShowRequest (std::move (handler))
+InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono::milliseconds timeout)
+    : channelFile (std::move (file)), token (makeToken()), onShowRequest (std::move (handler)), requestTimeout (timeout)
 {
     if (token.isEmpty() || ! wait.isValid() || ! listener.createListener (0, loopbackAddress))
         return;
@@ -165,18 +164,86 @@ void InstanceChannel::run()
 {
     juce::Thread::setCurrentThreadName (threadName);
 
-    // The thread sleeps until a launch connects or the channel goes: it runs for the application's whole
-    // life, hidden in the tray too, where a poll on a timeout would cost wake-ups while nothing happens.
-    while (wait.waitUntilReadable (listener.getRawSocketHandle()))
-        if (std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() })
-            serve (*client);
+    // The thread sleeps until a launch connects, a pending one sends or reaches its deadline, or the channel
+    // goes: it runs for the application's whole life, hidden in the tray too, where a poll on a timeout would
+    // cost wake-ups while nothing happens.
+    while (const auto readable = wait.waitUntilReadable (watchedDescriptors(), earliestDeadline()))
+    {
+        for (size_t i = 0; i < pending.size(); ++i)
+            if ((*readable)[i + 1])
+                readFrom (pending[i]);
+
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if (pending, [now] (const PendingClient& client) { return client.done || now >= client.deadline; });
+
+        if ((*readable)[0])
+            acceptClient();
+    }
+
+    pending.clear();
 }
 
-void InstanceChannel::serve (juce::StreamingSocket& client)
+std::vector<int> InstanceChannel::watchedDescriptors() const
 {
-    const auto words = juce::StringArray::fromTokens (readLine (client, requestReadTimeoutMs), " ", {});
+    std::vector<int> descriptors { listener.getRawSocketHandle() };
 
-    if (words.size() != 2 || words[0] != token || words[1] != showRequest)
+    for (const auto& client : pending)
+        descriptors.push_back (client.socket->getRawSocketHandle());
+
+    return descriptors;
+}
+
+platform::StoppableWait::Deadline InstanceChannel::earliestDeadline() const
+{
+    // Every client waits the same time, so the oldest is due first.
+    if (pending.empty())
+        return std::nullopt;
+
+    return pending.front().deadline;
+}
+
+void InstanceChannel::acceptClient()
+{
+    std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() };
+
+    if (client == nullptr)
+        return;
+
+    if (pending.size() >= (size_t) maxPendingClients)
+        pending.erase (pending.begin());
+
+    pending.push_back ({ std::move (client), {}, std::chrono::steady_clock::now() + requestTimeout });
+}
+
+void InstanceChannel::readFrom (PendingClient& client)
+{
+    std::array<char, maxRequestBytes> buffer {};
+    const auto room = (int) (maxRequestBytes - client.received.size());
+    const int count = client.socket->read (buffer.data(), room, false);
+
+    // The descriptor was readable: nothing to read means the launch has gone or failed.
+    if (count <= 0)
+    {
+        client.done = true;
+        return;
+    }
+
+    client.received.append (buffer.data(), (size_t) count);
+
+    if (const auto lineEnd = client.received.find ('\n'); lineEnd != std::string::npos)
+    {
+        answer (client.received.substr (0, lineEnd), *client.socket);
+        client.done = true;
+        return;
+    }
+
+    // A request this long without its line end is none of ours.
+    client.done = client.received.size() >= (size_t) maxRequestBytes;
+}
+
+void InstanceChannel::answer (const std::string& request, juce::StreamingSocket& client)
+{
+    if (request != (token + " " + showRequest).toStdString())
         return;
 
     const juce::String reply = juce::String (acknowledgement) + "\n";

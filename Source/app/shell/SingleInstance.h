@@ -8,7 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tessary
 {
@@ -73,13 +75,26 @@ private:
 
 /** The running instance's end of the channel: accepts local connections on a thread of its own and calls
     `onShowRequest` (on that thread) for each that presents the token. The channel file is removed again
-    when the object goes, unless another instance has replaced it meanwhile. */
+    when the object goes, unless another instance has replaced it meanwhile.
+
+    The thread serves every pending connection at once, so that a connection that sends nothing keeps no
+    launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and beyond
+    maxPendingClients the oldest is dropped, so that a flood of connections cannot use up descriptors. */
 class InstanceChannel
 {
 public:
     using Handler = std::function<void()>;
 
-    InstanceChannel (juce::File channelFile, Handler onShowRequest);
+    /** A launch writes its request as soon as it has connected. */
+    static constexpr std::chrono::milliseconds defaultRequestTimeout { 1000 };
+
+    /** A request is the 32-digit token, a space and the word: far below this. */
+    static constexpr int maxRequestBytes = 128;
+
+    static constexpr int maxPendingClients = 16;
+
+    InstanceChannel (juce::File channelFile, Handler onShowRequest,
+                     std::chrono::milliseconds requestTimeout = defaultRequestTimeout);
     ~InstanceChannel();
 
     InstanceChannel (const InstanceChannel&) = delete;
@@ -95,15 +110,30 @@ public:
     static constexpr const char* acknowledgement = "ok";
 
 private:
+    /** A connection whose request has not come whole yet. */
+    struct PendingClient
+    {
+        std::unique_ptr<juce::StreamingSocket> socket;
+        std::string received;
+        std::chrono::steady_clock::time_point deadline;
+        bool done = false;
+    };
+
     juce::File channelFile;
     juce::String channelText, token;
     Handler onShowRequest;
+    std::chrono::milliseconds requestTimeout;
     juce::StreamingSocket listener;
     platform::StoppableWait wait;
     bool listening = false;
+    std::vector<PendingClient> pending; // oldest first; the channel's thread only
     std::thread thread;
 
     void run();
-    void serve (juce::StreamingSocket& client);
+    std::vector<int> watchedDescriptors() const;
+    platform::StoppableWait::Deadline earliestDeadline() const;
+    void acceptClient();
+    void readFrom (PendingClient& client);
+    void answer (const std::string& request, juce::StreamingSocket& client);
 };
 } // namespace tessary
