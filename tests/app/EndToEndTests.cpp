@@ -219,6 +219,10 @@ protected:
 
     void runWithAWorkerInFlight (int resourcesDelayMs, const std::string& shutdownLine);
 
+    /** Asks the application to quit, launches it again once `readyToLaunch` holds, and expects that launch to
+        run, showing the first screen (saved as `screenshot`), once the first has ended; then quits it. */
+    void relaunchAfterQuitting (const std::function<bool()>& readyToLaunch, const std::string& screenshot);
+
     /** Saves the user data of an earlier run: hidden to the tray, in Spanish, with a session of its own. */
     static void saveAnEarlierRun();
 
@@ -463,6 +467,19 @@ TEST_F (Application, FirstRunUnderAJapaneseLocaleShowsJapaneseAndSendsJP)
     EXPECT_EQ ((int) savedUserData()[AppStateKeys::UILanguage], 2) << "Japanese";
 }
 
+void Application::relaunchAfterQuitting (const std::function<bool()>& readyToLaunch, const std::string& screenshot)
+{
+    const auto ending = std::move (application);
+    runToEnd ("kill", { "-INT", std::to_string (ending->getProcessId()) });
+    ASSERT_TRUE (eventually (readyToLaunch, 30s));
+    launch();
+
+    EXPECT_EQ (waitForEnd (*ending, 60s).exitCode, 0);
+    ASSERT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 60s)) << "the launch did not run after the end";
+    saveScreenshot (screenshot);
+    EXPECT_EQ (quit (60s).exitCode, 0);
+}
+
 TEST_F (Application, ALaunchWhileTheRunningInstanceEndsRunsOnceItHasGone)
 {
     // A worker that waits for the service keeps the ending instance, and its lock, for the whole worker wait
@@ -473,15 +490,17 @@ TEST_F (Application, ALaunchWhileTheRunningInstanceEndsRunsOnceItHasGone)
     const auto channel = getProgramDataFile ("instance.channel");
     ASSERT_TRUE (channel.existsAsFile());
 
-    const auto ending = std::move (application);
-    runToEnd ("kill", { "-INT", std::to_string (ending->getProcessId()) });
-    ASSERT_TRUE (eventually ([&] { return ! channel.exists(); }, 30s)) << "the ending instance answers no launch";
-    launch();
+    relaunchAfterQuitting ([&] { return ! channel.exists(); }, "launch-after-quit");
+}
 
-    EXPECT_EQ (waitForEnd (*ending, 60s).exitCode, 0);
-    ASSERT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 60s)) << "the launch did not run after the end";
-    saveScreenshot ("launch-after-quit");
-    EXPECT_EQ (quit (60s).exitCode, 0);
+TEST_F (Application, ALaunchJustAfterAQuitAsSoonAsTheInstanceAnswersRuns)
+{
+    // Asked to quit the moment it answers launches, before its message loop may have run: the next launch
+    // must not be told that the window shows.
+    launch();
+    ASSERT_TRUE (eventually ([&] { return getProgramDataFile ("instance.channel").existsAsFile(); }, 30s));
+
+    relaunchAfterQuitting ([] { return true; }, "launch-after-quit-at-start");
 }
 
 TEST_F (Application, AnotherUsersFileAtTheFrameworksLockNameLeavesOneInstance)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@ namespace
 {
 /** Long enough for a request to an instance of this process; a launch that must give up does so soon. */
 constexpr std::chrono::milliseconds briefLimit { 300 };
+
+/** A channel with this never drops a connection for its age: what goes, goes for another reason. */
+constexpr std::chrono::hours unlimitedRequestTime { 1 };
 
 bool waitFor (const std::atomic<int>& counter, int value)
 {
@@ -93,7 +97,7 @@ TEST (SingleInstance, ALaunchIsHandedToTheRunningInstance)
 
     const SingleInstance running (briefLimit);
     ASSERT_TRUE (running.isFirstInstance());
-    const InstanceChannel channel (SingleInstance::getChannelFile(), [&requests] { ++requests; });
+    const InstanceChannel channel (SingleInstance::getChannelFile(), [&requests] (auto reply) { ++requests; reply (true); });
     ASSERT_TRUE (channel.isListening());
 
     EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance);
@@ -138,11 +142,39 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
 
         EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::lockUnusable) << "no one runs";
 
-        const InstanceChannel channel (SingleInstance::getChannelFile(), [] {});
+        const InstanceChannel channel (SingleInstance::getChannelFile(), [] (auto reply) { reply (true); });
         ASSERT_TRUE (channel.isListening());
         EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
             << "an instance runs";
     }
+}
+
+// An ending instance that still listens says that the window does not show.
+TEST (SingleInstance, ALaunchDeclinedByAnEndingInstanceRunsOnceItHasGone)
+{
+    TemporaryDirectory folder;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+
+    auto holder = std::make_unique<SingleInstance> (briefLimit);
+    ASSERT_TRUE (holder->isFirstInstance());
+    std::atomic<int> declined { 0 };
+    const InstanceChannel channel (SingleInstance::getChannelFile(), [&declined] (auto reply)
+    {
+        ++declined;
+        reply (false);
+    });
+    ASSERT_TRUE (channel.isListening());
+
+    std::thread holderThread ([&]
+    {
+        waitFor (declined, 1);
+        holder = nullptr;
+    });
+    const SingleInstance launch (std::chrono::seconds (60));
+    holderThread.join();
+
+    EXPECT_GE (declined.load(), 1);
+    EXPECT_EQ (launch.getOutcome(), SingleInstance::Outcome::firstInstance);
 }
 
 // A holder that does not answer is ending (its channel already closed) or not yet listening. The test's own
@@ -189,7 +221,7 @@ TEST (SingleInstance, ALaunchThatTheHolderCannotAnswerYetWaitsForItsEndOrItsAnsw
             if (c.holderEnds)
                 holder = nullptr;
             else
-                channel = std::make_unique<InstanceChannel> (channelFile, [] {});
+                channel = std::make_unique<InstanceChannel> (channelFile, [] (auto reply) { reply (true); });
         });
 
         const SingleInstance launch (std::chrono::seconds (60));
@@ -207,7 +239,7 @@ TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)
     std::atomic<int> requests { 0 };
 
     {
-        InstanceChannel channel (channelFile, [&requests] { ++requests; });
+        InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
         ASSERT_TRUE (channel.isListening());
         ASSERT_TRUE (channelFile.existsAsFile());
 
@@ -221,6 +253,72 @@ TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)
     EXPECT_FALSE (SingleInstance::askRunningInstanceToShow (channelFile, 500));
 }
 
+// The window of an instance shows on its message thread, later than the request comes; one that is ending
+// declines, or never replies.
+TEST (InstanceChannel, ALaunchIsAcknowledgedOnlyWhenTheReplySaysTheWindowShows)
+{
+    enum class Replying { showsAtOnce, declines, showsLaterFromAnotherThread, never };
+    struct Case
+    {
+        const char* name;
+        Replying replying;
+        std::chrono::milliseconds requestTimeout;
+        bool acknowledged;
+    };
+    const Case cases[] = {
+        { "shows at once", Replying::showsAtOnce, unlimitedRequestTime, true },
+        { "declines", Replying::declines, unlimitedRequestTime, false },
+        { "shows later, from another thread", Replying::showsLaterFromAnotherThread, unlimitedRequestTime, true },
+        { "never replies", Replying::never, std::chrono::milliseconds (300), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+        std::promise<InstanceChannel::Reply> handedOver;
+
+        InstanceChannel channel (channelFile, [&] (InstanceChannel::Reply reply)
+        {
+            if (c.replying == Replying::showsAtOnce || c.replying == Replying::declines)
+                reply (c.replying == Replying::showsAtOnce);
+            else
+                handedOver.set_value (reply);
+        }, c.requestTimeout);
+        ASSERT_TRUE (channel.isListening());
+
+        auto asked = std::async (std::launch::async, [&] { return SingleInstance::askRunningInstanceToShow (channelFile, 10000); });
+
+        if (c.replying == Replying::showsLaterFromAnotherThread)
+        {
+            auto reply = handedOver.get_future();
+            ASSERT_EQ (reply.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+            std::thread (reply.get(), true).join();
+        }
+
+        EXPECT_EQ (asked.get(), c.acknowledged);
+    }
+}
+
+TEST (InstanceChannel, AReplyAfterTheChannelHasGoneIsDropped)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::promise<InstanceChannel::Reply> handedOver;
+    auto reply = handedOver.get_future();
+    std::future<bool> asked;
+    {
+        InstanceChannel channel (channelFile, [&handedOver] (InstanceChannel::Reply late) { handedOver.set_value (late); });
+        ASSERT_TRUE (channel.isListening());
+        asked = std::async (std::launch::async, [&] { return SingleInstance::askRunningInstanceToShow (channelFile, 10000); });
+        ASSERT_EQ (reply.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+    }
+
+    EXPECT_FALSE (asked.get()) << "the launch's connection went with the channel";
+    reply.get() (true);
+}
+
 TEST (InstanceChannel, RequestsWithoutTheTokenAreRefused)
 {
     TemporaryDirectory folder;
@@ -228,7 +326,7 @@ TEST (InstanceChannel, RequestsWithoutTheTokenAreRefused)
     const auto forgedFile = juce::File (folder.path().string()).getChildFile ("forged.channel");
     std::atomic<int> requests { 0 };
 
-    InstanceChannel channel (channelFile, [&requests] { ++requests; });
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
     ASSERT_TRUE (channel.isListening());
 
     const auto port = channelFile.loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
@@ -261,7 +359,7 @@ TEST (InstanceChannel, LeavesAChannelFileOfAnotherInstanceInPlace)
     TemporaryDirectory folder;
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
     {
-        InstanceChannel channel (channelFile, [] {});
+        InstanceChannel channel (channelFile, [] (auto reply) { reply (true); });
         ASSERT_TRUE (channel.isListening());
         ASSERT_TRUE (channelFile.replaceWithText ("1234 newer-instance"));
     }
@@ -273,7 +371,7 @@ TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
     TemporaryDirectory folder;
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
 
-    InstanceChannel channel (channelFile, [] {});
+    InstanceChannel channel (channelFile, [] (auto reply) { reply (true); });
     ASSERT_TRUE (channel.isListening());
 
     // The test waits for the channel's thread to start and then to sleep in its wait for a launch.
@@ -320,9 +418,6 @@ bool send (juce::StreamingSocket& socket, const juce::String& text)
 {
     return socket.write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()) == (int) text.getNumBytesAsUTF8();
 }
-
-/** The channel never drops a connection for its age in these tests: what goes, goes for another reason. */
-constexpr std::chrono::hours unlimitedRequestTime { 1 };
 } // namespace
 
 TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
@@ -331,7 +426,7 @@ TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
     std::atomic<int> requests { 0 };
 
-    InstanceChannel channel (channelFile, [&requests] { ++requests; });
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
     ASSERT_TRUE (channel.isListening());
 
     std::vector<std::unique_ptr<juce::StreamingSocket>> idle;
@@ -351,7 +446,7 @@ TEST (InstanceChannel, AFloodOfConnectionsIsBoundedByDroppingTheOldest)
     TemporaryDirectory folder;
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
 
-    InstanceChannel channel (channelFile, [] {}, unlimitedRequestTime);
+    InstanceChannel channel (channelFile, [] (auto reply) { reply (true); }, unlimitedRequestTime);
     ASSERT_TRUE (channel.isListening());
 
     constexpr int beyondTheBound = 8;
@@ -379,14 +474,14 @@ TEST (InstanceChannel, EachConnectionHasItsOwnTimeAndByteLimit)
     std::atomic<int> requests { 0 };
 
     {
-        InstanceChannel channel (channelFile, [] {}, std::chrono::milliseconds (100));
+        InstanceChannel channel (channelFile, [] (auto reply) { reply (true); }, std::chrono::milliseconds (100));
         ASSERT_TRUE (channel.isListening());
         const auto idle = connectTo (channelFile);
         ASSERT_NE (idle, nullptr);
         EXPECT_TRUE (closedByTheChannel (*idle, 20000)) << "an idle connection goes at its deadline";
     }
 
-    InstanceChannel channel (channelFile, [&requests] { ++requests; }, unlimitedRequestTime);
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); }, unlimitedRequestTime);
     ASSERT_TRUE (channel.isListening());
     const auto channelToken = channelFile.loadFileAsString().fromFirstOccurrenceOf (" ", false, false);
 

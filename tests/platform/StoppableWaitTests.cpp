@@ -77,6 +77,37 @@ TEST (StoppableWait, ADeadlineEndsTheWaitWithNoneReadable)
     }
 }
 
+TEST (StoppableWait, WakesBeforeAWaitEndThatOneWaitOnly)
+{
+    StoppableWait wait;
+    Pipe quiet;
+    const std::vector<int> descriptors { quiet.readEnd() };
+    wait.wake();
+    wait.wake();
+
+    const auto woken = wait.waitUntilReadable (descriptors, std::nullopt);
+    ASSERT_TRUE (woken.has_value());
+    EXPECT_EQ (*woken, (std::vector<bool> { false }));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (30);
+    EXPECT_TRUE (wait.waitUntilReadable (descriptors, deadline).has_value());
+    EXPECT_GE (std::chrono::steady_clock::now(), deadline) << "the next wait lasts to its deadline";
+}
+
+TEST (StoppableWait, AWakeFromAnotherThreadEndsTheWait)
+{
+    StoppableWait wait;
+    Pipe quiet;
+    std::optional<std::vector<bool>> result;
+
+    std::thread waiter ([&] { result = wait.waitUntilReadable (std::vector<int> { quiet.readEnd() }, std::nullopt); });
+    wait.wake();
+    waiter.join();
+
+    ASSERT_TRUE (result.has_value()) << "woken, not stopped";
+    EXPECT_EQ (*result, (std::vector<bool> { false }));
+}
+
 TEST (StoppableWait, StopEndsAWaitOnAnotherThreadAndEveryLaterOne)
 {
     StoppableWait wait;

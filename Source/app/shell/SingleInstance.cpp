@@ -130,9 +130,13 @@ bool SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, in
 }
 
 InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono::milliseconds timeout)
-    : channelFile (std::move (file)), token (makeToken()), onShowRequest (std::move (handler)), requestTimeout (timeout)
+    : channelFile (std::move (file)),
+      token (makeToken()),
+      onShowRequest (std::move (handler)),
+      requestTimeout (timeout),
+      replies (std::make_shared<Replies>())
 {
-    if (token.isEmpty() || ! wait.isValid() || ! listener.createListener (0, loopbackAddress))
+    if (token.isEmpty() || ! replies->wait.isValid() || ! listener.createListener (0, loopbackAddress))
         return;
 
     channelText = juce::String (listener.getBoundPort()) + " " + token;
@@ -149,7 +153,7 @@ InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono:
 
 InstanceChannel::~InstanceChannel()
 {
-    wait.stop();
+    replies->wait.stop();
 
     if (thread.joinable())
         thread.join();
@@ -164,14 +168,16 @@ void InstanceChannel::run()
 {
     juce::Thread::setCurrentThreadName (threadName);
 
-    // The thread sleeps until a launch connects, a pending one sends or reaches its deadline, or the channel
-    // goes: it runs for the application's whole life, hidden in the tray too, where a poll on a timeout would
-    // cost wake-ups while nothing happens.
-    while (const auto readable = wait.waitUntilReadable (watchedDescriptors(), earliestDeadline()))
+    // The thread sleeps until a launch connects, a pending one sends or reaches its deadline, a reply comes,
+    // or the channel goes: it runs for the application's whole life, hidden in the tray too, where a poll on
+    // a timeout would cost wake-ups while nothing happens.
+    while (const auto readable = replies->wait.waitUntilReadable (watchedDescriptors(), earliestDeadline()))
     {
         for (size_t i = 0; i < pending.size(); ++i)
             if ((*readable)[i + 1])
                 readFrom (pending[i]);
+
+        deliverReplies();
 
         const auto now = std::chrono::steady_clock::now();
         std::erase_if (pending, [now] (const PendingClient& client) { return client.done || now >= client.deadline; });
@@ -195,11 +201,15 @@ std::vector<int> InstanceChannel::watchedDescriptors() const
 
 platform::StoppableWait::Deadline InstanceChannel::earliestDeadline() const
 {
-    // Every client waits the same time, so the oldest is due first.
-    if (pending.empty())
+    const auto earliest = std::min_element (pending.begin(), pending.end(), [] (const auto& a, const auto& b)
+    {
+        return a.deadline < b.deadline;
+    });
+
+    if (earliest == pending.end())
         return std::nullopt;
 
-    return pending.front().deadline;
+    return earliest->deadline;
 }
 
 void InstanceChannel::acceptClient()
@@ -212,11 +222,18 @@ void InstanceChannel::acceptClient()
     if (pending.size() >= (size_t) maxPendingClients)
         pending.erase (pending.begin());
 
-    pending.push_back ({ std::move (client), {}, std::chrono::steady_clock::now() + requestTimeout });
+    pending.push_back ({ std::move (client), nextClientId++, {}, std::chrono::steady_clock::now() + requestTimeout });
 }
 
 void InstanceChannel::readFrom (PendingClient& client)
 {
+    // A launch sends one line and then waits: anything more while it waits, or its end, ends the exchange.
+    if (client.awaitingReply)
+    {
+        client.done = true;
+        return;
+    }
+
     std::array<char, maxRequestBytes> buffer {};
     const auto room = (int) (maxRequestBytes - client.received.size());
     const int count = client.socket->read (buffer.data(), room, false);
@@ -232,8 +249,7 @@ void InstanceChannel::readFrom (PendingClient& client)
 
     if (const auto lineEnd = client.received.find ('\n'); lineEnd != std::string::npos)
     {
-        answer (client.received.substr (0, lineEnd), *client.socket);
-        client.done = true;
+        takeRequest (client.received.substr (0, lineEnd), client);
         return;
     }
 
@@ -241,15 +257,55 @@ void InstanceChannel::readFrom (PendingClient& client)
     client.done = client.received.size() >= (size_t) maxRequestBytes;
 }
 
-void InstanceChannel::answer (const std::string& request, juce::StreamingSocket& client)
+void InstanceChannel::takeRequest (const std::string& request, PendingClient& client)
 {
-    if (request != (token + " " + showRequest).toStdString())
+    if (request != (token + " " + showRequest).toStdString() || ! onShowRequest)
+    {
+        client.done = true;
         return;
+    }
 
-    const juce::String reply = juce::String (acknowledgement) + "\n";
-    client.write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
+    client.awaitingReply = true;
+    client.deadline = std::chrono::steady_clock::now() + requestTimeout;
+    onShowRequest (makeReply (client.id));
+}
 
-    if (onShowRequest)
-        onShowRequest();
+InstanceChannel::Reply InstanceChannel::makeReply (std::uint64_t clientId) const
+{
+    return [shared = std::weak_ptr<Replies> (replies), clientId] (bool shows)
+    {
+        const auto box = shared.lock();
+
+        if (box == nullptr)
+            return;
+
+        {
+            const std::scoped_lock lock (box->lock);
+            box->given.emplace_back (clientId, shows);
+        }
+
+        box->wait.wake();
+    };
+}
+
+void InstanceChannel::deliverReplies()
+{
+    std::vector<std::pair<std::uint64_t, bool>> given;
+    {
+        const std::scoped_lock lock (replies->lock);
+        given.swap (replies->given);
+    }
+
+    const juce::String acknowledgementLine = juce::String (acknowledgement) + "\n";
+
+    for (const auto& [clientId, shows] : given)
+        for (auto& client : pending)
+            if (client.id == clientId && client.awaitingReply && ! client.done)
+            {
+                if (shows)
+                    client.socket->write (acknowledgementLine.toRawUTF8(), (int) acknowledgementLine.getNumBytesAsUTF8());
+
+                client.done = true;
+            }
 }
 } // namespace tessary

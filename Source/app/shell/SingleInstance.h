@@ -6,10 +6,13 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessary
@@ -74,16 +77,29 @@ private:
 };
 
 /** The running instance's end of the channel: accepts local connections on a thread of its own and calls
-    `onShowRequest` (on that thread) for each that presents the token. The channel file is removed again
-    when the object goes, unless another instance has replaced it meanwhile.
+    `onShowRequest` (on that thread) for each that presents the token. The launch is acknowledged only when
+    the handler's reply says that the window shows, so that a launch that an ending instance can no longer
+    serve gets no answer and waits for its end. The channel file is removed again when the object goes,
+    unless another instance has replaced it meanwhile.
 
     The thread serves every pending connection at once, so that a connection that sends nothing keeps no
-    launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and beyond
-    maxPendingClients the oldest is dropped, so that a flood of connections cannot use up descriptors. */
+    launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and as long
+    again for the reply; beyond maxPendingClients the oldest is dropped, so that a flood of connections
+    cannot use up descriptors.
+
+    @code
+    InstanceChannel channel (SingleInstance::getChannelFile(), [] (InstanceChannel::Reply reply)
+    {
+        juce::MessageManager::callAsync ([reply] { reply (showTheWindow()); });
+    });
+    @endcode */
 class InstanceChannel
 {
 public:
-    using Handler = std::function<void()>;
+    /** Says whether the window shows; from any thread, once. A reply after the channel has gone is dropped. */
+    using Reply = std::function<void (bool shows)>;
+
+    using Handler = std::function<void (Reply)>;
 
     /** A launch writes its request as soon as it has connected. */
     static constexpr std::chrono::milliseconds defaultRequestTimeout { 1000 };
@@ -110,13 +126,23 @@ public:
     static constexpr const char* acknowledgement = "ok";
 
 private:
-    /** A connection whose request has not come whole yet. */
+    /** A connection whose request has not come whole yet, or that waits for the handler's reply. */
     struct PendingClient
     {
         std::unique_ptr<juce::StreamingSocket> socket;
+        std::uint64_t id = 0;
         std::string received;
         std::chrono::steady_clock::time_point deadline;
+        bool awaitingReply = false;
         bool done = false;
+    };
+
+    /** What the channel's thread shares with the replies, which may outlive the channel. */
+    struct Replies
+    {
+        std::mutex lock;
+        std::vector<std::pair<std::uint64_t, bool>> given; // client id, shows
+        platform::StoppableWait wait;                       // the channel's thread's; a reply wakes it
     };
 
     juce::File channelFile;
@@ -124,9 +150,10 @@ private:
     Handler onShowRequest;
     std::chrono::milliseconds requestTimeout;
     juce::StreamingSocket listener;
-    platform::StoppableWait wait;
+    std::shared_ptr<Replies> replies;
     bool listening = false;
     std::vector<PendingClient> pending; // oldest first; the channel's thread only
+    std::uint64_t nextClientId = 0;     // the channel's thread only
     std::thread thread;
 
     void run();
@@ -134,6 +161,8 @@ private:
     platform::StoppableWait::Deadline earliestDeadline() const;
     void acceptClient();
     void readFrom (PendingClient& client);
-    void answer (const std::string& request, juce::StreamingSocket& client);
+    void takeRequest (const std::string& request, PendingClient& client);
+    Reply makeReply (std::uint64_t clientId) const;
+    void deliverReplies();
 };
 } // namespace tessary
