@@ -517,7 +517,7 @@ TEST_F (Application, AnotherUsersFileAtTheFrameworksLockNameLeavesOneInstance)
     start();
     const auto second = launchAgainToItsEnd();
     EXPECT_EQ (second.exitCode, 0) << "the second launch ran beside the first\n" << second.errors;
-    EXPECT_TRUE (showsTheFirstScreen());
+    EXPECT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 30s)) << "the running instance runs on";
     EXPECT_EQ (quit (60s).exitCode, 0);
 }
 
@@ -562,6 +562,6 @@ TEST_F (Application, ALockFileReplacedUnderTheRunningInstanceLeavesItTheOnlyOne)
     std::filesystem::rename (planted, instanceLockFile());
 
     EXPECT_EQ (launchAgain(), 0) << "the launch is handed to the running instance";
-    EXPECT_TRUE (showsTheFirstScreen());
+    EXPECT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 30s)) << "the running instance runs on";
     EXPECT_EQ (quit (60s).exitCode, 0);
 }

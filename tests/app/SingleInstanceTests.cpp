@@ -68,6 +68,28 @@ long long timesAsleep (const std::string& id)
     const auto field = status.find ("voluntary_ctxt_switches:");
     return field == std::string::npos ? -1 : std::stoll (status.substr (field + 24));
 }
+
+/** A connection to the channel that `channelFile` names, as a launch opens it; null when none could be made. */
+std::unique_ptr<juce::StreamingSocket> connectTo (const juce::File& channelFile)
+{
+    auto socket = std::make_unique<juce::StreamingSocket>();
+    const auto port = channelFile.loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getIntValue();
+    return socket->connect ("127.0.0.1", port, 5000) ? std::move (socket) : nullptr;
+}
+
+/** Whether the channel closes `socket` within `timeoutMs`: the end of the stream, or a reset (an error) when
+    the channel left bytes unread. */
+bool closedByTheChannel (juce::StreamingSocket& socket, int timeoutMs)
+{
+    const int ready = socket.waitUntilReady (true, timeoutMs);
+    char byte = 0;
+    return ready < 0 || (ready == 1 && socket.read (&byte, 1, false) <= 0);
+}
+
+bool send (juce::StreamingSocket& socket, const juce::String& text)
+{
+    return socket.write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()) == (int) text.getNumBytesAsUTF8();
+}
 } // namespace
 
 TEST (SingleInstance, OneInstanceRunsPerDataFolder)
@@ -262,14 +284,13 @@ TEST (InstanceChannel, ALaunchIsAcknowledgedOnlyWhenTheReplySaysTheWindowShows)
     {
         const char* name;
         Replying replying;
-        std::chrono::milliseconds requestTimeout;
         bool acknowledged;
     };
     const Case cases[] = {
-        { "shows at once", Replying::showsAtOnce, unlimitedRequestTime, true },
-        { "declines", Replying::declines, unlimitedRequestTime, false },
-        { "shows later, from another thread", Replying::showsLaterFromAnotherThread, unlimitedRequestTime, true },
-        { "never replies", Replying::never, std::chrono::milliseconds (300), false },
+        { "shows at once", Replying::showsAtOnce, true },
+        { "declines", Replying::declines, false },
+        { "shows later, from another thread", Replying::showsLaterFromAnotherThread, true },
+        { "never replies", Replying::never, false },
     };
 
     for (const auto& c : cases)
@@ -285,7 +306,7 @@ TEST (InstanceChannel, ALaunchIsAcknowledgedOnlyWhenTheReplySaysTheWindowShows)
                 reply (c.replying == Replying::showsAtOnce);
             else
                 handedOver.set_value (reply);
-        }, c.requestTimeout);
+        });
         ASSERT_TRUE (channel.isListening());
 
         auto asked = std::async (std::launch::async, [&] { return SingleInstance::askRunningInstanceToShow (channelFile, 10000); });
@@ -299,6 +320,30 @@ TEST (InstanceChannel, ALaunchIsAcknowledgedOnlyWhenTheReplySaysTheWindowShows)
 
         EXPECT_EQ (asked.get(), c.acknowledged);
     }
+}
+
+// A busy message thread may take longer to show the window than a launch takes to send its request.
+TEST (InstanceChannel, AReplyMayComeAfterTheTimeForTheRequestHasPassed)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::promise<InstanceChannel::Reply> handedOver;
+    auto reply = handedOver.get_future();
+
+    InstanceChannel channel (channelFile, [&handedOver] (InstanceChannel::Reply later) { handedOver.set_value (later); },
+                             std::chrono::milliseconds (100));
+    ASSERT_TRUE (channel.isListening());
+    auto asked = std::async (std::launch::async, [&] { return SingleInstance::askRunningInstanceToShow (channelFile); });
+    ASSERT_EQ (reply.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+
+    // A connection made after the request came, and dropped at its own request time, shows that the launch's
+    // request time has passed too.
+    const auto probe = connectTo (channelFile);
+    ASSERT_NE (probe, nullptr);
+    ASSERT_TRUE (closedByTheChannel (*probe, 20000));
+
+    reply.get() (true);
+    EXPECT_TRUE (asked.get());
 }
 
 TEST (InstanceChannel, AReplyAfterTheChannelHasGoneIsDropped)
@@ -394,31 +439,6 @@ TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
 
     EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000)) << "and still answers a launch";
 }
-
-namespace
-{
-/** A connection to the channel that `channelFile` names, as a launch opens it; null when none could be made. */
-std::unique_ptr<juce::StreamingSocket> connectTo (const juce::File& channelFile)
-{
-    auto socket = std::make_unique<juce::StreamingSocket>();
-    const auto port = channelFile.loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getIntValue();
-    return socket->connect ("127.0.0.1", port, 5000) ? std::move (socket) : nullptr;
-}
-
-/** Whether the channel closes `socket` within `timeoutMs`: the end of the stream, or a reset (an error) when
-    the channel left bytes unread. */
-bool closedByTheChannel (juce::StreamingSocket& socket, int timeoutMs)
-{
-    const int ready = socket.waitUntilReady (true, timeoutMs);
-    char byte = 0;
-    return ready < 0 || (ready == 1 && socket.read (&byte, 1, false) <= 0);
-}
-
-bool send (juce::StreamingSocket& socket, const juce::String& text)
-{
-    return socket.write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()) == (int) text.getNumBytesAsUTF8();
-}
-} // namespace
 
 TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
 {

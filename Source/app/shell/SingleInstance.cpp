@@ -266,7 +266,7 @@ void InstanceChannel::takeRequest (const std::string& request, PendingClient& cl
     }
 
     client.awaitingReply = true;
-    client.deadline = std::chrono::steady_clock::now() + requestTimeout;
+    client.deadline = std::chrono::steady_clock::now() + SingleInstance::answerWait;
     onShowRequest (makeReply (client.id));
 }
 

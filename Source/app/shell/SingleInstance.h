@@ -67,9 +67,14 @@ public:
     /** "instance.channel" in the data folder: "<port> <token>" of the running instance. */
     static juce::File getChannelFile();
 
+    /** How long a launch waits for the running instance to acknowledge: the window shows on that instance's
+        message thread, which may be busy for a while. */
+    static constexpr std::chrono::milliseconds answerWait { 3000 };
+
     /** Asks the instance that listens on `channelFile` to show itself; true when it acknowledged. Waits at
         most about `timeoutMs`. */
-    static bool askRunningInstanceToShow (const juce::File& channelFile = getChannelFile(), int timeoutMs = 3000);
+    static bool askRunningInstanceToShow (const juce::File& channelFile = getChannelFile(),
+                                          int timeoutMs = (int) answerWait.count());
 
 private:
     std::unique_ptr<platform::FileLock> lock;
@@ -83,9 +88,10 @@ private:
     unless another instance has replaced it meanwhile.
 
     The thread serves every pending connection at once, so that a connection that sends nothing keeps no
-    launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and as long
-    again for the reply; beyond maxPendingClients the oldest is dropped, so that a flood of connections
-    cannot use up descriptors.
+    launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and then
+    waits for the reply as long as a launch waits for its acknowledgement (SingleInstance::answerWait);
+    beyond maxPendingClients the oldest is dropped, so that a flood of connections cannot use up
+    descriptors.
 
     @code
     InstanceChannel channel (SingleInstance::getChannelFile(), [] (InstanceChannel::Reply reply)
