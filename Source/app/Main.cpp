@@ -1,9 +1,11 @@
 // The entry point of the desktop application: one instance per data folder, then the framework's main loop.
 #include "app/MainApplication.h"
 #include "app/shell/SingleInstance.h"
+#include "core/AppInfo.h"
 #include "platform/ProcessLifetime.h"
 
 #include <cstring>
+#include <iostream>
 
 namespace
 {
@@ -13,6 +15,20 @@ constexpr const char* browserProcessArgument = "--juce-gtkwebkitfork-child";
 juce::JUCEApplicationBase* createApplication()
 {
     return new tessary::MainApplication();
+}
+
+/** Why a launch that neither runs nor reached the running instance ends, for the user who sees nothing start. */
+juce::String describeRefusal (tessary::SingleInstance::Outcome outcome)
+{
+    const juce::String start = juce::String (tessary::applicationName) + " does not start: ";
+
+    if (outcome == tessary::SingleInstance::Outcome::lockUnusable)
+        return start + "its instance lock " + tessary::SingleInstance::getLockFile().getFullPathName()
+             + " cannot be used (it must be a plain file of this user's own, in a folder this user can write),"
+               " and no running instance answered.";
+
+    return start + "another instance runs on the data folder " + tessary::getProgramDataFolder().getFullPathName()
+         + " and did not answer within " + juce::String (tessary::SingleInstance::handOverLimit.count() / 1000) + " s.";
 }
 } // namespace
 
@@ -26,13 +42,16 @@ int main (int argc, char* argv[])
         return juce::JUCEApplicationBase::main (argc, (const char**) argv);
     }
 
-    tessary::SingleInstance instance;
+    const tessary::SingleInstance instance;
 
-    // A second launch only asks the running instance to show its window, then ends.
+    // A second launch only has the running instance show its window, then ends.
+    if (instance.getOutcome() == tessary::SingleInstance::Outcome::shownRunningInstance)
+        return 0;
+
     if (! instance.isFirstInstance())
     {
-        tessary::SingleInstance::askRunningInstanceToShow();
-        return 0;
+        std::cerr << describeRefusal (instance.getOutcome()) << std::endl;
+        return 1;
     }
 
     juce::JUCEApplicationBase::createInstance = &createApplication;

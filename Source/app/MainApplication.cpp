@@ -118,14 +118,24 @@ void MainApplication::initialise (const juce::String&)
 
     termination = std::make_unique<TerminationRequest> ([this] { systemRequestedQuit(); });
 
-    instanceChannel = std::make_unique<InstanceChannel> (SingleInstance::getChannelFile(), []
+    // Whether the window shows is decided on the message thread, where the framework acts on Ctrl-C before it
+    // dispatches anything: a launch that comes while a quit is on its way is declined there. A show posted
+    // behind the quit never runs. Either way the launch gets no acknowledgement and waits for this instance
+    // to end.
+    const auto showForALaunch = [] (InstanceChannel::Reply reply)
     {
-        juce::MessageManager::callAsync ([]
+        juce::MessageManager::callAsync ([reply = std::move (reply)]
         {
-            if (auto* application = juce::JUCEApplicationBase::getInstance())
+            auto* application = juce::JUCEApplicationBase::getInstance();
+            const bool shows = application != nullptr && ! juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+
+            if (shows)
                 application->anotherInstanceStarted ({});
+
+            reply (shows);
         });
-    });
+    };
+    instanceChannel = std::make_unique<InstanceChannel> (SingleInstance::getChannelFile(), showForALaunch);
 
     setTempFileCleanupRequest ([] { postCommand (AppCommandId::ClearTempFiles); });
     postCommand (AppCommandId::ClearTempFiles);

@@ -27,30 +27,35 @@ bool isUsableLockFile (int fd)
 
 std::unique_ptr<FileLock> FileLock::acquire (const std::filesystem::path& lockFile, std::chrono::milliseconds wait)
 {
+    return attempt (lockFile, wait).lock;
+}
+
+FileLock::Attempt FileLock::attempt (const std::filesystem::path& lockFile, std::chrono::milliseconds wait)
+{
     const int fd = ::open (lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
 
     if (fd < 0)
-        return nullptr;
+        return {};
 
     std::unique_ptr<FileLock> lock (new FileLock (fd));
 
     if (! isUsableLockFile (fd))
-        return nullptr;
+        return {};
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
 
     while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
     {
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return nullptr;
+            return {};
 
         if (std::chrono::steady_clock::now() >= deadline)
-            return nullptr;
+            return { nullptr, true };
 
         std::this_thread::sleep_for (retryInterval);
     }
 
-    return lock;
+    return { std::move (lock), false };
 }
 
 FileLock::~FileLock()

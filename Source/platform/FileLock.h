@@ -20,9 +20,19 @@ namespace tessary::platform
 class FileLock
 {
 public:
+    /** What became of an attempt to take the lock. */
+    struct Attempt
+    {
+        std::unique_ptr<FileLock> lock; ///< null when it was not taken
+        bool heldByAnother = false;     ///< not taken because another holder kept it for the whole wait
+    };
+
     /** Takes the lock, waiting at most `wait`. Null when the lock file cannot be made or used, or when
         another holder kept the lock for the whole wait. Any thread. */
     static std::unique_ptr<FileLock> acquire (const std::filesystem::path& lockFile, std::chrono::milliseconds wait);
+
+    /** As acquire(), and says whether a lock not taken is held by another (else the file cannot be used). */
+    static Attempt attempt (const std::filesystem::path& lockFile, std::chrono::milliseconds wait);
 
     ~FileLock();
 

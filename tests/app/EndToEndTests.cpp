@@ -17,11 +17,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <iostream>
+
+#include <unistd.h>
 
 using namespace tessary;
 using tessary::test::ChildProcess;
@@ -50,6 +54,36 @@ MapState mapStateIn (const std::string& info)
     if (info.find ("Map State: IsViewable") != std::string::npos)
         return MapState::viewable;
     return info.find ("Map State: IsUnMapped") != std::string::npos ? MapState::unmapped : MapState::gone;
+}
+
+/** A folder planted at `path` for the life of the object. */
+class PlantedFolder
+{
+public:
+    explicit PlantedFolder (std::filesystem::path where) : path (std::move (where))
+    {
+        std::filesystem::create_directory (path);
+    }
+
+    ~PlantedFolder() { std::filesystem::remove (path); }
+
+    PlantedFolder (const PlantedFolder&) = delete;
+    PlantedFolder& operator= (const PlantedFolder&) = delete;
+
+private:
+    std::filesystem::path path;
+};
+
+/** Makes a plain file at `path` that belongs to another user; false when this user cannot give files away. */
+bool plantAnotherUsersFile (const std::filesystem::path& path)
+{
+    std::ofstream { path } << "planted";
+    return ::chown (path.c_str(), 65534, 65534) == 0;
+}
+
+std::filesystem::path instanceLockFile()
+{
+    return getProgramDataFile ("instance.lock").getFullPathName().toStdString();
 }
 
 class Application : public ::testing::Test
@@ -174,13 +208,20 @@ protected:
     }
 
     /** Launches the application a second time and returns that launch's exit code. */
-    static int launchAgain()
+    static int launchAgain() { return launchAgainToItsEnd().exitCode; }
+
+    /** Launches the application a second time and returns how that launch ended (exit code -2 when it runs on). */
+    static ChildProcess::Result launchAgainToItsEnd()
     {
         ChildProcess second (TESSARY_APPLICATION, {});
-        return waitForEnd (second, 20s).exitCode;
+        return waitForEnd (second, 20s);
     }
 
     void runWithAWorkerInFlight (int resourcesDelayMs, const std::string& shutdownLine);
+
+    /** Asks the application to quit, launches it again once `readyToLaunch` holds, and expects that launch to
+        run, showing the first screen (saved as `screenshot`), once the first has ended; then quits it. */
+    void relaunchAfterQuitting (const std::function<bool()>& readyToLaunch, const std::string& screenshot);
 
     /** Saves the user data of an earlier run: hidden to the tray, in Spanish, with a session of its own. */
     static void saveAnEarlierRun();
@@ -424,4 +465,103 @@ TEST_F (Application, FirstRunUnderAJapaneseLocaleShowsJapaneseAndSendsJP)
 
     EXPECT_EQ (quit (60s).exitCode, 0);
     EXPECT_EQ ((int) savedUserData()[AppStateKeys::UILanguage], 2) << "Japanese";
+}
+
+void Application::relaunchAfterQuitting (const std::function<bool()>& readyToLaunch, const std::string& screenshot)
+{
+    const auto ending = std::move (application);
+    runToEnd ("kill", { "-INT", std::to_string (ending->getProcessId()) });
+    ASSERT_TRUE (eventually (readyToLaunch, 30s));
+    launch();
+
+    EXPECT_EQ (waitForEnd (*ending, 60s).exitCode, 0);
+    ASSERT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 60s)) << "the launch did not run after the end";
+    saveScreenshot (screenshot);
+    EXPECT_EQ (quit (60s).exitCode, 0);
+}
+
+TEST_F (Application, ALaunchWhileTheRunningInstanceEndsRunsOnceItHasGone)
+{
+    // A worker that waits for the service keeps the ending instance, and its lock, for the whole worker wait
+    // after its channel has closed.
+    service.fail ({ { "endpoint", "v1.0/resources" }, { "mode", "slow" }, { "delay_ms", 60000 } });
+    start();
+    ASSERT_TRUE (eventually ([&] { return ! service.requestsTo ("v1.0/resources").isEmpty(); }, 10s));
+    const auto channel = getProgramDataFile ("instance.channel");
+    ASSERT_TRUE (channel.existsAsFile());
+
+    relaunchAfterQuitting ([&] { return ! channel.exists(); }, "launch-after-quit");
+}
+
+TEST_F (Application, ALaunchJustAfterAQuitAsSoonAsTheInstanceAnswersRuns)
+{
+    // Asked to quit the moment it answers launches, before its message loop may have run: the next launch
+    // must not be told that the window shows.
+    launch();
+    ASSERT_TRUE (eventually ([&] { return getProgramDataFile ("instance.channel").existsAsFile(); }, 30s));
+
+    relaunchAfterQuitting ([] { return true; }, "launch-after-quit-at-start");
+}
+
+TEST_F (Application, AnotherUsersFileAtTheFrameworksLockNameLeavesOneInstance)
+{
+    // The framework keeps its lock, named after the application and (here) the data folder, in the shared
+    // temporary folder. Another user's file there, which this user cannot open: a folder stands in for it, as
+    // the tests may run as root, who can open any plain file.
+    const auto sharedTemp = std::filesystem::is_directory ("/var/tmp") ? std::filesystem::path ("/var/tmp")
+                                                                       : std::filesystem::path ("/tmp");
+    const auto folderTag = juce::String::toHexString ((juce::int64) getProgramDataFolder().getFullPathName().hashCode64());
+    const auto lockName = "juceAppLock_" + juce::String (applicationName) + "_" + folderTag;
+    const PlantedFolder planted (sharedTemp / lockName.toStdString());
+
+    start();
+    const auto second = launchAgainToItsEnd();
+    EXPECT_EQ (second.exitCode, 0) << "the second launch ran beside the first\n" << second.errors;
+    EXPECT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 30s)) << "the running instance runs on";
+    EXPECT_EQ (quit (60s).exitCode, 0);
+}
+
+TEST_F (Application, AnUnusableInstanceLockStartsNoInstanceAndSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        { "folder", [] { return std::filesystem::create_directory (instanceLockFile()); } },
+        { "another user's file", [] { return plantAnotherUsersFile (instanceLockFile()); } },
+    };
+    ASSERT_TRUE (getProgramDataFolder().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::filesystem::remove_all (instanceLockFile());
+
+        if (! c.plant())
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            continue;
+        }
+
+        const auto launched = launchAgainToItsEnd();
+        EXPECT_EQ (launched.exitCode, 1) << "it ran, or did not end";
+        EXPECT_NE (launched.errors.find (instanceLockFile().string()), std::string::npos) << launched.errors;
+    }
+}
+
+TEST_F (Application, ALockFileReplacedUnderTheRunningInstanceLeavesItTheOnlyOne)
+{
+    start();
+
+    // Someone who can write in the data folder puts a file of another user's in place of the held lock file.
+    const auto planted = root.path() / "planted";
+    if (! plantAnotherUsersFile (planted))
+        GTEST_SKIP() << "this user cannot give files away";
+    std::filesystem::rename (planted, instanceLockFile());
+
+    EXPECT_EQ (launchAgain(), 0) << "the launch is handed to the running instance";
+    EXPECT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 30s)) << "the running instance runs on";
+    EXPECT_EQ (quit (60s).exitCode, 0);
 }

@@ -10,9 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tessary;
 using tessary::test::ScopedEnvironment;
@@ -20,6 +24,12 @@ using tessary::test::TemporaryDirectory;
 
 namespace
 {
+/** Long enough for a request to an instance of this process; a launch that must give up does so soon. */
+constexpr std::chrono::milliseconds briefLimit { 300 };
+
+/** A channel with this never drops a connection for its age: what goes, goes for another reason. */
+constexpr std::chrono::hours unlimitedRequestTime { 1 };
+
 bool waitFor (const std::atomic<int>& counter, int value)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -58,25 +68,190 @@ long long timesAsleep (const std::string& id)
     const auto field = status.find ("voluntary_ctxt_switches:");
     return field == std::string::npos ? -1 : std::stoll (status.substr (field + 24));
 }
+
+/** A connection to the channel that `channelFile` names, as a launch opens it; null when none could be made. */
+std::unique_ptr<juce::StreamingSocket> connectTo (const juce::File& channelFile)
+{
+    auto socket = std::make_unique<juce::StreamingSocket>();
+    const auto port = channelFile.loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getIntValue();
+    return socket->connect ("127.0.0.1", port, 5000) ? std::move (socket) : nullptr;
+}
+
+/** Whether the channel closes `socket` within `timeoutMs`: the end of the stream, or a reset (an error) when
+    the channel left bytes unread. */
+bool closedByTheChannel (juce::StreamingSocket& socket, int timeoutMs)
+{
+    const int ready = socket.waitUntilReady (true, timeoutMs);
+    char byte = 0;
+    return ready < 0 || (ready == 1 && socket.read (&byte, 1, false) <= 0);
+}
+
+bool send (juce::StreamingSocket& socket, const juce::String& text)
+{
+    return socket.write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()) == (int) text.getNumBytesAsUTF8();
+}
 } // namespace
 
-TEST (SingleInstance, LockNameBelongsToTheDataFolder)
+TEST (SingleInstance, OneInstanceRunsPerDataFolder)
 {
     TemporaryDirectory first, second;
-    juce::String nameOfFirst, nameOfSecond;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", first.path().string());
+
+    const SingleInstance running (briefLimit);
+    ASSERT_TRUE (running.isFirstInstance());
+    EXPECT_EQ (SingleInstance::getLockFile().getParentDirectory(), getProgramDataFolder());
+    EXPECT_EQ (SingleInstance::getChannelFile().getParentDirectory(), getProgramDataFolder());
+
     {
-        const ScopedEnvironment root ("TESSARY_DATA_ROOT", first.path().string());
-        nameOfFirst = SingleInstance::getLockName();
-        EXPECT_EQ (SingleInstance::getLockName(), nameOfFirst) << "stable for one folder";
-        EXPECT_EQ (SingleInstance::getChannelFile().getParentDirectory(), getProgramDataFolder());
+        const ScopedEnvironment otherRoot ("TESSARY_DATA_ROOT", second.path().string());
+        EXPECT_TRUE (SingleInstance (briefLimit).isFirstInstance()) << "another data folder has an instance of its own";
     }
+
+    EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::noAnswer)
+        << "held, and no one answers: the launch gives up after its limit";
+}
+
+TEST (SingleInstance, ALaunchIsHandedToTheRunningInstance)
+{
+    TemporaryDirectory folder;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+    std::atomic<int> requests { 0 };
+
+    const SingleInstance running (briefLimit);
+    ASSERT_TRUE (running.isFirstInstance());
+    const InstanceChannel channel (SingleInstance::getChannelFile(), [&requests] (auto reply) { ++requests; reply (true); });
+    ASSERT_TRUE (channel.isListening());
+
+    EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance);
+    EXPECT_TRUE (waitFor (requests, 1));
+}
+
+// Another user who can write where the lock file lies may plant something there. A lock that cannot be had is
+// never taken for a free one: the launch goes to the running instance if there is one, and otherwise ends.
+TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
+{
+    struct Case
     {
-        const ScopedEnvironment root ("TESSARY_DATA_ROOT", second.path().string());
-        nameOfSecond = SingleInstance::getLockName();
+        const char* name;
+        std::function<bool (const std::filesystem::path& lockFile)> plant;
+    };
+    const Case cases[] = {
+        { "folder", [] (const auto& lockFile) { return std::filesystem::create_directory (lockFile); } },
+        { "link to a file of ours", [] (const auto& lockFile)
+          {
+              const auto target = lockFile.parent_path() / "target";
+              std::filesystem::create_symlink (target, lockFile);
+              return std::ofstream (target).good();
+          } },
+        { "another user's file", [] (const auto& lockFile)
+          {
+              return std::ofstream (lockFile).good() && ::chown (lockFile.c_str(), 65534, 65534) == 0;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+
+        if (! c.plant (SingleInstance::getLockFile().getFullPathName().toStdString()))
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            continue;
+        }
+
+        EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::lockUnusable) << "no one runs";
+
+        const InstanceChannel channel (SingleInstance::getChannelFile(), [] (auto reply) { reply (true); });
+        ASSERT_TRUE (channel.isListening());
+        EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
+            << "an instance runs";
     }
-    EXPECT_TRUE (nameOfFirst.startsWith ("juceAppLock_Tessary Brevanko ZORVA Edition_"));
-    EXPECT_NE (nameOfFirst, nameOfSecond);
-    EXPECT_FALSE (nameOfFirst.containsChar ('/')) << "the name becomes a file name";
+}
+
+// An ending instance that still listens says that the window does not show.
+TEST (SingleInstance, ALaunchDeclinedByAnEndingInstanceRunsOnceItHasGone)
+{
+    TemporaryDirectory folder;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+
+    auto holder = std::make_unique<SingleInstance> (briefLimit);
+    ASSERT_TRUE (holder->isFirstInstance());
+    std::atomic<int> declined { 0 };
+    const InstanceChannel channel (SingleInstance::getChannelFile(), [&declined] (auto reply)
+    {
+        ++declined;
+        reply (false);
+    });
+    ASSERT_TRUE (channel.isListening());
+
+    std::thread holderThread ([&]
+    {
+        waitFor (declined, 1);
+        holder = nullptr;
+    });
+    const SingleInstance launch (std::chrono::seconds (60));
+    holderThread.join();
+
+    EXPECT_GE (declined.load(), 1);
+    EXPECT_EQ (launch.getOutcome(), SingleInstance::Outcome::firstInstance);
+}
+
+// A holder that does not answer is ending (its channel already closed) or not yet listening. The test's own
+// listener stands in at the channel file: it takes the launch's first request without answering, and only
+// then does the holder end, or start listening.
+TEST (SingleInstance, ALaunchThatTheHolderCannotAnswerYetWaitsForItsEndOrItsAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        bool holderEnds;
+        SingleInstance::Outcome expected;
+    };
+    const Case cases[] = {
+        { "the holder ends", true, SingleInstance::Outcome::firstInstance },
+        { "the holder starts listening", false, SingleInstance::Outcome::shownRunningInstance },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+
+        auto holder = std::make_unique<SingleInstance> (briefLimit);
+        ASSERT_TRUE (holder->isFirstInstance());
+        const auto channelFile = SingleInstance::getChannelFile();
+
+        juce::StreamingSocket standIn;
+        ASSERT_TRUE (standIn.createListener (0, "127.0.0.1"));
+        const auto standInText = juce::String (standIn.getBoundPort()) + " 00000000000000000000000000000000";
+        ASSERT_TRUE (channelFile.replaceWithText (standInText));
+
+        std::atomic<bool> asked { false };
+        std::unique_ptr<InstanceChannel> channel;
+        std::thread holderThread ([&]
+        {
+            if (standIn.waitUntilReady (true, 20000) == 1)
+            {
+                const std::unique_ptr<juce::StreamingSocket> request { standIn.waitForNextConnection() };
+                asked = request != nullptr;
+            }
+
+            if (c.holderEnds)
+                holder = nullptr;
+            else
+                channel = std::make_unique<InstanceChannel> (channelFile, [] (auto reply) { reply (true); });
+        });
+
+        const SingleInstance launch (std::chrono::seconds (60));
+        holderThread.join();
+
+        EXPECT_TRUE (asked) << "the launch asked the holder before anything changed";
+        EXPECT_EQ (launch.getOutcome(), c.expected);
+    }
 }
 
 TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)
@@ -86,7 +261,7 @@ TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)
     std::atomic<int> requests { 0 };
 
     {
-        InstanceChannel channel (channelFile, [&requests] { ++requests; });
+        InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
         ASSERT_TRUE (channel.isListening());
         ASSERT_TRUE (channelFile.existsAsFile());
 
@@ -100,6 +275,95 @@ TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)
     EXPECT_FALSE (SingleInstance::askRunningInstanceToShow (channelFile, 500));
 }
 
+// The window of an instance shows on its message thread, later than the request comes; one that is ending
+// declines, or never replies.
+TEST (InstanceChannel, ALaunchIsAcknowledgedOnlyWhenTheReplySaysTheWindowShows)
+{
+    enum class Replying { showsAtOnce, declines, showsLaterFromAnotherThread, never };
+    struct Case
+    {
+        const char* name;
+        Replying replying;
+        bool acknowledged;
+    };
+    const Case cases[] = {
+        { "shows at once", Replying::showsAtOnce, true },
+        { "declines", Replying::declines, false },
+        { "shows later, from another thread", Replying::showsLaterFromAnotherThread, true },
+        { "never replies", Replying::never, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+        std::promise<InstanceChannel::Reply> handedOver;
+
+        InstanceChannel channel (channelFile, [&] (InstanceChannel::Reply reply)
+        {
+            if (c.replying == Replying::showsAtOnce || c.replying == Replying::declines)
+                reply (c.replying == Replying::showsAtOnce);
+            else
+                handedOver.set_value (reply);
+        });
+        ASSERT_TRUE (channel.isListening());
+
+        auto asked = std::async (std::launch::async, [&] { return SingleInstance::askRunningInstanceToShow (channelFile, 10000); });
+
+        if (c.replying == Replying::showsLaterFromAnotherThread)
+        {
+            auto reply = handedOver.get_future();
+            ASSERT_EQ (reply.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+            std::thread (reply.get(), true).join();
+        }
+
+        EXPECT_EQ (asked.get(), c.acknowledged);
+    }
+}
+
+// A busy message thread may take longer to show the window than a launch takes to send its request.
+TEST (InstanceChannel, AReplyMayComeAfterTheTimeForTheRequestHasPassed)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::promise<InstanceChannel::Reply> handedOver;
+    auto reply = handedOver.get_future();
+
+    InstanceChannel channel (channelFile, [&handedOver] (InstanceChannel::Reply later) { handedOver.set_value (later); },
+                             std::chrono::milliseconds (100));
+    ASSERT_TRUE (channel.isListening());
+    auto asked = std::async (std::launch::async, [&] { return SingleInstance::askRunningInstanceToShow (channelFile); });
+    ASSERT_EQ (reply.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+
+    // A connection made after the request came, and dropped at its own request time, shows that the launch's
+    // request time has passed too.
+    const auto probe = connectTo (channelFile);
+    ASSERT_NE (probe, nullptr);
+    ASSERT_TRUE (closedByTheChannel (*probe, 20000));
+
+    reply.get() (true);
+    EXPECT_TRUE (asked.get());
+}
+
+TEST (InstanceChannel, AReplyAfterTheChannelHasGoneIsDropped)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::promise<InstanceChannel::Reply> handedOver;
+    auto reply = handedOver.get_future();
+    std::future<bool> asked;
+    {
+        InstanceChannel channel (channelFile, [&handedOver] (InstanceChannel::Reply late) { handedOver.set_value (late); });
+        ASSERT_TRUE (channel.isListening());
+        asked = std::async (std::launch::async, [&] { return SingleInstance::askRunningInstanceToShow (channelFile, 10000); });
+        ASSERT_EQ (reply.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+    }
+
+    EXPECT_FALSE (asked.get()) << "the launch's connection went with the channel";
+    reply.get() (true);
+}
+
 TEST (InstanceChannel, RequestsWithoutTheTokenAreRefused)
 {
     TemporaryDirectory folder;
@@ -107,7 +371,7 @@ TEST (InstanceChannel, RequestsWithoutTheTokenAreRefused)
     const auto forgedFile = juce::File (folder.path().string()).getChildFile ("forged.channel");
     std::atomic<int> requests { 0 };
 
-    InstanceChannel channel (channelFile, [&requests] { ++requests; });
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
     ASSERT_TRUE (channel.isListening());
 
     const auto port = channelFile.loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
@@ -140,7 +404,7 @@ TEST (InstanceChannel, LeavesAChannelFileOfAnotherInstanceInPlace)
     TemporaryDirectory folder;
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
     {
-        InstanceChannel channel (channelFile, [] {});
+        InstanceChannel channel (channelFile, [] (auto reply) { reply (true); });
         ASSERT_TRUE (channel.isListening());
         ASSERT_TRUE (channelFile.replaceWithText ("1234 newer-instance"));
     }
@@ -152,7 +416,7 @@ TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
     TemporaryDirectory folder;
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
 
-    InstanceChannel channel (channelFile, [] {});
+    InstanceChannel channel (channelFile, [] (auto reply) { reply (true); });
     ASSERT_TRUE (channel.isListening());
 
     // The test waits for the channel's thread to start and then to sleep in its wait for a launch.
@@ -174,4 +438,87 @@ TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
     EXPECT_LE (timesAsleep (thread) - asleepAtFirst, 1) << "the thread woke up while no launch came";
 
     EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000)) << "and still answers a launch";
+}
+
+TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::atomic<int> requests { 0 };
+
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
+    ASSERT_TRUE (channel.isListening());
+
+    std::vector<std::unique_ptr<juce::StreamingSocket>> idle;
+    for (int i = 0; i < 5; ++i)
+    {
+        idle.push_back (connectTo (channelFile));
+        ASSERT_NE (idle.back(), nullptr);
+    }
+
+    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile)) << "answered within a launch's own wait";
+    EXPECT_TRUE (waitFor (requests, 1));
+}
+
+// Each pending connection takes a descriptor: a flood may not use them up, and still a launch is answered.
+TEST (InstanceChannel, AFloodOfConnectionsIsBoundedByDroppingTheOldest)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+
+    InstanceChannel channel (channelFile, [] (auto reply) { reply (true); }, unlimitedRequestTime);
+    ASSERT_TRUE (channel.isListening());
+
+    constexpr int beyondTheBound = 8;
+    std::vector<std::unique_ptr<juce::StreamingSocket>> flood;
+    for (int i = 0; i < InstanceChannel::maxPendingClients + beyondTheBound; ++i)
+    {
+        flood.push_back (connectTo (channelFile));
+        ASSERT_NE (flood.back(), nullptr);
+    }
+
+    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile));
+
+    // The channel takes connections in the order they came; the launch's own, the last, dropped one more.
+    for (int i = 0; i <= beyondTheBound; ++i)
+        EXPECT_TRUE (closedByTheChannel (*flood[(size_t) i], 10000)) << "connection " << i;
+
+    for (size_t i = beyondTheBound + 1; i < flood.size(); ++i)
+        EXPECT_EQ (flood[i]->waitUntilReady (true, 0), 0) << "connection " << i << " is still pending";
+}
+
+TEST (InstanceChannel, EachConnectionHasItsOwnTimeAndByteLimit)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::atomic<int> requests { 0 };
+
+    {
+        InstanceChannel channel (channelFile, [] (auto reply) { reply (true); }, std::chrono::milliseconds (100));
+        ASSERT_TRUE (channel.isListening());
+        const auto idle = connectTo (channelFile);
+        ASSERT_NE (idle, nullptr);
+        EXPECT_TRUE (closedByTheChannel (*idle, 20000)) << "an idle connection goes at its deadline";
+    }
+
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); }, unlimitedRequestTime);
+    ASSERT_TRUE (channel.isListening());
+    const auto channelToken = channelFile.loadFileAsString().fromFirstOccurrenceOf (" ", false, false);
+
+    const auto tooLong = connectTo (channelFile);
+    ASSERT_NE (tooLong, nullptr);
+    ASSERT_TRUE (send (*tooLong, juce::String::repeatedString ("a", InstanceChannel::maxRequestBytes + 1)));
+    EXPECT_TRUE (closedByTheChannel (*tooLong, 20000)) << "a line past the limit goes at once";
+
+    // A request may arrive in pieces; a connection that waits for its second piece holds up no other.
+    const auto inPieces = connectTo (channelFile);
+    ASSERT_NE (inPieces, nullptr);
+    ASSERT_TRUE (send (*inPieces, channelToken.substring (0, 5)));
+    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile));
+    ASSERT_TRUE (send (*inPieces, channelToken.substring (5) + " " + InstanceChannel::showRequest + "\n"));
+
+    char reply[3] {};
+    EXPECT_EQ (inPieces->read (reply, 3, true), 3);
+    EXPECT_EQ (juce::String (reply, 2), InstanceChannel::acknowledgement);
+    EXPECT_TRUE (waitFor (requests, 2));
 }

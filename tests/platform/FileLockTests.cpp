@@ -75,4 +75,40 @@ TEST (FileLock, PlantedLinkFolderOrOtherUsersFileIsRefused)
         EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
     }
 }
+
+// A caller that finds the lock busy may wait for its holder; one that cannot use the file must not.
+TEST (FileLock, AttemptTellsABusyLockFromAnUnusableFile)
+{
+    tessary::test::TemporaryDirectory folder;
+    const auto held = folder.path() / "held";
+    const auto link = folder.path() / "link";
+    const auto directory = folder.path() / "directory";
+    const auto holder = FileLock::acquire (held, shortWait);
+    ASSERT_NE (holder, nullptr);
+    ASSERT_EQ (::symlink (held.c_str(), link.c_str()), 0);
+    std::filesystem::create_directory (directory);
+
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path file;
+        bool taken;
+        bool heldByAnother;
+    };
+    const Case cases[] = {
+        { "free", folder.path() / "free", true, false },
+        { "held by another", held, false, true },
+        { "link to the held file", link, false, false },
+        { "folder", directory, false, false },
+        { "in a missing folder", folder.path() / "missing" / "lock", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto attempt = FileLock::attempt (c.file, shortWait);
+        EXPECT_EQ (attempt.lock != nullptr, c.taken);
+        EXPECT_EQ (attempt.heldByAnother, c.heldByAnother);
+    }
+}
 } // namespace

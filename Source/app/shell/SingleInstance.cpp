@@ -3,7 +3,9 @@
 #include "core/AppInfo.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace tessary
 {
@@ -11,8 +13,9 @@ namespace
 {
 constexpr const char* loopbackAddress = "127.0.0.1";
 constexpr int pollIntervalMs = 100;
-constexpr int requestReadTimeoutMs = 1000;
-constexpr int maxRequestBytes = 128;
+
+/** How long a launch waits on the lock between two requests to a holder that has not answered. */
+constexpr std::chrono::milliseconds lockRetryInterval { 250 };
 
 juce::String makeToken()
 {
@@ -29,7 +32,8 @@ juce::String readLine (juce::StreamingSocket& socket, int timeoutMs)
     juce::MemoryOutputStream received;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-    while (received.getDataSize() < (size_t) maxRequestBytes && juce::Time::getMillisecondCounter() < deadline)
+    while (received.getDataSize() < (size_t) InstanceChannel::maxRequestBytes
+           && juce::Time::getMillisecondCounter() < deadline)
     {
         if (socket.waitUntilReady (true, pollIntervalMs) != 1)
             continue;
@@ -44,22 +48,60 @@ juce::String readLine (juce::StreamingSocket& socket, int timeoutMs)
 
     return received.toString();
 }
-} // namespace
 
-SingleInstance::SingleInstance()
+std::chrono::milliseconds timeLeftUntil (std::chrono::steady_clock::time_point deadline)
 {
-    auto candidate = std::make_unique<juce::InterProcessLock> (getLockName());
-
-    if (candidate->enter (0))
-        lock = std::move (candidate);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+    return std::max (left, std::chrono::milliseconds (0));
 }
 
-juce::String SingleInstance::getLockName()
+std::filesystem::path toPath (const juce::File& file)
 {
-    // The tag keeps instances apart that work on different data folders (tests, several data roots).
-    const auto folder = getProgramDataFolder().getFullPathName();
-    return "juceAppLock_" + juce::String (applicationName) + "_"
-         + juce::String::toHexString ((juce::int64) folder.hashCode64());
+    return file.getFullPathName().toStdString();
+}
+} // namespace
+
+SingleInstance::SingleInstance (std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto lockFile = getLockFile();
+    lockFile.getParentDirectory().createDirectory();
+
+    // The first try does not wait: a launch that the running instance answers ends at once.
+    for (std::chrono::milliseconds wait { 0 };; wait = lockRetryInterval)
+    {
+        auto attempt = platform::FileLock::attempt (toPath (lockFile), std::min (wait, timeLeftUntil (deadline)));
+
+        if (attempt.lock != nullptr)
+        {
+            lock = std::move (attempt.lock);
+            outcome = Outcome::firstInstance;
+            return;
+        }
+
+        if (askRunningInstanceToShow())
+        {
+            outcome = Outcome::shownRunningInstance;
+            return;
+        }
+
+        if (! attempt.heldByAnother)
+        {
+            outcome = Outcome::lockUnusable;
+            return;
+        }
+
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            outcome = Outcome::noAnswer;
+            return;
+        }
+    }
+}
+
+juce::File SingleInstance::getLockFile()
+{
+    return getProgramDataFile ("instance.lock");
 }
 
 juce::File SingleInstance::getChannelFile()
@@ -87,10 +129,14 @@ bool SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, in
     return readLine (socket, timeoutMs) == InstanceChannel::acknowledgement;
 }
 
-InstanceChannel::InstanceChannel (juce::File file, Handler handler)
-    : channelFile (std::move (file)), token (makeToken()), onShowRequest (std::move (handler))
+InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono::milliseconds timeout)
+    : channelFile (std::move (file)),
+      token (makeToken()),
+      onShowRequest (std::move (handler)),
+      requestTimeout (timeout),
+      replies (std::make_shared<Replies>())
 {
-    if (token.isEmpty() || ! wait.isValid() || ! listener.createListener (0, loopbackAddress))
+    if (token.isEmpty() || ! replies->wait.isValid() || ! listener.createListener (0, loopbackAddress))
         return;
 
     channelText = juce::String (listener.getBoundPort()) + " " + token;
@@ -107,7 +153,7 @@ InstanceChannel::InstanceChannel (juce::File file, Handler handler)
 
 InstanceChannel::~InstanceChannel()
 {
-    wait.stop();
+    replies->wait.stop();
 
     if (thread.joinable())
         thread.join();
@@ -122,24 +168,144 @@ void InstanceChannel::run()
 {
     juce::Thread::setCurrentThreadName (threadName);
 
-    // The thread sleeps until a launch connects or the channel goes: it runs for the application's whole
-    // life, hidden in the tray too, where a poll on a timeout would cost wake-ups while nothing happens.
-    while (wait.waitUntilReadable (listener.getRawSocketHandle()))
-        if (std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() })
-            serve (*client);
+    // The thread sleeps until a launch connects, a pending one sends or reaches its deadline, a reply comes,
+    // or the channel goes: it runs for the application's whole life, hidden in the tray too, where a poll on
+    // a timeout would cost wake-ups while nothing happens.
+    while (const auto readable = replies->wait.waitUntilReadable (watchedDescriptors(), earliestDeadline()))
+    {
+        for (size_t i = 0; i < pending.size(); ++i)
+            if ((*readable)[i + 1])
+                readFrom (pending[i]);
+
+        deliverReplies();
+
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if (pending, [now] (const PendingClient& client) { return client.done || now >= client.deadline; });
+
+        if ((*readable)[0])
+            acceptClient();
+    }
+
+    pending.clear();
 }
 
-void InstanceChannel::serve (juce::StreamingSocket& client)
+std::vector<int> InstanceChannel::watchedDescriptors() const
 {
-    const auto words = juce::StringArray::fromTokens (readLine (client, requestReadTimeoutMs), " ", {});
+    std::vector<int> descriptors { listener.getRawSocketHandle() };
 
-    if (words.size() != 2 || words[0] != token || words[1] != showRequest)
+    for (const auto& client : pending)
+        descriptors.push_back (client.socket->getRawSocketHandle());
+
+    return descriptors;
+}
+
+platform::StoppableWait::Deadline InstanceChannel::earliestDeadline() const
+{
+    const auto earliest = std::min_element (pending.begin(), pending.end(), [] (const auto& a, const auto& b)
+    {
+        return a.deadline < b.deadline;
+    });
+
+    if (earliest == pending.end())
+        return std::nullopt;
+
+    return earliest->deadline;
+}
+
+void InstanceChannel::acceptClient()
+{
+    std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() };
+
+    if (client == nullptr)
         return;
 
-    const juce::String reply = juce::String (acknowledgement) + "\n";
-    client.write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
+    if (pending.size() >= (size_t) maxPendingClients)
+        pending.erase (pending.begin());
 
-    if (onShowRequest)
-        onShowRequest();
+    pending.push_back ({ std::move (client), nextClientId++, {}, std::chrono::steady_clock::now() + requestTimeout });
+}
+
+void InstanceChannel::readFrom (PendingClient& client)
+{
+    // A launch sends one line and then waits: anything more while it waits, or its end, ends the exchange.
+    if (client.awaitingReply)
+    {
+        client.done = true;
+        return;
+    }
+
+    std::array<char, maxRequestBytes> buffer {};
+    const auto room = (int) (maxRequestBytes - client.received.size());
+    const int count = client.socket->read (buffer.data(), room, false);
+
+    // The descriptor was readable: nothing to read means the launch has gone or failed.
+    if (count <= 0)
+    {
+        client.done = true;
+        return;
+    }
+
+    client.received.append (buffer.data(), (size_t) count);
+
+    if (const auto lineEnd = client.received.find ('\n'); lineEnd != std::string::npos)
+    {
+        takeRequest (client.received.substr (0, lineEnd), client);
+        return;
+    }
+
+    // A request this long without its line end is none of ours.
+    client.done = client.received.size() >= (size_t) maxRequestBytes;
+}
+
+void InstanceChannel::takeRequest (const std::string& request, PendingClient& client)
+{
+    if (request != (token + " " + showRequest).toStdString() || ! onShowRequest)
+    {
+        client.done = true;
+        return;
+    }
+
+    client.awaitingReply = true;
+    client.deadline = std::chrono::steady_clock::now() + SingleInstance::answerWait;
+    onShowRequest (makeReply (client.id));
+}
+
+InstanceChannel::Reply InstanceChannel::makeReply (std::uint64_t clientId) const
+{
+    return [shared = std::weak_ptr<Replies> (replies), clientId] (bool shows)
+    {
+        const auto box = shared.lock();
+
+        if (box == nullptr)
+            return;
+
+        {
+            const std::scoped_lock lock (box->lock);
+            box->given.emplace_back (clientId, shows);
+        }
+
+        box->wait.wake();
+    };
+}
+
+void InstanceChannel::deliverReplies()
+{
+    std::vector<std::pair<std::uint64_t, bool>> given;
+    {
+        const std::scoped_lock lock (replies->lock);
+        given.swap (replies->given);
+    }
+
+    const juce::String acknowledgementLine = juce::String (acknowledgement) + "\n";
+
+    for (const auto& [clientId, shows] : given)
+        for (auto& client : pending)
+            if (client.id == clientId && client.awaitingReply && ! client.done)
+            {
+                if (shows)
+                    client.socket->write (acknowledgementLine.toRawUTF8(), (int) acknowledgementLine.getNumBytesAsUTF8());
+
+                client.done = true;
+            }
 }
 } // namespace tessary

@@ -1,66 +1,128 @@
 #pragma once
 
+#include "platform/FileLock.h"
 #include "platform/StoppableWait.h"
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tessary
 {
 /** Keeps the application to one running instance per data folder and lets a second launch make the running
     one show its window.
 
-    The framework's own mechanism cannot do this here: its lock file is one per machine and it has no way to
-    reach the running instance on this platform. So the entry point takes the framework's inter-process lock
-    under a name of its own ("juceAppLock_" + the application name + a tag of the data folder), and the first
-    instance listens on a loopback channel whose port and a random token it writes into the data folder.
+    The framework's own mechanism cannot do this here: its lock file is one per machine, in the shared
+    temporary folder where another user can plant it, and it has no way to reach the running instance on this
+    platform. So the lock is the file "instance.lock" in the data folder, held through the platform's FileLock,
+    and the first instance listens on a loopback channel (InstanceChannel) whose port and a random token it
+    writes into the data folder.
+
+    A launch that finds the lock held asks the holder to show itself. A holder that cannot answer is ending
+    (its channel is closed) or not listening yet, so the launch tries the lock and the request in turn until
+    one succeeds or the limit passes. A lock file that cannot be used is never taken for a free lock: the launch
+    asks the running instance, if any, to show itself, and otherwise ends.
 
     @code
-    SingleInstance instance;
+    const SingleInstance instance;
     if (! instance.isFirstInstance())
-        return SingleInstance::askRunningInstanceToShow() ? 0 : 0;   // the second launch ends at once
+        return instance.getOutcome() == SingleInstance::Outcome::shownRunningInstance ? 0 : 1;
     @endcode */
 class SingleInstance
 {
 public:
-    /** Tries to take the lock of this data folder without waiting. */
-    SingleInstance();
+    /** What a launch became. */
+    enum class Outcome
+    {
+        firstInstance,        ///< it holds the lock and runs
+        shownRunningInstance, ///< the running instance acknowledged the request to show itself
+        lockUnusable,         ///< the lock file cannot be used, and no running instance answered
+        noAnswer              ///< the lock stayed held, and its holder did not answer, for the whole limit
+    };
+
+    /** How long a launch waits for an instance that holds the lock and does not answer: an ending instance
+        gives its workers up to three seconds and then saves. */
+    static constexpr std::chrono::milliseconds handOverLimit { 15000 };
+
+    /** Decides the launch: takes the lock of this data folder, or hands the launch to its holder, waiting at
+        most about `limit` for a holder that neither answers nor ends. */
+    explicit SingleInstance (std::chrono::milliseconds limit = handOverLimit);
+
+    Outcome getOutcome() const noexcept { return outcome; }
 
     /** True when this process holds the lock (the only instance). */
-    bool isFirstInstance() const noexcept { return lock != nullptr; }
+    bool isFirstInstance() const noexcept { return outcome == Outcome::firstInstance; }
 
-    /** The lock name of the current data folder. */
-    static juce::String getLockName();
+    /** "instance.lock" in the data folder. */
+    static juce::File getLockFile();
 
     /** "instance.channel" in the data folder: "<port> <token>" of the running instance. */
     static juce::File getChannelFile();
 
+    /** How long a launch waits for the running instance to acknowledge: the window shows on that instance's
+        message thread, which may be busy for a while. */
+    static constexpr std::chrono::milliseconds answerWait { 3000 };
+
     /** Asks the instance that listens on `channelFile` to show itself; true when it acknowledged. Waits at
         most about `timeoutMs`. */
-    static bool askRunningInstanceToShow (const juce::File& channelFile = getChannelFile(), int timeoutMs = 3000);
+    static bool askRunningInstanceToShow (const juce::File& channelFile = getChannelFile(),
+                                          int timeoutMs = (int) answerWait.count());
 
 private:
-    std::unique_ptr<juce::InterProcessLock> lock;
+    std::unique_ptr<platform::FileLock> lock;
+    Outcome outcome = Outcome::noAnswer;
 };
 
 /** The running instance's end of the channel: accepts local connections on a thread of its own and calls
-    `onShowRequest` (on that thread) for each that presents the token. The channel file is removed again
-    when the object goes, unless another instance has replaced it meanwhile. */
+    `onShowRequest` (on that thread) for each that presents the token. The launch is acknowledged only when
+    the handler's reply says that the window shows, so that a launch that an ending instance can no longer
+    serve gets no answer and waits for its end. The channel file is removed again when the object goes,
+    unless another instance has replaced it meanwhile.
+
+    The thread serves every pending connection at once, so that a connection that sends nothing keeps no
+    launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and then
+    waits for the reply as long as a launch waits for its acknowledgement (SingleInstance::answerWait);
+    beyond maxPendingClients the oldest is dropped, so that a flood of connections cannot use up
+    descriptors.
+
+    @code
+    InstanceChannel channel (SingleInstance::getChannelFile(), [] (InstanceChannel::Reply reply)
+    {
+        juce::MessageManager::callAsync ([reply] { reply (showTheWindow()); });
+    });
+    @endcode */
 class InstanceChannel
 {
 public:
-    using Handler = std::function<void()>;
+    /** Says whether the window shows; from any thread, once. A reply after the channel has gone is dropped. */
+    using Reply = std::function<void (bool shows)>;
 
-    InstanceChannel (juce::File channelFile, Handler onShowRequest);
+    using Handler = std::function<void (Reply)>;
+
+    /** A launch writes its request as soon as it has connected. */
+    static constexpr std::chrono::milliseconds defaultRequestTimeout { 1000 };
+
+    /** A request is the 32-digit token, a space and the word: far below this. */
+    static constexpr int maxRequestBytes = 128;
+
+    static constexpr int maxPendingClients = 16;
+
+    InstanceChannel (juce::File channelFile, Handler onShowRequest,
+                     std::chrono::milliseconds requestTimeout = defaultRequestTimeout);
     ~InstanceChannel();
 
     InstanceChannel (const InstanceChannel&) = delete;
     InstanceChannel& operator= (const InstanceChannel&) = delete;
 
-    /** False when no loopback port or channel file could be had; second launches then just end. */
+    /** False when no loopback port or channel file could be had; second launches then find no one to ask. */
     bool isListening() const noexcept { return listening; }
 
     /** The listening thread's name, as debuggers and process lists show it. */
@@ -70,15 +132,43 @@ public:
     static constexpr const char* acknowledgement = "ok";
 
 private:
+    /** A connection whose request has not come whole yet, or that waits for the handler's reply. */
+    struct PendingClient
+    {
+        std::unique_ptr<juce::StreamingSocket> socket;
+        std::uint64_t id = 0;
+        std::string received;
+        std::chrono::steady_clock::time_point deadline;
+        bool awaitingReply = false;
+        bool done = false;
+    };
+
+    /** What the channel's thread shares with the replies, which may outlive the channel. */
+    struct Replies
+    {
+        std::mutex lock;
+        std::vector<std::pair<std::uint64_t, bool>> given; // client id, shows
+        platform::StoppableWait wait;                       // the channel's thread's; a reply wakes it
+    };
+
     juce::File channelFile;
     juce::String channelText, token;
     Handler onShowRequest;
+    std::chrono::milliseconds requestTimeout;
     juce::StreamingSocket listener;
-    platform::StoppableWait wait;
+    std::shared_ptr<Replies> replies;
     bool listening = false;
+    std::vector<PendingClient> pending; // oldest first; the channel's thread only
+    std::uint64_t nextClientId = 0;     // the channel's thread only
     std::thread thread;
 
     void run();
-    void serve (juce::StreamingSocket& client);
+    std::vector<int> watchedDescriptors() const;
+    platform::StoppableWait::Deadline earliestDeadline() const;
+    void acceptClient();
+    void readFrom (PendingClient& client);
+    void takeRequest (const std::string& request, PendingClient& client);
+    Reply makeReply (std::uint64_t clientId) const;
+    void deliverReplies();
 };
 } // namespace tessary
