@@ -50,6 +50,17 @@ StoppableWait::~StoppableWait()
     closeIfOpen (wakeDescriptor);
 }
 
+bool StoppableWait::waitUntilReadable (const int descriptor) const
+{
+    const int descriptors[] { descriptor };
+
+    while (const auto readable = waitUntilReadable (descriptors, std::nullopt))
+        if (readable->front())
+            return true;
+
+    return false;
+}
+
 std::optional<std::vector<bool>> StoppableWait::waitUntilReadable (std::span<const int> descriptors,
                                                                    Deadline deadline) const
 {

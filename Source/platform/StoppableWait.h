@@ -39,6 +39,9 @@ public:
         read sees the error. */
     std::optional<std::vector<bool>> waitUntilReadable (std::span<const int> descriptors, Deadline deadline) const;
 
+    /** Blocks until `descriptor` can be read (true) or stop() was called (false); wakes do not end it. */
+    bool waitUntilReadable (int descriptor) const;
+
     /** Any thread: ends the wait in progress, or else the next one; wakes that come before a wait ends end
         that one wait together. */
     void wake() noexcept;
