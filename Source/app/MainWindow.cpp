@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/UsableArea.h"
-#include "platform/WindowManagerHints.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 
@@ -164,7 +163,7 @@ void MainWindow::askForThePlaceAgain()
     if (auto* peer = getPeer())
     {
         const auto place = juce::Desktop::getInstance().getDisplays().logicalToPhysical (getFrameBounds().getPosition());
-        platform::askForThePlaceAgain (peer->getNativeHandle(), place.x, place.y);
+        windowManagerHints.askForThePlaceAgain (peer->getNativeHandle(), place.x, place.y);
     }
 }
 
@@ -218,7 +217,7 @@ void MainWindow::moved()
     // manager, which may keep it anywhere meanwhile (and the framework reads its place from there).
     auto* peer = getPeer();
     if (askedFramePosition.has_value() && getPosition() != *askedFramePosition && peer != nullptr
-        && platform::getPlaceOnTheScreen (peer->getNativeHandle()).has_value())
+        && windowManagerHints.getPlaceOnTheScreen (peer->getNativeHandle()).has_value())
         askedFramePosition.reset();
 
     if (frameChanged)
@@ -230,7 +229,7 @@ juce::Point<int> MainWindow::getFramePositionOnTheScreen() const
     // Read from the display: the framework's notion of it may still be one that the window manager gave while it
     // took the window.
     if (auto* peer = getPeer())
-        if (const auto place = platform::getPlaceOnTheScreen (peer->getNativeHandle()))
+        if (const auto place = windowManagerHints.getPlaceOnTheScreen (peer->getNativeHandle()))
             return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (place->x, place->y))
                    - juce::Point<int> (frame.getLeft(), frame.getTop());
 
@@ -261,7 +260,7 @@ bool MainWindow::readFrame()
         return false;
 
     // A new native window has none until the window manager frames it; the last one counts meanwhile.
-    const auto published = platform::getFrameExtents (peer->getNativeHandle());
+    const auto published = windowManagerHints.getFrameExtents (peer->getNativeHandle());
 
     if (! published.has_value())
         return false;
@@ -281,7 +280,7 @@ bool MainWindow::readFrame()
 void MainWindow::describeToTheWindowManager()
 {
     if (auto* peer = getPeer())
-        platform::describeAsNormalWindow (peer->getNativeHandle(), getName().toStdString());
+        windowManagerHints.describeAsNormalWindow (peer->getNativeHandle(), getName().toStdString());
 
     keepTheSizeFixed();
 }
@@ -290,9 +289,10 @@ void MainWindow::keepTheSizeFixed()
 {
     if (auto* peer = getPeer())
     {
-        const auto scale = peer->getPlatformScaleFactor();
-        platform::setFixedSize (peer->getNativeHandle(), juce::roundToInt (getWidth() * scale),
-                                juce::roundToInt (getHeight() * scale));
+        // Where the framework has asked the window to be, as it writes it into the hints itself.
+        const auto asked = juce::Desktop::getInstance().getDisplays().logicalToPhysical (getBounds());
+        windowManagerHints.setFixedSize (peer->getNativeHandle(), asked.getX(), asked.getY(), asked.getWidth(),
+                                         asked.getHeight());
     }
 }
 

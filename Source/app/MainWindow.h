@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "platform/WindowManagerHints.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,6 +57,7 @@ public:
 private:
     juce::ValueTree appState;
     const juce::Image windowIcon;
+    const platform::WindowManagerHints windowManagerHints;
 
     /** The frame round the window in logical pixels, as the window manager last published it; kept while the
         window is hidden, for the place of its next native window. */

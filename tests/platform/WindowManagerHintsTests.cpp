@@ -17,6 +17,7 @@
 #include <string>
 
 using tessary::platform::FrameExtents;
+using tessary::platform::WindowManagerHints;
 using tessary::test::dispatchUntil;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
@@ -33,12 +34,21 @@ protected:
     juce::ScopedJuceInitialiser_GUI framework;
     WindowInspector inspector { display.getName() };
     juce::Component window;
+    const WindowManagerHints hints;
 
     void SetUp() override
     {
         // Where the framework puts it, it writes into the size hints (as it does at every move).
         window.setBounds (100, 50, 300, 200);
         window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        forgetTheFrameworksErrors();
+    }
+
+    /** The calls' requests go out with the framework's next ones; the framework sends its requests and waits for
+        the display to take them when it gives a window an icon. */
+    void letTheFrameworkSendItsRequests()
+    {
+        window.getPeer()->setIcon (juce::Image (juce::Image::ARGB, 2, 2, true));
         forgetTheFrameworksErrors();
     }
 
@@ -86,7 +96,8 @@ TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnOrdinaryWindow)
 {
     // "Tessary – Ω" with its three- and two-byte characters, byte by byte.
     const std::string name = "Tessary \xe2\x80\x93 \xce\xa9";
-    tessary::platform::describeAsNormalWindow (handle(), name);
+    hints.describeAsNormalWindow (handle(), name);
+    letTheFrameworkSendItsRequests();
 
     EXPECT_EQ (runToEnd ("xprop", { "-id", id(), "-f", "_NET_WM_NAME", "8x", " $0+", "_NET_WM_NAME" }).output,
                "_NET_WM_NAME(UTF8_STRING) 0x54, 0x65, 0x73, 0x73, 0x61, 0x72, 0x79, 0x20, 0xe2, 0x80, 0x93, 0x20, 0xce, 0xa9");
@@ -94,20 +105,21 @@ TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnOrdinaryWindow)
     EXPECT_EQ (read ("_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n");
 }
 
-TEST_F (WindowManagerHintsTest, FixesTheSizeAndKeepsWhereTheFrameworkAskedTheWindowToBe)
+TEST_F (WindowManagerHintsTest, FixesTheSizeWhereTheWindowAskedToBe)
 {
-    tessary::platform::setFixedSize (handle(), 720, 512);
+    hints.setFixedSize (handle(), 100, 50, 720, 512);
+    letTheFrameworkSendItsRequests();
     const auto sizeHints = read ("WM_NORMAL_HINTS");
-    EXPECT_NE (sizeHints.find ("program specified minimum size: 720 by 512"), std::string::npos) << sizeHints;
-    EXPECT_NE (sizeHints.find ("program specified maximum size: 720 by 512"), std::string::npos) << sizeHints;
-    EXPECT_NE (sizeHints.find ("user specified location: 100, 50"), std::string::npos) << sizeHints;
+    for (const auto* line : { "user specified location: 100, 50", "user specified size: 720 by 512",
+                              "program specified minimum size: 720 by 512", "program specified maximum size: 720 by 512" })
+        EXPECT_NE (sizeHints.find (line), std::string::npos) << line << " in\n" << sizeHints;
 
-    // Told again after a move, which the framework writes without a fixed size.
+    // The framework writes the hints afresh when it moves the window, without the fixed size: told again.
     window.setBounds (200, 60, 720, 512);
-    forgetTheFrameworksErrors();
-    EXPECT_EQ (read ("WM_NORMAL_HINTS").find ("program specified maximum size"), std::string::npos)
-        << "the framework keeps the size itself";
-    tessary::platform::setFixedSize (handle(), 720, 512);
+    letTheFrameworkSendItsRequests();
+    EXPECT_EQ (read ("WM_NORMAL_HINTS").find ("program specified maximum size"), std::string::npos);
+    hints.setFixedSize (handle(), 200, 60, 720, 512);
+    letTheFrameworkSendItsRequests();
     const auto afterTheMove = read ("WM_NORMAL_HINTS");
     EXPECT_NE (afterTheMove.find ("program specified maximum size: 720 by 512"), std::string::npos) << afterTheMove;
     EXPECT_NE (afterTheMove.find ("user specified location: 200, 60"), std::string::npos) << afterTheMove;
@@ -136,16 +148,16 @@ TEST_F (WindowManagerHintsTest, ReadsTheFrameThatTheWindowManagerPublishes)
     {
         if (c.format != nullptr)
             write ("_NET_FRAME_EXTENTS", c.format, c.values);
-        EXPECT_EQ (toString (tessary::platform::getFrameExtents (handle())), c.expected) << c.name;
+        EXPECT_EQ (toString (hints.getFrameExtents (handle())), c.expected) << c.name;
         ASSERT_EQ (runToEnd ("xprop", { "-id", id(), "-remove", "_NET_FRAME_EXTENTS" }).exitCode, 0);
     }
 }
 
 TEST_F (WindowManagerHintsTest, TellsWhereTheWindowIsOnTheScreenOnceItIsThere)
 {
-    EXPECT_FALSE (tessary::platform::getPlaceOnTheScreen (handle()).has_value()) << "not shown yet";
+    EXPECT_FALSE (hints.getPlaceOnTheScreen (handle()).has_value()) << "not shown yet";
     ASSERT_NO_FATAL_FAILURE (showTheWindow());
-    const auto place = tessary::platform::getPlaceOnTheScreen (handle());
+    const auto place = hints.getPlaceOnTheScreen (handle());
     ASSERT_TRUE (place.has_value());
     EXPECT_EQ (std::pair (place->x, place->y), std::pair (100, 50));
 }
@@ -154,7 +166,8 @@ TEST_F (WindowManagerHintsTest, AsksForThePlaceAgain)
 {
     // Without a window manager the display puts the window there itself.
     ASSERT_NO_FATAL_FAILURE (showTheWindow());
-    tessary::platform::askForThePlaceAgain (handle(), 321, 123);
+    hints.askForThePlaceAgain (handle(), 321, 123);
+    letTheFrameworkSendItsRequests();
     EXPECT_TRUE (dispatchUntil ([&] { return inspector.screenPositionOf (std::stoul (id())) == std::pair { 321, 123 }; }))
         << inspector.screenPositionOf (std::stoul (id())).first << ", " << inspector.screenPositionOf (std::stoul (id())).second;
 }
