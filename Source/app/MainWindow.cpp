@@ -178,6 +178,34 @@ void MainWindow::placeInTheMiddle()
     placeFrame (getUsableArea (*display).withSizeKeepingCentre (frameBounds.getWidth(), frameBounds.getHeight()));
 }
 
+void MainWindow::mouseDown (const juce::MouseEvent& event)
+{
+    auto* peer = getPeer();
+
+    if (! isDraggable() || isFullScreen() || peer == nullptr)
+        return;
+
+    // Where the pointer was pressed: the event is read when the framework comes to it, the pointer may have
+    // moved on since, the window not.
+    if (const auto place = windowManagerHints.getPlaceOnTheScreen (peer->getNativeHandle()))
+    {
+        const auto window = juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (place->x, place->y));
+        dragStart = DragStart { window - juce::Point<int> (frame.getLeft(), frame.getTop()),
+                                window + event.getEventRelativeTo (this).getPosition() };
+    }
+}
+
+void MainWindow::mouseDrag (const juce::MouseEvent&)
+{
+    if (dragStart.has_value())
+        placeFrame (getFrameBounds().withPosition (dragStart->frame + getPointerOnTheScreen() - dragStart->pointer));
+}
+
+void MainWindow::mouseUp (const juce::MouseEvent&)
+{
+    dragStart.reset();
+}
+
 void MainWindow::keepOnScreen()
 {
     const auto frameBounds = getFrameBounds();
@@ -234,6 +262,14 @@ juce::Point<int> MainWindow::getFramePositionOnTheScreen() const
                    - juce::Point<int> (frame.getLeft(), frame.getTop());
 
     return getFrameBounds().getPosition();
+}
+
+juce::Point<int> MainWindow::getPointerOnTheScreen() const
+{
+    // From the display: what the framework reckons from the window's place would move with the window itself
+    // while the window manager answers each step.
+    const auto pointer = windowManagerHints.getPointerOnTheScreen().value_or (platform::ScreenPoint {});
+    return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (pointer.x, pointer.y));
 }
 
 juce::Rectangle<int> MainWindow::getFrameBounds() const

@@ -42,6 +42,13 @@ public:
         which it then keeps on the screen. */
     void moved() override;
 
+    /** A drag of the window by its body (or of what passes its drags on to the window) moves the frame with the
+        pointer. The framework would ask for the window's own new place, which window managers take as the
+        frame's. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
     /** Moves the window, and shrinks it when larger, so that it lies whole, frame and all, within the usable
         area (off the panels) of the display it overlaps most; nothing when it does already. */
     void keepOnScreen();
@@ -68,6 +75,13 @@ private:
         to be there. */
     std::optional<juce::Point<int>> askedFramePosition;
 
+    /** Where the frame and the pointer stood when the drag under way began. */
+    struct DragStart
+    {
+        juce::Point<int> frame, pointer;
+    };
+    std::optional<DragStart> dragStart;
+
     /** Made once, on the message thread while the window is built: the framework makes a component's
         weak-reference holder on first use without a lock, so the calls that workers post carry copies of
         this one. */
@@ -91,6 +105,9 @@ private:
 
     /** Asks for the frame at `frameBounds`: the position is the frame's, as window managers take it. */
     void placeFrame (juce::Rectangle<int> frameBounds);
+
+    /** Where the pointer is on the screen, in the framework's logical pixels. */
+    juce::Point<int> getPointerOnTheScreen() const;
 
     /** Reads the frame that the window manager publishes; whether it differs from the one counted so far. */
     bool readFrame();

@@ -139,4 +139,20 @@ std::optional<ScreenPoint> WindowManagerHints::getPlaceOnTheScreen (void* window
 
     return place;
 }
+
+std::optional<ScreenPoint> WindowManagerHints::getPointerOnTheScreen() const
+{
+    if (connection == nullptr)
+        return std::nullopt;
+
+    ScreenPoint pointer, inWindow;
+    ::Window root = None, child = None;
+    unsigned int buttons = 0;
+
+    if (XQueryPointer (connection->display.get(), DefaultRootWindow (connection->display.get()), &root, &child, &pointer.x, &pointer.y,
+                       &inWindow.x, &inWindow.y, &buttons) == 0)
+        return std::nullopt;
+
+    return pointer;
+}
 } // namespace tessary::platform

@@ -73,6 +73,10 @@ public:
         not on the screen: not yet shown by the window manager, or on its way into a frame. */
     std::optional<ScreenPoint> getPlaceOnTheScreen (void* window) const;
 
+    /** Where the pointer is on the screen now, as the display has it (not as the framework reckons it from where
+        it counts a window to be). */
+    std::optional<ScreenPoint> getPointerOnTheScreen() const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;

@@ -1,8 +1,8 @@
 // The main window on the desktops that Debian's window managers and panels make, each on a display of the test's
 // own, with real clicks: the whole window, its frame and footer included, lies on the screen off the panels when
 // it starts (a tiling window manager floats it at its own size), it stands where it stood each time the tray icon
-// shows it again, and a panel that starts after the application is left at the next change of screen and when the
-// window is shown again. Beside them: the window names itself to the window manager as an ordinary window.
+// shows it again and follows the pointer when dragged, and a panel that starts after the application is left at
+// the next change of screen and when the window is shown again. Beside them: the window names itself to the window manager as an ordinary window.
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,6 +47,15 @@ const juce::Point<int> helpLink { 543, 484 };
 const juce::Point<int> manageProfilesButton { 277, 151 };
 const juce::Point<int> footerStart { 4, windowHeight - 4 };
 const juce::Point<int> footerEnd { windowWidth - 5, windowHeight - 4 };
+
+// The language selector of the account screen, in the window: where it is clicked, and its bottom edge, below
+// which its list opens.
+const juce::Point<int> languageSelector { 645, 81 };
+constexpr int languageSelectorBottom = 94;
+
+// A bare spot of the account screen, which drags the window, and how far it is dragged.
+const juce::Point<int> bareSpot { 120, 430 };
+const juce::Point<int> dragDistance { -120, -80 };
 
 using CommandLine = std::vector<std::string>;
 
@@ -301,6 +311,14 @@ protected:
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
     }
 
+    /** Sends the application an event that changes nothing. The framework's event loop leaves events that it has
+        read off the display while it painted for the next event to bring; a hand on a mouse makes many. */
+    void wakeTheApplication() const
+    {
+        runToEnd ("xprop", { "-id", std::to_string (mainWindow()), "-f", "_TESSARY_TEST_WAKE", "8s", "-set",
+                             "_TESSARY_TEST_WAKE", "awake" });
+    }
+
     /** A left click on the tray icon, as a user makes it, once the pointer is over the icon itself. */
     void clickTheTrayIcon() const
     {
@@ -314,6 +332,16 @@ protected:
             return icon != 0 && under == std::to_string (icon);
         }, 30s)) << "the pointer does not reach the tray icon; it is over " << under;
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
+    }
+
+    /** The application's menus and lists that are open now (windows that no window manager frames). */
+    std::vector<unsigned long> openLists() const
+    {
+        std::vector<unsigned long> found;
+        for (const auto& [window, state] : applicationWindows())
+            if (state.viewable && state.overrideRedirect)
+                found.push_back (window);
+        return found;
     }
 
     /** Hides the window with a click on the tray icon and shows it again with a second. */
@@ -454,6 +482,75 @@ TEST_P (PlacementOnEachDesktop, TheWindowStandsWhereItStoodEachTimeTheTrayIconSh
 
     EXPECT_TRUE (eventually ([&] { return showsItsFooter(); }, 10s)) << describePlace();
     ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-shown-again")));
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowDraggedByItsBodyFollowsThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    const auto where = windowBounds().getPosition();
+    const auto standsAt = [&] (juce::Point<int> place)
+    {
+        return eventually ([&]
+        {
+            wakeTheApplication();
+            return windowBounds().getPosition() == place;
+        }, 10s);
+    };
+
+    // In steps, as a hand moves, each one answered by the window manager before the next.
+    ASSERT_TRUE (eventually ([&] { return takesAClickAt (bareSpot); }, 10s));
+    const auto grip = where + bareSpot;
+    ASSERT_EQ (runToEnd ("xdotool", { "mousedown", "1" }).exitCode, 0);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto pointer = grip + dragDistance * step / steps;
+        runToEnd ("xdotool", { "mousemove", std::to_string (pointer.x), std::to_string (pointer.y) });
+        EXPECT_TRUE (standsAt (where + dragDistance * step / steps)) << "step " << step << ": " << describePlace();
+    }
+    ASSERT_EQ (runToEnd ("xdotool", { "mouseup", "1" }).exitCode, 0);
+    EXPECT_TRUE (standsAt (where + dragDistance))
+        << "stood at " << where.toString() << ", dragged by " << dragDistance.toString() << ", now " << describePlace();
+}
+
+TEST_P (PlacementOnEachDesktop, TheListsOfTheWindowShownAgainOpenByTheirControls)
+{
+    // The framework places a list by where it counts the window to be, which it reads from the window manager's
+    // doings while the window is taken again.
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+
+    for (int round = 1; round <= roundsOfHidingAndShowing; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE (hideAndShowThroughTheTrayIcon()) << "round " << round;
+        // A click that reaches the window before its screen is drawn again opens nothing, and is made again.
+        std::vector<unsigned long> lists;
+        ASSERT_TRUE (eventually ([&]
+        {
+            click (languageSelector);
+            return eventually ([&]
+            {
+                wakeTheApplication();
+                return (lists = openLists()).size() == 1;
+            }, 5s);
+        }, 40s)) << "round " << round << ": no list";
+
+        const auto selector = windowBounds().getPosition() + languageSelector;
+        const auto list = boundsOf (lists.front());
+        EXPECT_TRUE (std::abs (list.getY() - (windowBounds().getY() + languageSelectorBottom)) <= 8
+                     && list.getX() <= selector.x && list.getRight() >= selector.x)
+            << "round " << round << ": the list opens at " << list.toString() << ", its selector is at " << selector.toString();
+
+        ASSERT_NO_FATAL_FAILURE (click (bareSpot)) << "round " << round;
+        ASSERT_TRUE (eventually ([&]
+        {
+            wakeTheApplication();
+            return openLists().empty();
+        }, 20s)) << "round " << round << ": the list stays open";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (DebianDesktops, PlacementOnEachDesktop, ::testing::ValuesIn (desktops),

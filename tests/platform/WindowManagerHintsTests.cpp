@@ -125,6 +125,14 @@ TEST_F (WindowManagerHintsTest, FixesTheSizeWhereTheWindowAskedToBe)
     EXPECT_NE (afterTheMove.find ("user specified location: 200, 60"), std::string::npos) << afterTheMove;
 }
 
+TEST_F (WindowManagerHintsTest, TellsWhereThePointerIs)
+{
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "321", "123" }).exitCode, 0);
+    const auto pointer = hints.getPointerOnTheScreen();
+    ASSERT_TRUE (pointer.has_value());
+    EXPECT_EQ (std::pair (pointer->x, pointer->y), std::pair (321, 123));
+}
+
 TEST_F (WindowManagerHintsTest, ReadsTheFrameThatTheWindowManagerPublishes)
 {
     struct Case
