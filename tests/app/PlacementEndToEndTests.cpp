@@ -319,6 +319,20 @@ protected:
                              "_TESSARY_TEST_WAKE", "awake" });
     }
 
+    /** Puts the window where it grows to from the middle of the screen while there is no panel: down to the
+        screen's bottom edge. The window manager may have placed it elsewhere, so it is put there as a user would
+        drag it. */
+    void putTheWindowInTheBottomRightCorner() const
+    {
+        const auto bottomRight = juce::Point<int> (screenWidth - windowWidth, screenHeight - windowHeight);
+        ASSERT_TRUE (eventually ([&]
+        {
+            runToEnd ("xdotool", { "windowmove", std::to_string (mainWindow()), std::to_string (bottomRight.x),
+                                   std::to_string (bottomRight.y) });
+            return eventually ([&] { return windowBounds().getPosition() == bottomRight; }, 2s);
+        }, 20s)) << windowBounds().toString();
+    }
+
     /** A left click on the tray icon, as a user makes it, once the pointer is over the icon itself. */
     void clickTheTrayIcon() const
     {
@@ -399,14 +413,7 @@ TEST_F (PlacementOnADesktop, AWindowUnderAPanelThatStartedLaterMovesAboveItAtThe
 {
     ASSERT_NO_FATAL_FAILURE (startTheWindowManager());
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
-    // Where the window grows to from the middle of the screen while there is no panel: down to its bottom edge.
-    // The window manager may have placed it elsewhere, so it is put there as a user would drag it.
-    const auto bottomRight = juce::Point<int> (screenWidth - windowWidth, screenHeight - windowHeight);
-    ASSERT_TRUE (eventually ([&]
-    {
-        runToEnd ("xdotool", { "windowmove", std::to_string (mainWindow()), std::to_string (bottomRight.x), std::to_string (bottomRight.y) });
-        return eventually ([&] { return windowBounds().getPosition() == bottomRight; }, 2s);
-    }, 20s)) << windowBounds().toString();
+    ASSERT_NO_FATAL_FAILURE (putTheWindowInTheBottomRightCorner());
 
     ASSERT_NO_FATAL_FAILURE (startTheBottomPanel());
     ASSERT_NO_FATAL_FAILURE (saveScreenshot ("panel-later-covering"));
@@ -426,12 +433,7 @@ TEST_F (PlacementOnADesktop, AWindowUnderAPanelThatStartedLaterIsShownAgainAbove
 {
     ASSERT_NO_FATAL_FAILURE (startTheWindowManager());
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
-    const auto bottomRight = juce::Point<int> (screenWidth - windowWidth, screenHeight - windowHeight);
-    ASSERT_TRUE (eventually ([&]
-    {
-        runToEnd ("xdotool", { "windowmove", std::to_string (mainWindow()), std::to_string (bottomRight.x), std::to_string (bottomRight.y) });
-        return eventually ([&] { return windowBounds().getPosition() == bottomRight; }, 2s);
-    }, 20s)) << windowBounds().toString();
+    ASSERT_NO_FATAL_FAILURE (putTheWindowInTheBottomRightCorner());
 
     ASSERT_NO_FATAL_FAILURE (startTheBottomPanel());
     ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s)) << "the panel has no tray";
