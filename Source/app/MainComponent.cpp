@@ -1,7 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "app/DesktopPointerWatch.h"
-#include "app/UsableArea.h"
+#include "app/MainWindow.h"
 #include "app/views/ZORVASkin.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
@@ -139,36 +139,8 @@ void MainComponent::releaseHiddenImages (int shownViewId)
 
 void MainComponent::keepWindowOnScreen()
 {
-    auto* window = getTopLevelComponent();
-
-    if (window == nullptr)
-        return;
-
-    const auto bounds = window->getBounds();
-    const juce::Displays::Display* best = nullptr;
-    int bestOverlap = -1;
-
-    // On equal overlap the later display wins.
-    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-    {
-        const auto overlap = display.totalArea.getIntersection (bounds);
-        const int area = overlap.getWidth() * overlap.getHeight();
-
-        if (area >= bestOverlap)
-        {
-            bestOverlap = area;
-            best = &display;
-        }
-    }
-
-    if (best == nullptr)
-        return;
-
-    // Off the panels too: a window under a bottom panel has its footer hidden and no title bar to move it by.
-    const auto usable = getUsableArea (*best);
-
-    if (! usable.contains (bounds))
-        window->setBounds (bounds.constrainedWithin (usable));
+    if (auto* window = dynamic_cast<MainWindow*> (getTopLevelComponent()))
+        window->keepOnScreen();
 }
 
 void MainComponent::resized()

@@ -34,8 +34,8 @@ public:
     /** Shows (and enables) the screen that "ViewState" names, hides and disables every other one. */
     void showCurrentView();
 
-    /** Moves the top-level window fully into the usable area (off the desktop's panels) of the display it
-        overlaps most, shrinking it when larger. */
+    /** Moves the main window, with the frame that the window manager draws round it, fully into the usable
+        area (off the desktop's panels) of the display it overlaps most, shrinking it when larger. */
     void keepWindowOnScreen();
 
     void resized() override;

@@ -85,6 +85,7 @@ void MainWindow::parentHierarchyChanged()
 {
     DocumentWindow::parentHierarchyChanged();
     showWindowIcon();
+    describeToTheWindowManager();
 }
 
 void MainWindow::showWindowIcon()
@@ -102,18 +103,68 @@ juce::BorderSize<int> MainWindow::getBorderThickness()
 
 void MainWindow::showOnScreen (bool visible)
 {
-    // While hidden the window keeps no native window: the framework refreshes every native window on a timer
-    // at the display's rate, hidden or not.
-    if (visible && ! isOnDesktop())
-        addToDesktop();
-
-    setVisible (visible);
-
-    if (! visible && isOnDesktop())
-        removeFromDesktop();
+    if (visible)
+        showTheWindow();
+    else
+        hideTheWindow();
 
     if (auto* mainComponent = getMainComponent())
         mainComponent->setShownOnScreen (visible);
+}
+
+void MainWindow::showTheWindow()
+{
+    // While hidden the window keeps no native window: the framework refreshes every native window on a timer
+    // at the display's rate, hidden or not. The new one asks for the place where the frame stood, within the
+    // work area as it is now.
+    if (! isOnDesktop())
+    {
+        keepOnScreen();
+        addToDesktop();
+    }
+
+    prepareToBeShown();
+    setVisible (true);
+    askForThePlaceAgain();
+}
+
+void MainWindow::hideTheWindow()
+{
+    const auto framePosition = getFramePositionOnTheScreen();
+    setVisible (false);
+
+    if (isOnDesktop())
+    {
+        removeFromDesktop();
+        askedFramePosition = framePosition;
+        setTopLeftPosition (framePosition);
+    }
+}
+
+void MainWindow::prepareToBeShown()
+{
+    // When the framework first paints a native window, it asks again for the place where it counts the window to
+    // be, and writes the size hints anew. Painted before it is shown, that place is still the one asked for (not
+    // the window's own place inside the frame, once the window manager has put it there), and the window
+    // manager reads the hints told after the paint when it takes the window.
+    if (auto* peer = getPeer())
+    {
+        peer->repaint (getLocalBounds());
+        peer->performAnyPendingRepaintsNow();
+    }
+
+    describeToTheWindowManager();
+}
+
+void MainWindow::askForThePlaceAgain()
+{
+    // Answered once the window manager has taken the window, framed it and put it in place: the framework reads
+    // the window's place afresh from that answer.
+    if (auto* peer = getPeer())
+    {
+        const auto place = juce::Desktop::getInstance().getDisplays().logicalToPhysical (getFrameBounds().getPosition());
+        windowManagerHints.askForThePlaceAgain (peer->getNativeHandle(), place.x, place.y);
+    }
 }
 
 void MainWindow::placeInTheMiddle()
@@ -123,7 +174,162 @@ void MainWindow::placeInTheMiddle()
     if (display == nullptr)
         return;
 
-    setBounds (getUsableArea (*display).withSizeKeepingCentre (getWidth(), getHeight()));
+    const auto frameBounds = getFrameBounds();
+    placeFrame (getUsableArea (*display).withSizeKeepingCentre (frameBounds.getWidth(), frameBounds.getHeight()));
+}
+
+void MainWindow::mouseDown (const juce::MouseEvent& event)
+{
+    auto* peer = getPeer();
+
+    if (! isDraggable() || isFullScreen() || peer == nullptr)
+        return;
+
+    // Where the pointer was pressed: the event is read when the framework comes to it, the pointer may have
+    // moved on since, the window not.
+    if (const auto place = windowManagerHints.getPlaceOnTheScreen (peer->getNativeHandle()))
+    {
+        const auto window = juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (place->x, place->y));
+        dragStart = DragStart { window - juce::Point<int> (frame.getLeft(), frame.getTop()),
+                                window + event.getEventRelativeTo (this).getPosition() };
+    }
+}
+
+void MainWindow::mouseDrag (const juce::MouseEvent&)
+{
+    if (dragStart.has_value())
+        placeFrame (getFrameBounds().withPosition (dragStart->frame + getPointerOnTheScreen() - dragStart->pointer));
+}
+
+void MainWindow::mouseUp (const juce::MouseEvent&)
+{
+    dragStart.reset();
+}
+
+void MainWindow::keepOnScreen()
+{
+    const auto frameBounds = getFrameBounds();
+    const auto* display = findDisplayOverlappingMost (frameBounds);
+
+    if (display == nullptr)
+        return;
+
+    // Off the panels too: a window under a bottom panel has its footer hidden and no title bar to move it by.
+    const auto usable = getUsableArea (*display);
+
+    if (! usable.contains (frameBounds))
+        placeFrame (frameBounds.constrainedWithin (usable));
+}
+
+void MainWindow::childBoundsChanged (juce::Component* child)
+{
+    if (child == nullptr || child != getContentComponent())
+    {
+        DocumentWindow::childBoundsChanged (child);
+        return;
+    }
+
+    const auto size = getContentComponentBorder().addedTo (child->getLocalBounds());
+
+    if (size.getWidth() != getWidth() || size.getHeight() != getHeight())
+        placeFrame (getFrameBounds().withSize (size.getWidth() + frame.getLeftAndRight(),
+                                               size.getHeight() + frame.getTopAndBottom()));
+}
+
+void MainWindow::moved()
+{
+    DocumentWindow::moved();
+    const auto frameChanged = readFrame();
+
+    // The answer to the window's last request has come, unless the window is still being taken by the window
+    // manager, which may keep it anywhere meanwhile (and the framework reads its place from there).
+    auto* peer = getPeer();
+    if (askedFramePosition.has_value() && getPosition() != *askedFramePosition && peer != nullptr
+        && windowManagerHints.getPlaceOnTheScreen (peer->getNativeHandle()).has_value())
+        askedFramePosition.reset();
+
+    if (frameChanged)
+        keepOnScreen();
+}
+
+juce::Point<int> MainWindow::getFramePositionOnTheScreen() const
+{
+    // Read from the display: the framework's notion of it may still be one that the window manager gave while it
+    // took the window.
+    if (auto* peer = getPeer())
+        if (const auto place = windowManagerHints.getPlaceOnTheScreen (peer->getNativeHandle()))
+            return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (place->x, place->y))
+                   - juce::Point<int> (frame.getLeft(), frame.getTop());
+
+    return getFrameBounds().getPosition();
+}
+
+juce::Point<int> MainWindow::getPointerOnTheScreen() const
+{
+    // From the display: what the framework reckons from the window's place would move with the window itself
+    // while the window manager answers each step.
+    const auto pointer = windowManagerHints.getPointerOnTheScreen().value_or (platform::ScreenPoint {});
+    return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (pointer.x, pointer.y));
+}
+
+juce::Rectangle<int> MainWindow::getFrameBounds() const
+{
+    const auto framed = frame.addedTo (getBounds());
+    return askedFramePosition.has_value() ? framed.withPosition (*askedFramePosition) : framed;
+}
+
+void MainWindow::placeFrame (juce::Rectangle<int> frameBounds)
+{
+    // A window manager puts the frame's top-left corner where a window asks to be (ICCCM's default NorthWest
+    // gravity), and the window as far inside it as the frame is wide. The framework counts the window itself to
+    // be at the corner until the window manager's answer comes.
+    askedFramePosition = frameBounds.getPosition();
+    setBounds (frame.subtractedFrom (frameBounds).withPosition (frameBounds.getPosition()));
+    keepTheSizeFixed();
+}
+
+bool MainWindow::readFrame()
+{
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    // A new native window has none until the window manager frames it; the last one counts meanwhile.
+    const auto published = windowManagerHints.getFrameExtents (peer->getNativeHandle());
+
+    if (! published.has_value())
+        return false;
+
+    const auto scale = peer->getPlatformScaleFactor();
+    const auto logical = [scale] (int side) { return juce::roundToInt (side / scale); };
+    const juce::BorderSize<int> latest { logical (published->top), logical (published->left),
+                                         logical (published->bottom), logical (published->right) };
+
+    if (latest == frame)
+        return false;
+
+    frame = latest;
+    return true;
+}
+
+void MainWindow::describeToTheWindowManager()
+{
+    if (auto* peer = getPeer())
+        windowManagerHints.describeAsNormalWindow (peer->getNativeHandle(), getName().toStdString());
+
+    keepTheSizeFixed();
+}
+
+void MainWindow::keepTheSizeFixed()
+{
+    if (auto* peer = getPeer())
+    {
+        // Where the framework has asked the window to be, as it writes it into the hints itself.
+        const auto asked = juce::Desktop::getInstance().getDisplays().logicalToPhysical (getBounds());
+        windowManagerHints.setFixedSize (peer->getNativeHandle(), asked.getX(), asked.getY(), asked.getWidth(),
+                                         asked.getHeight());
+    }
 }
 
 void MainWindow::showOpaqueBackground()

@@ -1,15 +1,23 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "platform/WindowManagerHints.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace tessary
 {
 /** The application's one window, titled with the application name. It draws no title bar of its own (the
     screens draw theirs), cannot be resized by the user, and takes the size of the screen it shows. It shows
     or hides itself as "Visible" says; closing it quits the application. Message thread, except
-    valueTreePropertyChanged, which may come from any thread. */
+    valueTreePropertyChanged, which may come from any thread.
+
+    Window managers frame it all the same (some with a title bar of theirs), and place a frame, not the area
+    inside it, where the window asks to be. The window keeps its frame on the screen, asks for its frame's place
+    when it moves or is shown again, and tells the window manager that it is an ordinary window of one fixed
+    size, which a tiling window manager floats rather than stretches. */
 class MainWindow : public juce::DocumentWindow, public juce::ValueTree::Listener
 {
 public:
@@ -27,6 +35,24 @@ public:
     /** None: the window is exactly as large as the screen it shows. */
     juce::BorderSize<int> getBorderThickness() override;
 
+    /** Takes the content's new size, the frame staying where it stands. */
+    void childBoundsChanged (juce::Component* child) override;
+
+    /** Notices the window manager's answer to a move, and a frame put round the window since it was placed,
+        which it then keeps on the screen. */
+    void moved() override;
+
+    /** A drag of the window by its body (or of what passes its drags on to the window) moves the frame with the
+        pointer. The framework would ask for the window's own new place, which window managers take as the
+        frame's. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
+    /** Moves the window, and shrinks it when larger, so that it lies whole, frame and all, within the usable
+        area (off the panels) of the display it overlaps most; nothing when it does already. */
+    void keepOnScreen();
+
     /** Rebuilds the skin, the tray icon and the screens, and shows the current screen again. */
     void rebuildContent();
 
@@ -38,6 +64,23 @@ public:
 private:
     juce::ValueTree appState;
     const juce::Image windowIcon;
+    const platform::WindowManagerHints windowManagerHints;
+
+    /** The frame round the window in logical pixels, as the window manager last published it; kept while the
+        window is hidden, for the place of its next native window. */
+    juce::BorderSize<int> frame;
+
+    /** Where the window has asked for its frame to go, until the window manager answers by moving the window,
+        and while the window is hidden, where its frame stood. Meanwhile the framework counts the window itself
+        to be there. */
+    std::optional<juce::Point<int>> askedFramePosition;
+
+    /** Where the frame and the pointer stood when the drag under way began. */
+    struct DragStart
+    {
+        juce::Point<int> frame, pointer;
+    };
+    std::optional<DragStart> dragStart;
 
     /** Made once, on the message thread while the window is built: the framework makes a component's
         weak-reference holder on first use without a lock, so the calls that workers post carry copies of
@@ -48,7 +91,33 @@ private:
     void placeInTheMiddle();
     void showWindowIcon();
     void showOnScreen (bool visible);
+    void showTheWindow();
+    void hideTheWindow();
+    void prepareToBeShown();
+    void askForThePlaceAgain();
     void showOpaqueBackground();
+
+    /** Where the frame stands, or will once the window manager has answered: the window with its frame. */
+    juce::Rectangle<int> getFrameBounds() const;
+
+    /** Where the frame's top-left corner is on the screen, as the display has it while the window is shown. */
+    juce::Point<int> getFramePositionOnTheScreen() const;
+
+    /** Asks for the frame at `frameBounds`: the position is the frame's, as window managers take it. */
+    void placeFrame (juce::Rectangle<int> frameBounds);
+
+    /** Where the pointer is on the screen, in the framework's logical pixels. */
+    juce::Point<int> getPointerOnTheScreen() const;
+
+    /** Reads the frame that the window manager publishes; whether it differs from the one counted so far. */
+    bool readFrame();
+
+    /** Names the native window, its type and its one size to the window manager. */
+    void describeToTheWindowManager();
+
+    /** Tells the window manager the window's one size again: the framework drops it whenever it moves or
+        resizes the window. */
+    void keepTheSizeFixed();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

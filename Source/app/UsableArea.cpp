@@ -26,4 +26,24 @@ juce::Rectangle<int> usableAreaWithin (juce::Rectangle<int> userArea, std::optio
     const auto inside = userArea.getIntersection (*workArea);
     return inside.isEmpty() ? userArea : inside;
 }
+
+const juce::Displays::Display* findDisplayOverlappingMost (juce::Rectangle<int> bounds)
+{
+    const juce::Displays::Display* best = nullptr;
+    int bestOverlap = -1;
+
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    {
+        const auto overlap = display.totalArea.getIntersection (bounds);
+        const int area = overlap.getWidth() * overlap.getHeight();
+
+        if (area >= bestOverlap)
+        {
+            bestOverlap = area;
+            best = &display;
+        }
+    }
+
+    return best;
+}
 } // namespace tessary

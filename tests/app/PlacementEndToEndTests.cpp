@@ -1,32 +1,35 @@
-// The main window on a desktop whose panel reserves room along the bottom of the screen (tint2 beside openbox),
-// on a display of the test's own: placed at start, and moved at the next change of screen when the panel
-// starts after the application, the whole window, footer included, lies within the work area that the window
-// manager publishes, and the footer is the window's own to click, not the panel's.
+// The main window on the desktops that Debian's window managers and panels make, each on a display of the test's
+// own, with real clicks: the whole window, its frame and footer included, lies on the screen off the panels when
+// it starts (a tiling window manager floats it at its own size), it stands where it stood each time the tray icon
+// shows it again and follows the pointer when dragged, and a panel that starts after the application is left at
+// the next change of screen and when the window is shown again. Beside them: the window names itself to the window manager as an ordinary window.
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
-#include "X11Windows.h"
+#include "WindowInspector.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
-using tessary::test::geometryValue;
+using tessary::test::hasTrayHost;
 using tessary::test::LocalService;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
-using tessary::test::windowInfo;
-using tessary::test::windowsOf;
+using tessary::test::WindowInspector;
 using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
@@ -34,41 +37,71 @@ namespace
 {
 constexpr const char* windowTitle = "Tessary Brevanko ZORVA Edition";
 constexpr int screenWidth = 1280, screenHeight = 800;
+constexpr int windowWidth = 720, windowHeight = 512;
 constexpr int panelHeight = 40;
+constexpr int roundsOfHidingAndShowing = 10;
 
-// The middle of the footer's HELP link and of the manage-profiles button on the account screen in English, in
-// the window.
+// The middle of the footer's HELP link and of the manage-profiles button on the account screen in English, and
+// the two ends of the footer, which runs along the window's bottom edge, in the window.
 const juce::Point<int> helpLink { 543, 484 };
 const juce::Point<int> manageProfilesButton { 277, 151 };
+const juce::Point<int> footerStart { 4, windowHeight - 4 };
+const juce::Point<int> footerEnd { windowWidth - 5, windowHeight - 4 };
 
-/** The work area the window manager publishes on the root window, or an empty rectangle. */
-juce::Rectangle<int> publishedWorkArea()
+// The language selector of the account screen, in the window: where it is clicked, and its bottom edge, below
+// which its list opens.
+const juce::Point<int> languageSelector { 645, 81 };
+constexpr int languageSelectorBottom = 94;
+
+// A bare spot of the account screen, which drags the window, and how far it is dragged.
+const juce::Point<int> bareSpot { 120, 430 };
+const juce::Point<int> dragDistance { -120, -80 };
+
+using CommandLine = std::vector<std::string>;
+
+/** A desktop as Debian installs it, with its default settings. */
+struct Desktop
 {
-    const auto answer = runToEnd ("xprop", { "-root", "_NET_WORKAREA" }).output;
-    std::smatch match;
-    if (! std::regex_search (answer, match, std::regex (R"(= (\d+), (\d+), (\d+), (\d+))")))
-        return {};
-    return { std::stoi (match[1]), std::stoi (match[2]), std::stoi (match[3]), std::stoi (match[4]) };
+    const char* name;
+    /** The programs that make it, the window manager first; `home` is their home, which holds their settings. */
+    std::function<std::vector<CommandLine> (const std::filesystem::path& home)> programs;
+};
+
+std::ostream& operator<< (std::ostream& stream, const Desktop& desktop)
+{
+    return stream << desktop.name;
 }
+
+const Desktop desktops[] = {
+    // LXDE's panel beside the window manager LXDE runs, which frames no window that asks for no decorations.
+    { "lxde", [] (const std::filesystem::path&) -> std::vector<CommandLine> { return { { "openbox" }, { "lxpanel" } }; } },
+    // A tiling window manager with its bar (and tray) along the bottom. Debian's settings, copied to where the
+    // user's own are looked for: else a first-run wizard asks which modifier key to use.
+    { "i3", [] (const std::filesystem::path& home) -> std::vector<CommandLine> {
+          std::filesystem::create_directories (home / ".config" / "i3");
+          std::filesystem::copy_file ("/etc/i3/config", home / ".config" / "i3" / "config",
+                                      std::filesystem::copy_options::overwrite_existing);
+          return { { "i3" } };
+      } },
+    // A title bar and a border round every window, whether it asks for them or not, and a bar (with the tray)
+    // along the top; it publishes no work area.
+    { "awesome", [] (const std::filesystem::path&) -> std::vector<CommandLine> { return { { "awesome" } }; } },
+};
 
 class PlacementOnADesktop : public ::testing::Test
 {
 protected:
     TemporaryDirectory root;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<ScopedEnvironment> useTheDisplay;
+    // The work area is the display's: a display of the test's own keeps other tests' desktops out of it.
+    std::unique_ptr<VirtualDisplay> display = std::make_unique<VirtualDisplay> (screenWidth, screenHeight);
+    ScopedEnvironment useTheDisplay { "DISPLAY", display->getName() };
+    WindowInspector inspector { display->getName() };
     std::vector<std::unique_ptr<ChildProcess>> desktop;
     LocalService service;
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
     std::unique_ptr<ChildProcess> application;
 
-    void SetUp() override
-    {
-        // The work area is the display's: a display of the test's own keeps other tests' desktops out of it.
-        display = std::make_unique<VirtualDisplay> (screenWidth, screenHeight);
-        useTheDisplay = std::make_unique<ScopedEnvironment> ("DISPLAY", display->getName());
-        service.useForThisProcess();
-    }
+    void SetUp() override { service.useForThisProcess(); }
 
     void TearDown() override
     {
@@ -81,16 +114,48 @@ protected:
         desktop.clear();
     }
 
+    std::filesystem::path home() const { return root.path() / "home"; }
+
     /** Starts `words` as a program of the desktop, with the test's own home and runtime folder for its settings. */
     void startDesktopProgram (std::vector<std::string> words)
     {
-        const auto home = root.path() / "home";
-        std::filesystem::create_directories (home);
-        std::filesystem::permissions (home, std::filesystem::perms::owner_all);
+        std::filesystem::create_directories (home());
+        std::filesystem::permissions (home(), std::filesystem::perms::owner_all);
         words.insert (words.begin(), { "-c", "HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\" exec setsid \"$@\" >/dev/null 2>&1",
-                                       home.string() });
+                                       home().string() });
         desktop.push_back (std::make_unique<ChildProcess> ("sh", words));
     }
+
+    /** The work area the window manager publishes on the root window, or an empty rectangle. */
+    static juce::Rectangle<int> publishedWorkArea()
+    {
+        const auto answer = runToEnd ("xprop", { "-root", "_NET_WORKAREA" }).output;
+        std::smatch match;
+        if (! std::regex_search (answer, match, std::regex (R"(= (\d+), (\d+), (\d+), (\d+))")))
+            return {};
+        return { std::stoi (match[1]), std::stoi (match[2]), std::stoi (match[3]), std::stoi (match[4]) };
+    }
+
+    /** The screen less the room that the shown panels reserve along its edges for themselves. */
+    juce::Rectangle<int> roomOffThePanels() const
+    {
+        int left = 0, right = 0, top = 0, bottom = 0;
+
+        for (const auto panel : inspector.viewableWindowsWith ("_NET_WM_STRUT_PARTIAL"))
+        {
+            const auto words = inspector.wordsOf (panel, "_NET_WM_STRUT_PARTIAL");
+            if (words.size() < 4)
+                continue;
+            left = std::max (left, int (words[0]));
+            right = std::max (right, int (words[1]));
+            top = std::max (top, int (words[2]));
+            bottom = std::max (bottom, int (words[3]));
+        }
+
+        return { left, top, screenWidth - left - right, screenHeight - top - bottom };
+    }
+
+    bool hasAWindowManager() const { return ! inspector.wordsOf (inspector.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }
 
     void startTheWindowManager()
     {
@@ -99,7 +164,7 @@ protected:
             << "openbox publishes no work area";
     }
 
-    /** A panel along the whole bottom edge, which reserves its height there for itself. */
+    /** A panel along the whole bottom edge, with a tray, which reserves its height there for itself. */
     void startTheBottomPanel()
     {
         const auto settings = root.path() / "tint2rc";
@@ -115,10 +180,27 @@ protected:
             << "the panel's room is not taken out of the work area: " << publishedWorkArea().toString();
     }
 
+    /** Starts `programs` and waits until the desktop stands: a window manager, a panel that reserves room for
+        itself, a tray, and the panel's room taken out of the work area where the window manager publishes one. */
+    void startTheDesktop (const std::vector<CommandLine>& programs)
+    {
+        for (const auto& program : programs)
+            startDesktopProgram (program);
+
+        ASSERT_TRUE (eventually ([&]
+        {
+            const auto room = roomOffThePanels();
+            const auto workArea = publishedWorkArea();
+            return hasAWindowManager() && room != juce::Rectangle<int> (0, 0, screenWidth, screenHeight)
+                   && hasTrayHost (display->getName()) && (workArea.isEmpty() || workArea == room);
+        }, 60s)) << "the desktop does not come up: room off the panels " << roomOffThePanels().toString() << ", work area "
+                 << publishedWorkArea().toString() << ", tray " << hasTrayHost (display->getName());
+    }
+
     void startTheApplication()
     {
         application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
-        ASSERT_TRUE (eventually ([&] { return windowBounds().getWidth() == 720; }, 60s)) << "no main window";
+        ASSERT_TRUE (eventually ([&] { return windowBounds().getWidth() == windowWidth; }, 60s)) << "no main window";
     }
 
     void quit()
@@ -128,44 +210,98 @@ protected:
         application = nullptr;
     }
 
-    /** The main window as it is now (the tray icon carries the same name and is told apart by its size). */
-    std::string mainWindow() const
+    /** The application's windows as another client sees them. */
+    std::vector<std::pair<unsigned long, WindowInspector::State>> applicationWindows() const
     {
-        for (const auto& window : windowsOf (application->getProcessId(), std::string ("^") + windowTitle + "$"))
-        {
-            const auto info = windowInfo (window);
-            if (info.find ("Map State: IsViewable") != std::string::npos && geometryValue (info, "Width") > 100)
-                return window;
-        }
-        return {};
+        std::vector<std::pair<unsigned long, WindowInspector::State>> windows;
+        for (const auto window : inspector.windowsWith ("_NET_WM_PID", application->getProcessId()))
+            windows.emplace_back (window, inspector.stateOf (window));
+        return windows;
     }
 
-    /** Where the main window lies on the screen; empty while there is none. */
-    juce::Rectangle<int> windowBounds() const
+    /** The main window while it is shown, else 0 (the tray icon carries the same name and is told apart by its
+        size; menus and tooltips by the window manager leaving them alone). */
+    unsigned long mainWindow() const
     {
-        const auto info = windowInfo (mainWindow());
-        if (info.empty())
+        for (const auto& [window, state] : applicationWindows())
+            if (state.viewable && state.width > 100 && ! state.overrideRedirect && inspector.nameOf (window) == windowTitle)
+                return window;
+        return 0;
+    }
+
+    /** The tray icon once a tray has docked and shown it, else 0. */
+    unsigned long trayIcon() const
+    {
+        for (const auto& [window, state] : applicationWindows())
+            if (state.viewable && state.width <= 100 && ! state.overrideRedirect && ! state.parentIsRoot)
+                return window;
+        return 0;
+    }
+
+    /** Where `window` lies on the screen; empty for none. */
+    juce::Rectangle<int> boundsOf (unsigned long window) const
+    {
+        const auto state = inspector.stateOf (window);
+        if (! state.exists)
             return {};
-        return { geometryValue (info, "Absolute upper-left X"), geometryValue (info, "Absolute upper-left Y"),
-                 geometryValue (info, "Width"), geometryValue (info, "Height") };
+        const auto [x, y] = inspector.screenPositionOf (window);
+        return { x, y, state.width, state.height };
+    }
+
+    /** Where the main window lies on the screen; empty while it is not shown. */
+    juce::Rectangle<int> windowBounds() const { return boundsOf (mainWindow()); }
+
+    /** The main window with the frame the window manager publishes round it. */
+    juce::Rectangle<int> frameBounds() const
+    {
+        const auto window = mainWindow();
+        const auto words = inspector.wordsOf (window, "_NET_FRAME_EXTENTS");
+        const auto bounds = boundsOf (window);
+        if (words.size() != 4)
+            return bounds;
+        return juce::BorderSize<int> (int (words[2]), int (words[0]), int (words[3]), int (words[1])).addedTo (bounds);
     }
 
     /** Whether the main window lies whole within the work area once the window has settled where it goes. */
     bool liesWithinTheWorkArea() const
     {
         const auto bounds = windowBounds();
-        return bounds.getWidth() == 720 && bounds.getHeight() == 512 && publishedWorkArea().contains (bounds);
+        return bounds.getWidth() == windowWidth && bounds.getHeight() == windowHeight && publishedWorkArea().contains (bounds);
+    }
+
+    /** Whether the main window, at its own size, lies with its frame within the screen off the panels, and
+        within the work area where the window manager publishes one. */
+    bool liesWhole() const
+    {
+        const auto bounds = windowBounds();
+        const auto frame = frameBounds();
+        const auto workArea = publishedWorkArea();
+        return bounds.getWidth() == windowWidth && bounds.getHeight() == windowHeight && roomOffThePanels().contains (frame)
+               && (workArea.isEmpty() || workArea.contains (frame));
+    }
+
+    std::string describePlace() const
+    {
+        return "window " + windowBounds().toString().toStdString() + ", frame " + frameBounds().toString().toStdString()
+               + ", off the panels " + roomOffThePanels().toString().toStdString() + ", work area "
+               + publishedWorkArea().toString().toStdString();
     }
 
     /** Whether the window that a click at `point` of the main window reaches is the main window, not a panel. */
     bool takesAClickAt (juce::Point<int> point) const
     {
         const auto window = mainWindow();
-        const auto bounds = windowBounds();
-        if (window.empty())
+        const auto bounds = boundsOf (window);
+        if (window == 0)
             return false;
         runToEnd ("xdotool", { "mousemove", std::to_string (bounds.getX() + point.x), std::to_string (bounds.getY() + point.y) });
-        return windowUnderPointer (display->getName()) == window;
+        return windowUnderPointer (display->getName()) == std::to_string (window);
+    }
+
+    /** Whether the footer, end to end, is the window's own to click: nothing covers it and it is on the screen. */
+    bool showsItsFooter() const
+    {
+        return takesAClickAt (footerStart) && takesAClickAt (helpLink) && takesAClickAt (footerEnd);
     }
 
     /** A left click at `point` of the main window, as a user makes it. */
@@ -175,8 +311,64 @@ protected:
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
     }
 
-    /** The whole screen, panel and window, once the window shows its dark screen; saved as `name`.png into the
-        test's working folder (in the build folder). */
+    /** Sends the application an event that changes nothing. The framework's event loop leaves events that it has
+        read off the display while it painted for the next event to bring; a hand on a mouse makes many. */
+    void wakeTheApplication() const
+    {
+        runToEnd ("xprop", { "-id", std::to_string (mainWindow()), "-f", "_TESSARY_TEST_WAKE", "8s", "-set",
+                             "_TESSARY_TEST_WAKE", "awake" });
+    }
+
+    /** Puts the window where it grows to from the middle of the screen while there is no panel: down to the
+        screen's bottom edge. The window manager may have placed it elsewhere, so it is put there as a user would
+        drag it. */
+    void putTheWindowInTheBottomRightCorner() const
+    {
+        const auto bottomRight = juce::Point<int> (screenWidth - windowWidth, screenHeight - windowHeight);
+        ASSERT_TRUE (eventually ([&]
+        {
+            runToEnd ("xdotool", { "windowmove", std::to_string (mainWindow()), std::to_string (bottomRight.x),
+                                   std::to_string (bottomRight.y) });
+            return eventually ([&] { return windowBounds().getPosition() == bottomRight; }, 2s);
+        }, 20s)) << windowBounds().toString();
+    }
+
+    /** A left click on the tray icon, as a user makes it, once the pointer is over the icon itself. */
+    void clickTheTrayIcon() const
+    {
+        std::string under;
+        ASSERT_TRUE (eventually ([&]
+        {
+            const auto icon = trayIcon();
+            const auto centre = boundsOf (icon).getCentre();
+            runToEnd ("xdotool", { "mousemove", std::to_string (centre.x), std::to_string (centre.y) });
+            under = windowUnderPointer (display->getName());
+            return icon != 0 && under == std::to_string (icon);
+        }, 30s)) << "the pointer does not reach the tray icon; it is over " << under;
+        ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
+    }
+
+    /** The application's menus and lists that are open now (windows that no window manager frames). */
+    std::vector<unsigned long> openLists() const
+    {
+        std::vector<unsigned long> found;
+        for (const auto& [window, state] : applicationWindows())
+            if (state.viewable && state.overrideRedirect)
+                found.push_back (window);
+        return found;
+    }
+
+    /** Hides the window with a click on the tray icon and shows it again with a second. */
+    void hideAndShowThroughTheTrayIcon() const
+    {
+        ASSERT_NO_FATAL_FAILURE (clickTheTrayIcon());
+        ASSERT_TRUE (eventually ([&] { return mainWindow() == 0; }, 20s)) << "hidden by the first click";
+        ASSERT_NO_FATAL_FAILURE (clickTheTrayIcon());
+        ASSERT_TRUE (eventually ([&] { return mainWindow() != 0; }, 20s)) << "shown by the second click";
+    }
+
+    /** The whole screen, panels and window, once the window shows its dark blue screen; saved as `name`.png into
+        the test's working folder (in the build folder). */
     void saveScreenshot (const std::string& name) const
     {
         const auto dump = (root.path() / "screen.xwd").string();
@@ -188,10 +380,19 @@ protected:
                 return false;
             const auto image = juce::ImageFileFormat::loadFrom (juce::File (file));
             const auto middle = windowBounds().getCentre();
-            return image.isValid() && image.getPixelAt (middle.x, middle.y).getBrightness() < 0.5f;
+            const auto colour = image.isValid() ? image.getPixelAt (middle.x, middle.y) : juce::Colour();
+            // The screens' dark blue: neither the black of a bare screen nor a wallpaper's grey, which show
+            // through a window not yet drawn.
+            return colour.getBrightness() < 0.5f && colour.getBlue() > colour.getRed() + 16;
         };
         ASSERT_TRUE (eventually (showsTheWindow, 20s)) << "the window is not drawn";
     }
+};
+
+class PlacementOnEachDesktop : public PlacementOnADesktop, public ::testing::WithParamInterface<Desktop>
+{
+protected:
+    void startTheDesktop() { PlacementOnADesktop::startTheDesktop (GetParam().programs (home())); }
 };
 } // namespace
 
@@ -203,8 +404,7 @@ TEST_F (PlacementOnADesktop, AWindowStartedBesideABottomPanelLiesAboveIt)
     ASSERT_NO_FATAL_FAILURE (startTheBottomPanel());
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
 
-    EXPECT_TRUE (eventually ([&] { return liesWithinTheWorkArea(); }, 20s))
-        << "window " << windowBounds().toString() << ", work area " << publishedWorkArea().toString();
+    EXPECT_TRUE (eventually ([&] { return liesWithinTheWorkArea(); }, 20s)) << describePlace();
     EXPECT_TRUE (eventually ([&] { return takesAClickAt (helpLink); }, 10s)) << "the panel covers the footer";
     ASSERT_NO_FATAL_FAILURE (saveScreenshot ("panel-first"));
 }
@@ -213,14 +413,7 @@ TEST_F (PlacementOnADesktop, AWindowUnderAPanelThatStartedLaterMovesAboveItAtThe
 {
     ASSERT_NO_FATAL_FAILURE (startTheWindowManager());
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
-    // Where the window grows to from the middle of the screen while there is no panel: down to its bottom edge.
-    // The window manager may have placed it elsewhere, so it is put there as a user would drag it.
-    const auto bottomRight = juce::Point<int> (screenWidth - 720, screenHeight - 512);
-    ASSERT_TRUE (eventually ([&]
-    {
-        runToEnd ("xdotool", { "windowmove", mainWindow(), std::to_string (bottomRight.x), std::to_string (bottomRight.y) });
-        return eventually ([&] { return windowBounds().getPosition() == bottomRight; }, 2s);
-    }, 20s)) << windowBounds().toString();
+    ASSERT_NO_FATAL_FAILURE (putTheWindowInTheBottomRightCorner());
 
     ASSERT_NO_FATAL_FAILURE (startTheBottomPanel());
     ASSERT_NO_FATAL_FAILURE (saveScreenshot ("panel-later-covering"));
@@ -231,7 +424,136 @@ TEST_F (PlacementOnADesktop, AWindowUnderAPanelThatStartedLaterMovesAboveItAtThe
     {
         click (manageProfilesButton);
         return eventually ([&] { return liesWithinTheWorkArea(); }, 5s);
-    }, 40s)) << "window " << windowBounds().toString() << ", work area " << publishedWorkArea().toString();
+    }, 40s)) << describePlace();
     EXPECT_TRUE (eventually ([&] { return takesAClickAt (helpLink); }, 10s)) << "the panel covers the footer";
     ASSERT_NO_FATAL_FAILURE (saveScreenshot ("panel-later"));
 }
+
+TEST_F (PlacementOnADesktop, AWindowUnderAPanelThatStartedLaterIsShownAgainAboveIt)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheWindowManager());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_NO_FATAL_FAILURE (putTheWindowInTheBottomRightCorner());
+
+    ASSERT_NO_FATAL_FAILURE (startTheBottomPanel());
+    ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s)) << "the panel has no tray";
+    EXPECT_FALSE (takesAClickAt (helpLink)) << "the panel starts above the footer";
+
+    ASSERT_NO_FATAL_FAILURE (hideAndShowThroughTheTrayIcon());
+    EXPECT_TRUE (eventually ([&] { return liesWithinTheWorkArea(); }, 20s)) << describePlace();
+    EXPECT_TRUE (eventually ([&] { return showsItsFooter(); }, 10s)) << "the panel covers the footer";
+    ASSERT_NO_FATAL_FAILURE (saveScreenshot ("panel-later-shown-again"));
+}
+
+TEST_F (PlacementOnADesktop, TheWindowNamesItselfAsAnOrdinaryWindow)
+{
+    // Read as a window manager reads them when it takes the window, which is before it is shown.
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    const auto window = std::to_string (mainWindow());
+
+    EXPECT_EQ (runToEnd ("xprop", { "-id", window, "_NET_WM_NAME" }).output,
+               std::string ("_NET_WM_NAME(UTF8_STRING) = \"") + windowTitle + "\"\n");
+    EXPECT_EQ (runToEnd ("xprop", { "-id", window, "_NET_WM_WINDOW_TYPE" }).output,
+               "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n");
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowStartsWholeOnTheScreenOffThePanelsAtItsOwnSize)
+{
+    // At its own size: a tiling window manager that stretched it over a tile would leave the rest black.
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+
+    EXPECT_TRUE (eventually ([&] { return liesWhole(); }, 20s)) << describePlace();
+    EXPECT_TRUE (eventually ([&] { return showsItsFooter(); }, 10s)) << "the footer is covered or off the screen; " << describePlace();
+    ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name));
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowStandsWhereItStoodEachTimeTheTrayIconShowsItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    const auto where = windowBounds();
+
+    for (int round = 1; round <= roundsOfHidingAndShowing; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE (hideAndShowThroughTheTrayIcon()) << "round " << round;
+        ASSERT_TRUE (eventually ([&] { return windowBounds() == where && liesWhole(); }, 20s))
+            << "round " << round << ": stood at " << where.toString() << ", now " << describePlace();
+    }
+
+    EXPECT_TRUE (eventually ([&] { return showsItsFooter(); }, 10s)) << describePlace();
+    ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-shown-again")));
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowDraggedByItsBodyFollowsThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    const auto where = windowBounds().getPosition();
+    const auto standsAt = [&] (juce::Point<int> place)
+    {
+        return eventually ([&]
+        {
+            wakeTheApplication();
+            return windowBounds().getPosition() == place;
+        }, 10s);
+    };
+
+    // In steps, as a hand moves, each one answered by the window manager before the next.
+    ASSERT_TRUE (eventually ([&] { return takesAClickAt (bareSpot); }, 10s));
+    const auto grip = where + bareSpot;
+    ASSERT_EQ (runToEnd ("xdotool", { "mousedown", "1" }).exitCode, 0);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto pointer = grip + dragDistance * step / steps;
+        runToEnd ("xdotool", { "mousemove", std::to_string (pointer.x), std::to_string (pointer.y) });
+        EXPECT_TRUE (standsAt (where + dragDistance * step / steps)) << "step " << step << ": " << describePlace();
+    }
+    ASSERT_EQ (runToEnd ("xdotool", { "mouseup", "1" }).exitCode, 0);
+    EXPECT_TRUE (standsAt (where + dragDistance))
+        << "stood at " << where.toString() << ", dragged by " << dragDistance.toString() << ", now " << describePlace();
+}
+
+TEST_P (PlacementOnEachDesktop, TheListsOfTheWindowShownAgainOpenByTheirControls)
+{
+    // The framework places a list by where it counts the window to be, which it reads from the window manager's
+    // doings while the window is taken again.
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+
+    for (int round = 1; round <= roundsOfHidingAndShowing; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE (hideAndShowThroughTheTrayIcon()) << "round " << round;
+        // A click that reaches the window before its screen is drawn again opens nothing, and is made again.
+        std::vector<unsigned long> lists;
+        ASSERT_TRUE (eventually ([&]
+        {
+            click (languageSelector);
+            return eventually ([&]
+            {
+                wakeTheApplication();
+                return (lists = openLists()).size() == 1;
+            }, 5s);
+        }, 40s)) << "round " << round << ": no list";
+
+        const auto selector = windowBounds().getPosition() + languageSelector;
+        const auto list = boundsOf (lists.front());
+        EXPECT_TRUE (std::abs (list.getY() - (windowBounds().getY() + languageSelectorBottom)) <= 8
+                     && list.getX() <= selector.x && list.getRight() >= selector.x)
+            << "round " << round << ": the list opens at " << list.toString() << ", its selector is at " << selector.toString();
+
+        ASSERT_NO_FATAL_FAILURE (click (bareSpot)) << "round " << round;
+        ASSERT_TRUE (eventually ([&]
+        {
+            wakeTheApplication();
+            return openLists().empty();
+        }, 20s)) << "round " << round << ": the list stays open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (DebianDesktops, PlacementOnEachDesktop, ::testing::ValuesIn (desktops),
+                          [] (const auto& info) { return std::string (info.param.name); });

@@ -1,20 +1,26 @@
 // Where the main window may lie: the work area that the window manager publishes, read from a display of the
-// test's own as the window manager writes it there, and a display's user area within it.
+// test's own as the window manager writes it there, or else the room off the panels that are shown there, and a
+// display's user area within it.
 #include "app/UsableArea.h"
 #include "platform/DesktopWorkArea.h"
 
 #include "ChildProcess.h"
+#include "MessageLoop.h"
 #include "ScopedEnvironment.h"
 #include "VirtualDisplay.h"
+#include "WindowInspector.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 using namespace tessary;
+using tessary::test::dispatchUntil;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::VirtualDisplay;
+using tessary::test::WindowInspector;
 
 namespace
 {
@@ -40,6 +46,49 @@ protected:
         // The root window's properties are the display's: a display of the test's own keeps them from other tests.
         display = std::make_unique<VirtualDisplay>();
         useTheDisplay = std::make_unique<ScopedEnvironment> ("DISPLAY", display->getName());
+    }
+};
+
+/** A window of the test's own that reserves room along the screen's edges, as a panel does, where no window
+    manager publishes a work area (a tiling one, say). */
+class PanelsWithoutAPublishedWorkArea : public DesktopWorkArea
+{
+protected:
+    std::unique_ptr<WindowInspector> inspector;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
+    std::unique_ptr<juce::Component> panel;
+
+    void SetUp() override
+    {
+        DesktopWorkArea::SetUp();
+        // The inspector also keeps the X errors that the framework's windows provoke on a display without a
+        // window manager (atoms no one has made yet) from ending the test.
+        inspector = std::make_unique<WindowInspector> (display->getName());
+        framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        panel = std::make_unique<juce::Component>();
+        panel->setBounds (0, 0, 1280, 20);
+        panel->addToDesktop (0);
+    }
+
+    void TearDown() override
+    {
+        panel = nullptr;
+        framework = nullptr;
+        inspector = nullptr;
+    }
+
+    /** Shows or hides the panel and waits until the display has done so. */
+    void show (bool shown)
+    {
+        panel->setVisible (shown);
+        ASSERT_TRUE (dispatchUntil ([&] { return inspector->stateOf (id()).viewable == shown; })) << "shown " << shown;
+    }
+
+    unsigned long id() const { return (unsigned long) reinterpret_cast<std::uintptr_t> (panel->getPeer()->getNativeHandle()); }
+
+    void setStrut (const std::string& name, const std::string& values) const
+    {
+        ASSERT_EQ (runToEnd ("xprop", { "-id", std::to_string (id()), "-f", name, "32c", "-set", name, values }).exitCode, 0);
     }
 };
 
@@ -89,6 +138,42 @@ TEST_F (DesktopWorkArea, FollowsAPanelThatStartsLater)
 {
     setRootCardinals ("_NET_WORKAREA", "0, 0, 1280, 800");
     EXPECT_EQ (toString (platform::getDesktopWorkArea()), "0 0 1280 800");
+    setRootCardinals ("_NET_WORKAREA", "0, 0, 1280, 760");
+    EXPECT_EQ (toString (platform::getDesktopWorkArea()), "0 0 1280 760");
+}
+
+TEST_F (PanelsWithoutAPublishedWorkArea, LeaveTheRoomTheyReserveWhileTheyAreShown)
+{
+    struct Case
+    {
+        const char* name;
+        const char* strut;
+        const char* values; // left, right, top, bottom and, for a partial strut, where along the edge
+        bool shown;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a bar along the bottom", "_NET_WM_STRUT_PARTIAL", "0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1279", true, "0 0 1280 780" },
+        { "a bar along the top, in the older form", "_NET_WM_STRUT", "0, 0, 21, 0", true, "0 21 1280 779" },
+        { "panels along the left and the top", "_NET_WM_STRUT_PARTIAL", "48, 0, 30, 0, 0, 799, 0, 1279, 0, 0, 0, 0", true, "48 30 1232 770" },
+        { "a hidden bar", "_NET_WM_STRUT_PARTIAL", "0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1279", false, "none" },
+        { "a shown window that reserves nothing", "_NET_WM_STRUT", "0, 0, 0, 0", true, "none" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NO_FATAL_FAILURE (setStrut (c.strut, c.values));
+        ASSERT_NO_FATAL_FAILURE (show (c.shown));
+        EXPECT_EQ (toString (platform::getDesktopWorkArea()), c.expected) << c.name;
+
+        ASSERT_NO_FATAL_FAILURE (show (false));
+        ASSERT_EQ (runToEnd ("xprop", { "-id", std::to_string (id()), "-remove", c.strut }).exitCode, 0);
+    }
+}
+
+TEST_F (PanelsWithoutAPublishedWorkArea, CountOnlyWhereTheWindowManagerPublishesNone)
+{
+    ASSERT_NO_FATAL_FAILURE (setStrut ("_NET_WM_STRUT_PARTIAL", "0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1279"));
+    ASSERT_NO_FATAL_FAILURE (show (true));
     setRootCardinals ("_NET_WORKAREA", "0, 0, 1280, 760");
     EXPECT_EQ (toString (platform::getDesktopWorkArea()), "0 0 1280 760");
 }

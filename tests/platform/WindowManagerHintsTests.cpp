@@ -1,0 +1,181 @@
+// What a top-level window tells the window manager and reads of its frame, on a display of the test's own, for a
+// window as the framework makes and places it; read back (and the frame written) as another client does it.
+#include "platform/WindowManagerHints.h"
+
+#include "ChildProcess.h"
+#include "MessageLoop.h"
+#include "ScopedEnvironment.h"
+#include "VirtualDisplay.h"
+#include "WindowInspector.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+using tessary::platform::FrameExtents;
+using tessary::platform::WindowManagerHints;
+using tessary::test::dispatchUntil;
+using tessary::test::runToEnd;
+using tessary::test::ScopedEnvironment;
+using tessary::test::VirtualDisplay;
+using tessary::test::WindowInspector;
+
+namespace
+{
+class WindowManagerHintsTest : public ::testing::Test
+{
+protected:
+    VirtualDisplay display;
+    ScopedEnvironment useTheDisplay { "DISPLAY", display.getName() };
+    juce::ScopedJuceInitialiser_GUI framework;
+    WindowInspector inspector { display.getName() };
+    juce::Component window;
+    const WindowManagerHints hints;
+
+    void SetUp() override
+    {
+        // Where the framework puts it, it writes into the size hints (as it does at every move).
+        window.setBounds (100, 50, 300, 200);
+        window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        forgetTheFrameworksErrors();
+    }
+
+    /** The calls' requests go out with the framework's next ones; the framework sends its requests and waits for
+        the display to take them when it gives a window an icon. */
+    void letTheFrameworkSendItsRequests()
+    {
+        window.getPeer()->setIcon (juce::Image (juce::Image::ARGB, 2, 2, true));
+        forgetTheFrameworksErrors();
+    }
+
+    /** The framework names atoms that no window manager has made on this display, which the display refuses;
+        that is not what the tests look at. Asking where the pointer is waits for the answers to all of it. */
+    static void forgetTheFrameworksErrors()
+    {
+        juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+        WindowInspector::takeErrors();
+    }
+
+    void TearDown() override { EXPECT_EQ (WindowInspector::takeErrors(), std::vector<std::string> {}) << "X errors"; }
+
+    void showTheWindow()
+    {
+        window.setVisible (true);
+        ASSERT_TRUE (dispatchUntil ([&] { return inspector.stateOf (std::stoul (id())).viewable; })) << "not shown";
+        forgetTheFrameworksErrors();
+    }
+
+    void* handle() const { return window.getPeer()->getNativeHandle(); }
+
+    std::string id() const { return std::to_string (reinterpret_cast<std::uintptr_t> (handle())); }
+
+    /** What xprop says of the window's `property`. */
+    std::string read (const std::string& property) const { return runToEnd ("xprop", { "-id", id(), property }).output; }
+
+    /** Sets the window's `property` as xprop's `format` ("32c": 32-bit cardinals) to `values`. */
+    void write (const std::string& property, const std::string& format, const std::string& values) const
+    {
+        ASSERT_EQ (runToEnd ("xprop", { "-id", id(), "-f", property, format, "-set", property, values }).exitCode, 0);
+    }
+};
+
+std::string toString (const std::optional<FrameExtents>& frame)
+{
+    if (! frame.has_value())
+        return "none";
+    return std::to_string (frame->left) + " " + std::to_string (frame->right) + " " + std::to_string (frame->top) + " "
+           + std::to_string (frame->bottom);
+}
+} // namespace
+
+TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnOrdinaryWindow)
+{
+    // "Tessary – Ω" with its three- and two-byte characters, byte by byte.
+    const std::string name = "Tessary \xe2\x80\x93 \xce\xa9";
+    hints.describeAsNormalWindow (handle(), name);
+    letTheFrameworkSendItsRequests();
+
+    EXPECT_EQ (runToEnd ("xprop", { "-id", id(), "-f", "_NET_WM_NAME", "8x", " $0+", "_NET_WM_NAME" }).output,
+               "_NET_WM_NAME(UTF8_STRING) 0x54, 0x65, 0x73, 0x73, 0x61, 0x72, 0x79, 0x20, 0xe2, 0x80, 0x93, 0x20, 0xce, 0xa9");
+    // The framework may have called it a pop-up: one type is left, the ordinary one.
+    EXPECT_EQ (read ("_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n");
+}
+
+TEST_F (WindowManagerHintsTest, FixesTheSizeWhereTheWindowAskedToBe)
+{
+    hints.setFixedSize (handle(), 100, 50, 720, 512);
+    letTheFrameworkSendItsRequests();
+    const auto sizeHints = read ("WM_NORMAL_HINTS");
+    for (const auto* line : { "user specified location: 100, 50", "user specified size: 720 by 512",
+                              "program specified minimum size: 720 by 512", "program specified maximum size: 720 by 512" })
+        EXPECT_NE (sizeHints.find (line), std::string::npos) << line << " in\n" << sizeHints;
+
+    // The framework writes the hints afresh when it moves the window, without the fixed size: told again.
+    window.setBounds (200, 60, 720, 512);
+    letTheFrameworkSendItsRequests();
+    EXPECT_EQ (read ("WM_NORMAL_HINTS").find ("program specified maximum size"), std::string::npos);
+    hints.setFixedSize (handle(), 200, 60, 720, 512);
+    letTheFrameworkSendItsRequests();
+    const auto afterTheMove = read ("WM_NORMAL_HINTS");
+    EXPECT_NE (afterTheMove.find ("program specified maximum size: 720 by 512"), std::string::npos) << afterTheMove;
+    EXPECT_NE (afterTheMove.find ("user specified location: 200, 60"), std::string::npos) << afterTheMove;
+}
+
+TEST_F (WindowManagerHintsTest, TellsWhereThePointerIs)
+{
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "321", "123" }).exitCode, 0);
+    const auto pointer = hints.getPointerOnTheScreen();
+    ASSERT_TRUE (pointer.has_value());
+    EXPECT_EQ (std::pair (pointer->x, pointer->y), std::pair (321, 123));
+}
+
+TEST_F (WindowManagerHintsTest, ReadsTheFrameThatTheWindowManagerPublishes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* format;  // nullptr: not published
+        const char* values;
+        const char* expected; // left right top bottom
+    };
+    const Case cases[] = {
+        { "none published", nullptr, nullptr, "none" },
+        { "a title bar and a border", "32c", "1, 1, 22, 1", "1 1 22 1" },
+        { "no frame", "32c", "0, 0, 0, 0", "0 0 0 0" },
+        { "three sizes", "32c", "1, 1, 22", "none" },
+        { "five sizes", "32c", "1, 1, 22, 1, 5", "none" },
+        { "not cardinals", "32i", "1, 1, 22, 1", "none" },
+        { "bytes", "8c", "1, 1, 22, 1", "none" },
+        { "larger than a window can be", "32c", "1, 1, 100000, 1", "none" },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.format != nullptr)
+            write ("_NET_FRAME_EXTENTS", c.format, c.values);
+        EXPECT_EQ (toString (hints.getFrameExtents (handle())), c.expected) << c.name;
+        ASSERT_EQ (runToEnd ("xprop", { "-id", id(), "-remove", "_NET_FRAME_EXTENTS" }).exitCode, 0);
+    }
+}
+
+TEST_F (WindowManagerHintsTest, TellsWhereTheWindowIsOnTheScreenOnceItIsThere)
+{
+    EXPECT_FALSE (hints.getPlaceOnTheScreen (handle()).has_value()) << "not shown yet";
+    ASSERT_NO_FATAL_FAILURE (showTheWindow());
+    const auto place = hints.getPlaceOnTheScreen (handle());
+    ASSERT_TRUE (place.has_value());
+    EXPECT_EQ (std::pair (place->x, place->y), std::pair (100, 50));
+}
+
+TEST_F (WindowManagerHintsTest, AsksForThePlaceAgain)
+{
+    // Without a window manager the display puts the window there itself.
+    ASSERT_NO_FATAL_FAILURE (showTheWindow());
+    hints.askForThePlaceAgain (handle(), 321, 123);
+    letTheFrameworkSendItsRequests();
+    EXPECT_TRUE (dispatchUntil ([&] { return inspector.screenPositionOf (std::stoul (id())) == std::pair { 321, 123 }; }))
+        << inspector.screenPositionOf (std::stoul (id())).first << ", " << inspector.screenPositionOf (std::stoul (id())).second;
+}
