@@ -66,6 +66,9 @@ constexpr auto restartLimit = 2s;
 // How much later than the application a late host starts, as autostarted programs do at login.
 constexpr auto lateStart = 5s;
 
+// How many times a right click follows the click that showed the window: a race that one try seldom meets.
+constexpr int menuAttempts = 20;
+
 // How far from the pointer a menu may open, in pixels: the menu's frame and a little air.
 constexpr int menuByThePointer = 16;
 
@@ -540,6 +543,29 @@ protected:
         ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
     }
 
+    /** Right-clicks `icon` and waits for the menu, which it returns in `menu`. */
+    void openTheMenu (unsigned long icon, unsigned long& menu)
+    {
+        ASSERT_NO_FATAL_FAILURE (click (icon, 3));
+        std::vector<unsigned long> shown;
+        ASSERT_TRUE (eventually ([&] { return (shown = otherShownWindows()).size() == 1 && inspector.stateOf (shown.front()).height >= 40; }, 20s))
+            << "a menu";
+        menu = shown.front();
+    }
+
+    /** Clicks the menu's first item, "Show / Hide", and waits until the menu has gone. */
+    void chooseShowHide (unsigned long menu)
+    {
+        ASSERT_NO_FATAL_FAILURE (pointAt (menu, 0.5, 0.25));
+        // The framework's menu takes no click in the first quarter second after it opens, as a user hardly
+        // clicks so soon: a click that leaves it open is made again.
+        ASSERT_TRUE (eventually ([&]
+        {
+            runToEnd ("xdotool", { "click", "1" });
+            return eventually ([&] { return otherShownWindows().empty(); }, 1s);
+        }, 20s)) << "the menu stays open";
+    }
+
     /** A click hides the shown window, a second one shows it again. */
     void expectClicksToHideAndShow (unsigned long icon)
     {
@@ -613,26 +639,17 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
     // The right button opens the menu by the pointer, while another window has the focus as well; its first
     // item hides the window, as a click does.
     ASSERT_EQ (runToEnd ("xdotool", { "windowfocus", "--sync", std::to_string (inspector.getRoot()) }).exitCode, 0);
-    ASSERT_NO_FATAL_FAILURE (click (icon, 3));
+    unsigned long menu = 0;
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    saveScreenshot ("menu", menu);
     const auto [pointerX, pointerY] = pointer;
-    std::vector<unsigned long> menu;
-    ASSERT_TRUE (eventually ([&] { return (menu = otherShownWindows()).size() == 1 && inspector.stateOf (menu.front()).height >= 40; }, 20s))
-        << "a menu";
-    saveScreenshot ("menu", menu.front());
-    const auto menuState = inspector.stateOf (menu.front());
-    const auto [menuX, menuY] = inspector.screenPositionOf (menu.front());
+    const auto menuState = inspector.stateOf (menu);
+    const auto [menuX, menuY] = inspector.screenPositionOf (menu);
     EXPECT_LE (std::max ({ menuX - pointerX, 0, pointerX - (menuX + menuState.width) })
                    + std::max ({ menuY - pointerY, 0, pointerY - (menuY + menuState.height) }),
                menuByThePointer)
         << "by the pointer";
-    ASSERT_NO_FATAL_FAILURE (pointAt (menu.front(), 0.5, 0.25));
-    // The framework's menu takes no click in the first quarter second after it opens, as a user hardly
-    // clicks so soon: a click that leaves it open is made again.
-    ASSERT_TRUE (eventually ([&]
-    {
-        runToEnd ("xdotool", { "click", "1" });
-        return eventually ([&] { return otherShownWindows().empty(); }, 1s);
-    }, 20s)) << "the menu stays open";
+    ASSERT_NO_FATAL_FAILURE (chooseShowHide (menu));
     ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
     ASSERT_NO_FATAL_FAILURE (click (icon));
     ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown again";
@@ -679,6 +696,29 @@ TEST_P (TrayIconInAHost, ComesToAHostThatStartsLate)
     ASSERT_NO_FATAL_FAILURE (expectAWellDrawnIcon (icon, "late"));
     ASSERT_NE (icon, 0u);
     ASSERT_NO_FATAL_FAILURE (expectClicksToHideAndShow (icon));
+    quit();
+}
+
+TEST_P (TrayIconInAHost, ARightClickSoonAfterAClickShowedTheWindowOpensTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheHost (programs()));
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    unsigned long icon = 0;
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+    ASSERT_NO_FATAL_FAILURE (click (icon));
+    ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the first click";
+
+    for (int attempt = 1; attempt <= menuAttempts; ++attempt)
+    {
+        SCOPED_TRACE ("attempt " + std::to_string (attempt));
+        ASSERT_NO_FATAL_FAILURE (click (icon));
+        ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown by the click";
+        unsigned long menu = 0;
+        ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+        ASSERT_NO_FATAL_FAILURE (chooseShowHide (menu));
+        ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
+    }
+
     quit();
 }
 
