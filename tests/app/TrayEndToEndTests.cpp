@@ -24,6 +24,7 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <memory>
 #include <thread>
@@ -195,6 +196,20 @@ std::vector<std::uint32_t> coloursAround (const WindowInspector::ScreenArea& are
     for (const auto& [colour, count] : byCount)
         colours.push_back (colour);
     return colours.empty() ? std::vector<std::uint32_t> { 0xff000000u } : colours;
+}
+
+// How far a pixel of the window may be from itself after a repaint, in 8-bit steps of any channel: the framework
+// draws a background picture a step apart where a repaint's smaller area meets it; a tip's text differs by about 200.
+constexpr int largestRepaintDifference = 8;
+
+/** How many pixels of two pictures of one screen area differ by more than a repaint does. */
+int unlikePixels (const WindowInspector::ScreenArea& a, const WindowInspector::ScreenArea& b)
+{
+    if (a.pixels.size() != b.pixels.size())
+        return int (std::max (a.pixels.size(), b.pixels.size()));
+
+    return int (std::inner_product (a.pixels.begin(), a.pixels.end(), b.pixels.begin(), std::size_t { 0 }, std::plus<>(),
+                                    [] (auto x, auto y) { return colourDistance (x, y) > largestRepaintDifference; }));
 }
 
 /** Stops every process group of a host for its lifetime, and lets them go on after. */
@@ -493,7 +508,12 @@ protected:
     {
         const auto state = inspector.stateOf (window);
         const auto [x, y] = inspector.screenPositionOf (window);
-        const auto area = inspector.screenArea (x - 96, y - 16, state.width + 192, state.height + 32);
+        saveScreenArea (name, inspector.screenArea (x - 96, y - 16, state.width + 192, state.height + 32));
+    }
+
+    /** Saves `area`, four times enlarged, into the test's working folder in the build folder. */
+    void saveScreenArea (const std::string& name, const WindowInspector::ScreenArea& area) const
+    {
         constexpr int scale = 4;
         juce::Image image (juce::Image::RGB, std::max (1, area.width * scale), std::max (1, area.height * scale), false);
 
@@ -541,6 +561,16 @@ protected:
         const HostHeldStill heldStill (host);
         ASSERT_NO_FATAL_FAILURE (pointAt (window));
         ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
+    }
+
+    /** Rests the pointer on `icon` and waits for the tooltip to be drawn, which it returns in `tooltip`. */
+    void restOn (unsigned long icon, unsigned long& tooltip)
+    {
+        ASSERT_NO_FATAL_FAILURE (pointAt (icon));
+        std::vector<unsigned long> shown;
+        ASSERT_TRUE (eventually ([&] { return (shown = otherShownWindows()).size() == 1 && isDrawnAsATip (shown.front()); }, 20s))
+            << "a tooltip";
+        tooltip = shown.front();
     }
 
     /** Right-clicks `icon` and waits for the menu, which it returns in `menu`. */
@@ -613,6 +643,50 @@ protected:
 
     std::vector<CommandLine> programs() const { return GetParam().programs (root.path() / "host"); }
 };
+
+struct Language
+{
+    const char* name;
+    const char* locale; // the value of LANG that selects it
+};
+
+std::ostream& operator<< (std::ostream& stream, const Language& language)
+{
+    return stream << language.name;
+}
+
+const Language languages[] = { { "english", "en_US.UTF-8" }, { "japanese", "ja_JP.UTF-8" } };
+
+/** A session in a language of the application's, which follows the locale at its first start. */
+class TrayInALanguage : public TraySession, public ::testing::WithParamInterface<Language>
+{
+protected:
+    // The variables that would win over LANG are unset.
+    ScopedEnvironment noLcAll { "LC_ALL", std::nullopt };
+    ScopedEnvironment noLcMessages { "LC_MESSAGES", std::nullopt };
+    ScopedEnvironment noLcCtype { "LC_CTYPE", std::nullopt };
+    ScopedEnvironment noLanguage { "LANGUAGE", std::nullopt };
+    ScopedEnvironment lang { "LANG", GetParam().locale };
+
+    std::string sessionName() const override { return std::string ("lxpanel-") + GetParam().name; }
+
+    /** Moves the pointer onto the bare desktop, off every window of the application. */
+    void movePointerOffTheWindows()
+    {
+        runToEnd ("xdotool", { "mousemove", "10", "10" });
+        ASSERT_TRUE (eventually ([&] { return windowUnderPointer (display->getName()).empty(); }, 10s))
+            << "a window lies under the pointer at the desktop's top-left corner";
+    }
+
+    /** Moves the main window, with the window manager's consent, so that its top-left corner is at (`x`, `y`). */
+    void moveTheWindow (int x, int y)
+    {
+        const auto main = mainWindow();
+        runToEnd ("xdotool", { "windowmove", std::to_string (main), std::to_string (x), std::to_string (y) });
+        ASSERT_TRUE (eventually ([&] { return inspector.screenPositionOf (main) == std::pair { x, y }; }, 20s))
+            << "the window manager keeps the window from " << x << ", " << y;
+    }
+};
 } // namespace
 
 TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComesBackWithTheHost)
@@ -627,12 +701,10 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
 
     // The pointer resting on the icon shows the tooltip, which goes when the pointer leaves.
     runToEnd ("xdotool", { "mousemove", "640", "400" });
-    ASSERT_NO_FATAL_FAILURE (pointAt (icon));
-    std::vector<unsigned long> tooltip;
-    EXPECT_TRUE (eventually ([&] { return (tooltip = otherShownWindows()).size() == 1 && isDrawnAsATip (tooltip.front()); }, 20s))
-        << "a tooltip";
-    if (tooltip.size() == 1)
-        saveScreenshot ("tooltip", tooltip.front());
+    unsigned long tooltip = 0;
+    EXPECT_NO_FATAL_FAILURE (restOn (icon, tooltip));
+    if (tooltip != 0)
+        saveScreenshot ("tooltip", tooltip);
     runToEnd ("xdotool", { "mousemove", "640", "400" });
     EXPECT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
 
@@ -728,6 +800,62 @@ INSTANTIATE_TEST_SUITE_P (DebianTrayHosts, TrayIconInAHost, ::testing::ValuesIn 
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });
+
+TEST_P (TrayInALanguage, TheTooltipLeavesNoTraceOnTheWindowBelowIt)
+{
+    // The LXDE panel along the bottom of the screen, beside a window manager: the tip shows above the icon.
+    ASSERT_NO_FATAL_FAILURE (startTheHost ({ { "openbox" }, { "lxpanel" } }));
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    unsigned long icon = 0;
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+
+    // Where the tip shows; then the window's bottom edge is moved across the tip's middle, the tip within the
+    // window's width.
+    ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
+    unsigned long tooltip = 0;
+    ASSERT_NO_FATAL_FAILURE (restOn (icon, tooltip));
+    const auto tip = inspector.stateOf (tooltip);
+    const auto [tipX, tipY] = inspector.screenPositionOf (tooltip);
+    ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
+    ASSERT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
+
+    const auto window = inspector.stateOf (mainWindow());
+    ASSERT_GE (window.width, tip.width);
+    const int windowBottom = tipY + tip.height / 2;
+    ASSERT_NO_FATAL_FAILURE (moveTheWindow (std::max (0, tipX + tip.width - window.width), windowBottom - window.height));
+
+    // The window's part that the tip covers, as the window draws it.
+    const auto covered = [&] { return inspector.screenArea (tipX, tipY, tip.width, windowBottom - tipY); };
+    WindowInspector::ScreenArea before;
+    ASSERT_TRUE (eventually ([&] { return (before = covered()).pixels == covered().pixels; }, 20s)) << "the window settles";
+
+    ASSERT_NO_FATAL_FAILURE (restOn (icon, tooltip));
+    saveScreenshot ("tooltip-over-the-window", tooltip);
+    ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
+    ASSERT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
+
+    WindowInspector::ScreenArea after;
+    const auto tracePixels = [&] { return unlikePixels ((after = covered()), before); };
+    const bool repainted = eventually ([&] { return tracePixels() == 0; }, 20s);
+    EXPECT_TRUE (repainted) << tracePixels() << " of " << before.pixels.size()
+                            << " pixels where the tip lay still differ from the window's own";
+    if (! repainted)
+    {
+        saveScreenArea ("window-before-the-tip", before);
+        saveScreenArea ("window-after-the-tip", after);
+    }
+
+    // The menu, in this language too.
+    unsigned long menu = 0;
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    saveScreenshot ("menu", menu);
+    ASSERT_NO_FATAL_FAILURE (chooseShowHide (menu));
+    ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, TrayInALanguage, ::testing::ValuesIn (languages),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (TraySession, WithAWindowManagerAndNoTrayNothingOfTheIconIsOnTheScreen)
 {
