@@ -239,6 +239,28 @@ private:
     }
 };
 
+/** A host that the test holds still (see HostHeldStill) from before the pointer moves to the icon until the click
+    is made, because it moves its icons under a resting pointer. */
+struct HostHeldForClicks
+{
+    const char* name;
+    bool onceRestarted; // held only after it has ended and started again
+};
+
+// Every other host, and every window manager, is clicked as it runs: a program stopped while it holds the display
+// to itself (a window manager does, as it frames a window) would stall the test's own requests. A restarted Xfce
+// panel moves its tray when a plugin that starts late comes, after the icon is shown: a click made between the
+// pointer's arrival and the button landed on the bare panel.
+const HostHeldForClicks hostsHeldForClicks[] = {
+    { "xfce4-panel", true },
+};
+
+bool isHeldForClicks (const std::string& hostName, bool restarted)
+{
+    return std::any_of (std::begin (hostsHeldForClicks), std::end (hostsHeldForClicks), [&] (const auto& held)
+                        { return hostName == held.name && (restarted || ! held.onceRestarted); });
+}
+
 /** A session on a display of the test's own: the host's programs, the local service, the application. */
 class TraySession : public ::testing::Test
 {
@@ -254,6 +276,7 @@ protected:
     std::unique_ptr<ChildProcess> application;
     std::chrono::steady_clock::time_point applicationStarted;
     std::pair<int, int> pointer; // where pointAt last moved the pointer
+    bool hostRestarted = false; // the tray's program has ended and started again
 
     void SetUp() override { service.useForThisProcess(); }
 
@@ -551,14 +574,15 @@ protected:
                  << ": it is over " << (under.empty() ? std::string ("the root window") : under);
     }
 
-    /** Clicks the middle of `window` with `button` as a user does, with the host's programs stopped from before
-        the pointer moves until the click is made. A host lays out its panel in passes, some made by helper
-        processes of its own that start late (a restarted Xfce panel moves its tray when a plugin that starts late
-        comes, after the icon is shown): a click that the host's layout overtakes between the pointer's arrival and
-        the button lands on the bare panel. Held still, the host cannot move the icon away. */
+    /** Clicks the middle of `window` with `button` as a user does; a host that moves its icons under a resting
+        pointer (see hostsHeldForClicks) is held still meanwhile, so that it cannot move the icon away. */
     void click (unsigned long window, int button = 1)
     {
-        const HostHeldStill heldStill (host);
+        std::optional<HostHeldStill> heldStill;
+
+        if (isHeldForClicks (hostName(), hostRestarted))
+            heldStill.emplace (host);
+
         ASSERT_NO_FATAL_FAILURE (pointAt (window));
         ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
     }
@@ -634,12 +658,16 @@ protected:
     }
 
     virtual std::string sessionName() const { return "session"; }
+
+    /** The name of the host that keeps the tray, as hostsHeldForClicks names it; empty where none does. */
+    virtual std::string hostName() const { return {}; }
 };
 
 class TrayIconInAHost : public TraySession, public ::testing::WithParamInterface<TrayHost>
 {
 protected:
     std::string sessionName() const override { return GetParam().name; }
+    std::string hostName() const override { return GetParam().name; }
 
     std::vector<CommandLine> programs() const { return GetParam().programs (root.path() / "host"); }
 };
@@ -733,6 +761,7 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
     EXPECT_TRUE (eventually ([&] { return ! anIconWindowIsShown(); }, 20s)) << "a stray icon window";
 
     inspector.takeTrayAnnouncements();
+    hostRestarted = true;
     startPrograms ({ hostPrograms.back() });
     ASSERT_TRUE (eventually ([&] { return inspector.takeTrayAnnouncements() > 0; }, 30s))
         << "the host takes no tray; its programs printed:\n" << hostErrors();
