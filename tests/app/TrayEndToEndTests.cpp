@@ -26,6 +26,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <sstream>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -339,7 +340,10 @@ protected:
     {
         applicationStarted = std::chrono::steady_clock::now();
         application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
-        ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 60s)) << "no main window";
+        ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 60s))
+            << "no main window; the application's windows: " << describe (allApplicationWindows(), "at-the-start")
+            << "\n  what it printed to its standard error: " << application->errors()
+            << "\n  what the window manager or host printed: " << hostErrors();
     }
 
     /** The application's windows, as another client sees them. One walk of the display's windows, in this
@@ -384,6 +388,36 @@ protected:
             if (const auto state = inspector.stateOf (window); state.viewable && ! state.parentIsRoot)
                 return window;
         return 0;
+    }
+
+    /** The application's windows, shown or not. */
+    std::vector<unsigned long> allApplicationWindows() const
+    {
+        std::vector<unsigned long> windows;
+        for (const auto& entry : applicationWindows())
+            windows.push_back (entry.first);
+        return windows;
+    }
+
+    /** What `windows` are, each with its picture saved as a screenshot named after `what` and the window. */
+    std::string describe (const std::vector<unsigned long>& windows, const std::string& what) const
+    {
+        std::ostringstream description;
+
+        for (const auto window : windows)
+        {
+            const auto state = inspector.stateOf (window);
+            const auto [x, y] = inspector.screenPositionOf (window);
+            const auto name = what + "-" + std::to_string (window);
+            saveScreenshot (name, window);
+            description << "\n  window " << window << " \"" << inspector.nameOf (window) << "\", " << state.width << " x "
+                        << state.height << " at " << x << ", " << y << (state.viewable ? ", shown" : ", not shown")
+                        << (state.overrideRedirect ? ", override-redirect" : "")
+                        << (state.parentIsRoot ? "" : ", inside another window") << ", picture in tray-" << sessionName()
+                        << "-" << name << ".png";
+        }
+
+        return description.str();
     }
 
     /** Whether a window of the icon is on the screen anywhere: in a host, at the root or framed by a window
@@ -638,6 +672,10 @@ protected:
         {
             const auto main = mainWindow();
             const auto state = inspector.stateOf (main);
+
+            // While the window is made anew there is none for a moment: that is not a minimise.
+            if (main == 0)
+                return false;
 
             if (! state.viewable)
                 return true;
@@ -894,8 +932,11 @@ TEST_F (TraySession, WithAWindowManagerAndNoTrayNothingOfTheIconIsOnTheScreen)
     // The header's minimise button: the window goes, and no window of the icon is anywhere.
     ASSERT_NO_FATAL_FAILURE (minimiseWithTheHeadersButton());
 
-    EXPECT_FALSE (anIconWindowIsShown());
-    EXPECT_TRUE (otherShownWindows().empty()) << "no window of the application is on the screen";
+    std::vector<unsigned long> shown;
+    for (const auto& [window, state] : applicationWindows())
+        if (state.viewable)
+            shown.push_back (window);
+    EXPECT_TRUE (shown.empty()) << "no window of the application is on the screen: " << describe (shown, "shown");
     quit();
 }
 
