@@ -2,6 +2,7 @@
 
 #include "app/DesktopPointerWatch.h"
 #include "core/AppInfo.h"
+#include "platform/QueuedDisplayEvents.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 
@@ -92,10 +93,19 @@ void TrayComponent::mouseUp (const juce::MouseEvent& event)
         return;
     }
 
+    // The framework may still hold events of the window's showing that it read but has not handled (the icon's
+    // clicks come on a connection of their own): handled once the menu is open, the window manager's framing of
+    // the window among them would close the menu, as the framework closes menus when a window's frame moves.
+    const juce::Component::SafePointer<TrayComponent> safeThis (this);
+    platform::handleQueuedDisplayEvents();
+
+    if (safeThis == nullptr)
+        return;
+
     auto menu = createMenu();
     menu.setLookAndFeel (menuLookAndFeel);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ event.getScreenX(), event.getScreenY(), 1, 1 }),
-                        [safeThis = juce::Component::SafePointer<TrayComponent> (this)] (int result)
+                        [safeThis] (int result)
                         {
                             if (safeThis != nullptr)
                                 safeThis->handleMenuResult (result);

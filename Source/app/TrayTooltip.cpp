@@ -1,5 +1,7 @@
 #include "app/TrayTooltip.h"
 
+#include "platform/QueuedDisplayEvents.h"
+
 namespace tessary
 {
 TrayTooltip::TrayTooltip (const juce::String& tip) : text (tip)
@@ -9,10 +11,7 @@ TrayTooltip::TrayTooltip (const juce::String& tip) : text (tip)
     setInterceptsMouseClicks (false, false);
 }
 
-TrayTooltip::~TrayTooltip()
-{
-    hide();
-}
+TrayTooltip::~TrayTooltip() = default;
 
 void TrayTooltip::showSoon (juce::Point<int> where)
 {
@@ -28,7 +27,14 @@ void TrayTooltip::hide()
 
     // While shown the tip keeps a native window, which the framework repaints on a timer: it keeps none after.
     if (isOnDesktop())
+    {
         removeFromDesktop();
+
+        // The removal waits for the display server, and so reads the expose events of the windows that the tip
+        // covered into the framework's queue: a window of the application below would keep the tip's picture
+        // until the server sent the framework something else.
+        platform::handleQueuedDisplayEvents();
+    }
 
     setVisible (false);
 }

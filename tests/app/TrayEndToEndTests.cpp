@@ -24,7 +24,9 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
+#include <sstream>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -65,6 +67,9 @@ constexpr auto restartLimit = 2s;
 
 // How much later than the application a late host starts, as autostarted programs do at login.
 constexpr auto lateStart = 5s;
+
+// How many times a right click follows the click that showed the window: a race that one try seldom meets.
+constexpr int menuAttempts = 20;
 
 // How far from the pointer a menu may open, in pixels: the menu's frame and a little air.
 constexpr int menuByThePointer = 16;
@@ -194,6 +199,20 @@ std::vector<std::uint32_t> coloursAround (const WindowInspector::ScreenArea& are
     return colours.empty() ? std::vector<std::uint32_t> { 0xff000000u } : colours;
 }
 
+// How far a pixel of the window may be from itself after a repaint, in 8-bit steps of any channel: the framework
+// draws a background picture a step apart where a repaint's smaller area meets it; a tip's text differs by about 200.
+constexpr int largestRepaintDifference = 8;
+
+/** How many pixels of two pictures of one screen area differ by more than a repaint does. */
+int unlikePixels (const WindowInspector::ScreenArea& a, const WindowInspector::ScreenArea& b)
+{
+    if (a.pixels.size() != b.pixels.size())
+        return int (std::max (a.pixels.size(), b.pixels.size()));
+
+    return int (std::inner_product (a.pixels.begin(), a.pixels.end(), b.pixels.begin(), std::size_t { 0 }, std::plus<>(),
+                                    [] (auto x, auto y) { return colourDistance (x, y) > largestRepaintDifference; }));
+}
+
 /** Stops every process group of a host for its lifetime, and lets them go on after. */
 class HostHeldStill
 {
@@ -221,6 +240,28 @@ private:
     }
 };
 
+/** A host that the test holds still (see HostHeldStill) from before the pointer moves to the icon until the click
+    is made, because it moves its icons under a resting pointer. */
+struct HostHeldForClicks
+{
+    const char* name;
+    bool onceRestarted; // held only after it has ended and started again
+};
+
+// Every other host, and every window manager, is clicked as it runs: a program stopped while it holds the display
+// to itself (a window manager does, as it frames a window) would stall the test's own requests. A restarted Xfce
+// panel moves its tray when a plugin that starts late comes, after the icon is shown: a click made between the
+// pointer's arrival and the button landed on the bare panel.
+const HostHeldForClicks hostsHeldForClicks[] = {
+    { "xfce4-panel", true },
+};
+
+bool isHeldForClicks (const std::string& hostName, bool restarted)
+{
+    return std::any_of (std::begin (hostsHeldForClicks), std::end (hostsHeldForClicks), [&] (const auto& held)
+                        { return hostName == held.name && (restarted || ! held.onceRestarted); });
+}
+
 /** A session on a display of the test's own: the host's programs, the local service, the application. */
 class TraySession : public ::testing::Test
 {
@@ -236,6 +277,7 @@ protected:
     std::unique_ptr<ChildProcess> application;
     std::chrono::steady_clock::time_point applicationStarted;
     std::pair<int, int> pointer; // where pointAt last moved the pointer
+    bool hostRestarted = false; // the tray's program has ended and started again
 
     void SetUp() override { service.useForThisProcess(); }
 
@@ -298,7 +340,10 @@ protected:
     {
         applicationStarted = std::chrono::steady_clock::now();
         application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
-        ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 60s)) << "no main window";
+        ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 60s))
+            << "no main window; the application's windows: " << describe (allApplicationWindows(), "at-the-start")
+            << "\n  what it printed to its standard error: " << application->errors()
+            << "\n  what the window manager or host printed: " << hostErrors();
     }
 
     /** The application's windows, as another client sees them. One walk of the display's windows, in this
@@ -343,6 +388,36 @@ protected:
             if (const auto state = inspector.stateOf (window); state.viewable && ! state.parentIsRoot)
                 return window;
         return 0;
+    }
+
+    /** The application's windows, shown or not. */
+    std::vector<unsigned long> allApplicationWindows() const
+    {
+        std::vector<unsigned long> windows;
+        for (const auto& entry : applicationWindows())
+            windows.push_back (entry.first);
+        return windows;
+    }
+
+    /** What `windows` are, each with its picture saved as a screenshot named after `what` and the window. */
+    std::string describe (const std::vector<unsigned long>& windows, const std::string& what) const
+    {
+        std::ostringstream description;
+
+        for (const auto window : windows)
+        {
+            const auto state = inspector.stateOf (window);
+            const auto [x, y] = inspector.screenPositionOf (window);
+            const auto name = what + "-" + std::to_string (window);
+            saveScreenshot (name, window);
+            description << "\n  window " << window << " \"" << inspector.nameOf (window) << "\", " << state.width << " x "
+                        << state.height << " at " << x << ", " << y << (state.viewable ? ", shown" : ", not shown")
+                        << (state.overrideRedirect ? ", override-redirect" : "")
+                        << (state.parentIsRoot ? "" : ", inside another window") << ", picture in tray-" << sessionName()
+                        << "-" << name << ".png";
+        }
+
+        return description.str();
     }
 
     /** Whether a window of the icon is on the screen anywhere: in a host, at the root or framed by a window
@@ -490,7 +565,12 @@ protected:
     {
         const auto state = inspector.stateOf (window);
         const auto [x, y] = inspector.screenPositionOf (window);
-        const auto area = inspector.screenArea (x - 96, y - 16, state.width + 192, state.height + 32);
+        saveScreenArea (name, inspector.screenArea (x - 96, y - 16, state.width + 192, state.height + 32));
+    }
+
+    /** Saves `area`, four times enlarged, into the test's working folder in the build folder. */
+    void saveScreenArea (const std::string& name, const WindowInspector::ScreenArea& area) const
+    {
         constexpr int scale = 4;
         juce::Image image (juce::Image::RGB, std::max (1, area.width * scale), std::max (1, area.height * scale), false);
 
@@ -528,16 +608,50 @@ protected:
                  << ": it is over " << (under.empty() ? std::string ("the root window") : under);
     }
 
-    /** Clicks the middle of `window` with `button` as a user does, with the host's programs stopped from before
-        the pointer moves until the click is made. A host lays out its panel in passes, some made by helper
-        processes of its own that start late (a restarted Xfce panel moves its tray when a plugin that starts late
-        comes, after the icon is shown): a click that the host's layout overtakes between the pointer's arrival and
-        the button lands on the bare panel. Held still, the host cannot move the icon away. */
+    /** Clicks the middle of `window` with `button` as a user does; a host that moves its icons under a resting
+        pointer (see hostsHeldForClicks) is held still meanwhile, so that it cannot move the icon away. */
     void click (unsigned long window, int button = 1)
     {
-        const HostHeldStill heldStill (host);
+        std::optional<HostHeldStill> heldStill;
+
+        if (isHeldForClicks (hostName(), hostRestarted))
+            heldStill.emplace (host);
+
         ASSERT_NO_FATAL_FAILURE (pointAt (window));
         ASSERT_EQ (runToEnd ("xdotool", { "click", std::to_string (button) }).exitCode, 0);
+    }
+
+    /** Rests the pointer on `icon` and waits for the tooltip to be drawn, which it returns in `tooltip`. */
+    void restOn (unsigned long icon, unsigned long& tooltip)
+    {
+        ASSERT_NO_FATAL_FAILURE (pointAt (icon));
+        std::vector<unsigned long> shown;
+        ASSERT_TRUE (eventually ([&] { return (shown = otherShownWindows()).size() == 1 && isDrawnAsATip (shown.front()); }, 20s))
+            << "a tooltip";
+        tooltip = shown.front();
+    }
+
+    /** Right-clicks `icon` and waits for the menu, which it returns in `menu`. */
+    void openTheMenu (unsigned long icon, unsigned long& menu)
+    {
+        ASSERT_NO_FATAL_FAILURE (click (icon, 3));
+        std::vector<unsigned long> shown;
+        ASSERT_TRUE (eventually ([&] { return (shown = otherShownWindows()).size() == 1 && inspector.stateOf (shown.front()).height >= 40; }, 20s))
+            << "a menu";
+        menu = shown.front();
+    }
+
+    /** Clicks the menu's first item, "Show / Hide", and waits until the menu has gone. */
+    void chooseShowHide (unsigned long menu)
+    {
+        ASSERT_NO_FATAL_FAILURE (pointAt (menu, 0.5, 0.25));
+        // The framework's menu takes no click in the first quarter second after it opens, as a user hardly
+        // clicks so soon: a click that leaves it open is made again.
+        ASSERT_TRUE (eventually ([&]
+        {
+            runToEnd ("xdotool", { "click", "1" });
+            return eventually ([&] { return otherShownWindows().empty(); }, 1s);
+        }, 20s)) << "the menu stays open";
     }
 
     /** A click hides the shown window, a second one shows it again. */
@@ -559,6 +673,10 @@ protected:
             const auto main = mainWindow();
             const auto state = inspector.stateOf (main);
 
+            // While the window is made anew there is none for a moment: that is not a minimise.
+            if (main == 0)
+                return false;
+
             if (! state.viewable)
                 return true;
 
@@ -578,14 +696,62 @@ protected:
     }
 
     virtual std::string sessionName() const { return "session"; }
+
+    /** The name of the host that keeps the tray, as hostsHeldForClicks names it; empty where none does. */
+    virtual std::string hostName() const { return {}; }
 };
 
 class TrayIconInAHost : public TraySession, public ::testing::WithParamInterface<TrayHost>
 {
 protected:
     std::string sessionName() const override { return GetParam().name; }
+    std::string hostName() const override { return GetParam().name; }
 
     std::vector<CommandLine> programs() const { return GetParam().programs (root.path() / "host"); }
+};
+
+struct Language
+{
+    const char* name;
+    const char* locale; // the value of LANG that selects it
+};
+
+std::ostream& operator<< (std::ostream& stream, const Language& language)
+{
+    return stream << language.name;
+}
+
+const Language languages[] = { { "english", "en_US.UTF-8" }, { "japanese", "ja_JP.UTF-8" } };
+
+/** A session in a language of the application's, which follows the locale at its first start. */
+class TrayInALanguage : public TraySession, public ::testing::WithParamInterface<Language>
+{
+protected:
+    // The variables that would win over LANG are unset.
+    ScopedEnvironment noLcAll { "LC_ALL", std::nullopt };
+    ScopedEnvironment noLcMessages { "LC_MESSAGES", std::nullopt };
+    ScopedEnvironment noLcCtype { "LC_CTYPE", std::nullopt };
+    ScopedEnvironment noLanguage { "LANGUAGE", std::nullopt };
+    ScopedEnvironment lang { "LANG", GetParam().locale };
+
+    std::string sessionName() const override { return std::string ("lxpanel-") + GetParam().name; }
+
+    /** Moves the pointer onto the bare desktop, off every window of the application. */
+    void movePointerOffTheWindows()
+    {
+        runToEnd ("xdotool", { "mousemove", "10", "10" });
+        ASSERT_TRUE (eventually ([&] { return windowUnderPointer (display->getName()).empty(); }, 10s))
+            << "a window lies under the pointer at the desktop's top-left corner";
+    }
+
+    /** Moves the main window, with the window manager's consent, so that its top-left corner is at (`x`, `y`). */
+    void moveTheWindow (int x, int y)
+    {
+        const auto main = mainWindow();
+        runToEnd ("xdotool", { "windowmove", std::to_string (main), std::to_string (x), std::to_string (y) });
+        ASSERT_TRUE (eventually ([&] { return inspector.screenPositionOf (main) == std::pair { x, y }; }, 20s))
+            << "the window manager keeps the window from " << x << ", " << y;
+    }
 };
 } // namespace
 
@@ -601,38 +767,27 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
 
     // The pointer resting on the icon shows the tooltip, which goes when the pointer leaves.
     runToEnd ("xdotool", { "mousemove", "640", "400" });
-    ASSERT_NO_FATAL_FAILURE (pointAt (icon));
-    std::vector<unsigned long> tooltip;
-    EXPECT_TRUE (eventually ([&] { return (tooltip = otherShownWindows()).size() == 1 && isDrawnAsATip (tooltip.front()); }, 20s))
-        << "a tooltip";
-    if (tooltip.size() == 1)
-        saveScreenshot ("tooltip", tooltip.front());
+    unsigned long tooltip = 0;
+    EXPECT_NO_FATAL_FAILURE (restOn (icon, tooltip));
+    if (tooltip != 0)
+        saveScreenshot ("tooltip", tooltip);
     runToEnd ("xdotool", { "mousemove", "640", "400" });
     EXPECT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
 
     // The right button opens the menu by the pointer, while another window has the focus as well; its first
     // item hides the window, as a click does.
     ASSERT_EQ (runToEnd ("xdotool", { "windowfocus", "--sync", std::to_string (inspector.getRoot()) }).exitCode, 0);
-    ASSERT_NO_FATAL_FAILURE (click (icon, 3));
+    unsigned long menu = 0;
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    saveScreenshot ("menu", menu);
     const auto [pointerX, pointerY] = pointer;
-    std::vector<unsigned long> menu;
-    ASSERT_TRUE (eventually ([&] { return (menu = otherShownWindows()).size() == 1 && inspector.stateOf (menu.front()).height >= 40; }, 20s))
-        << "a menu";
-    saveScreenshot ("menu", menu.front());
-    const auto menuState = inspector.stateOf (menu.front());
-    const auto [menuX, menuY] = inspector.screenPositionOf (menu.front());
+    const auto menuState = inspector.stateOf (menu);
+    const auto [menuX, menuY] = inspector.screenPositionOf (menu);
     EXPECT_LE (std::max ({ menuX - pointerX, 0, pointerX - (menuX + menuState.width) })
                    + std::max ({ menuY - pointerY, 0, pointerY - (menuY + menuState.height) }),
                menuByThePointer)
         << "by the pointer";
-    ASSERT_NO_FATAL_FAILURE (pointAt (menu.front(), 0.5, 0.25));
-    // The framework's menu takes no click in the first quarter second after it opens, as a user hardly
-    // clicks so soon: a click that leaves it open is made again.
-    ASSERT_TRUE (eventually ([&]
-    {
-        runToEnd ("xdotool", { "click", "1" });
-        return eventually ([&] { return otherShownWindows().empty(); }, 1s);
-    }, 20s)) << "the menu stays open";
+    ASSERT_NO_FATAL_FAILURE (chooseShowHide (menu));
     ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
     ASSERT_NO_FATAL_FAILURE (click (icon));
     ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown again";
@@ -644,6 +799,7 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
     EXPECT_TRUE (eventually ([&] { return ! anIconWindowIsShown(); }, 20s)) << "a stray icon window";
 
     inspector.takeTrayAnnouncements();
+    hostRestarted = true;
     startPrograms ({ hostPrograms.back() });
     ASSERT_TRUE (eventually ([&] { return inspector.takeTrayAnnouncements() > 0; }, 30s))
         << "the host takes no tray; its programs printed:\n" << hostErrors();
@@ -682,12 +838,91 @@ TEST_P (TrayIconInAHost, ComesToAHostThatStartsLate)
     quit();
 }
 
+TEST_P (TrayIconInAHost, ARightClickSoonAfterAClickShowedTheWindowOpensTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheHost (programs()));
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    unsigned long icon = 0;
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+    ASSERT_NO_FATAL_FAILURE (click (icon));
+    ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the first click";
+
+    for (int attempt = 1; attempt <= menuAttempts; ++attempt)
+    {
+        SCOPED_TRACE ("attempt " + std::to_string (attempt));
+        ASSERT_NO_FATAL_FAILURE (click (icon));
+        ASSERT_TRUE (eventually ([&] { return mainWindowIsShown(); }, 20s)) << "shown by the click";
+        unsigned long menu = 0;
+        ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+        ASSERT_NO_FATAL_FAILURE (chooseShowHide (menu));
+        ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
+    }
+
+    quit();
+}
+
 INSTANTIATE_TEST_SUITE_P (DebianTrayHosts, TrayIconInAHost, ::testing::ValuesIn (trayHosts),
                           [] (const auto& info) {
                               std::string name = info.param.name;
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });
+
+TEST_P (TrayInALanguage, TheTooltipLeavesNoTraceOnTheWindowBelowIt)
+{
+    // The LXDE panel along the bottom of the screen, beside a window manager: the tip shows above the icon.
+    ASSERT_NO_FATAL_FAILURE (startTheHost ({ { "openbox" }, { "lxpanel" } }));
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    unsigned long icon = 0;
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+
+    // Where the tip shows; then the window's bottom edge is moved across the tip's middle, the tip within the
+    // window's width.
+    ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
+    unsigned long tooltip = 0;
+    ASSERT_NO_FATAL_FAILURE (restOn (icon, tooltip));
+    const auto tip = inspector.stateOf (tooltip);
+    const auto [tipX, tipY] = inspector.screenPositionOf (tooltip);
+    ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
+    ASSERT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
+
+    const auto window = inspector.stateOf (mainWindow());
+    ASSERT_GE (window.width, tip.width);
+    const int windowBottom = tipY + tip.height / 2;
+    ASSERT_NO_FATAL_FAILURE (moveTheWindow (std::max (0, tipX + tip.width - window.width), windowBottom - window.height));
+
+    // The window's part that the tip covers, as the window draws it.
+    const auto covered = [&] { return inspector.screenArea (tipX, tipY, tip.width, windowBottom - tipY); };
+    WindowInspector::ScreenArea before;
+    ASSERT_TRUE (eventually ([&] { return (before = covered()).pixels == covered().pixels; }, 20s)) << "the window settles";
+
+    ASSERT_NO_FATAL_FAILURE (restOn (icon, tooltip));
+    saveScreenshot ("tooltip-over-the-window", tooltip);
+    ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
+    ASSERT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
+
+    WindowInspector::ScreenArea after;
+    const auto tracePixels = [&] { return unlikePixels ((after = covered()), before); };
+    const bool repainted = eventually ([&] { return tracePixels() == 0; }, 20s);
+    EXPECT_TRUE (repainted) << tracePixels() << " of " << before.pixels.size()
+                            << " pixels where the tip lay still differ from the window's own";
+    if (! repainted)
+    {
+        saveScreenArea ("window-before-the-tip", before);
+        saveScreenArea ("window-after-the-tip", after);
+    }
+
+    // The menu, in this language too.
+    unsigned long menu = 0;
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    saveScreenshot ("menu", menu);
+    ASSERT_NO_FATAL_FAILURE (chooseShowHide (menu));
+    ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the menu";
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, TrayInALanguage, ::testing::ValuesIn (languages),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (TraySession, WithAWindowManagerAndNoTrayNothingOfTheIconIsOnTheScreen)
 {
@@ -697,8 +932,11 @@ TEST_F (TraySession, WithAWindowManagerAndNoTrayNothingOfTheIconIsOnTheScreen)
     // The header's minimise button: the window goes, and no window of the icon is anywhere.
     ASSERT_NO_FATAL_FAILURE (minimiseWithTheHeadersButton());
 
-    EXPECT_FALSE (anIconWindowIsShown());
-    EXPECT_TRUE (otherShownWindows().empty()) << "no window of the application is on the screen";
+    std::vector<unsigned long> shown;
+    for (const auto& [window, state] : applicationWindows())
+        if (state.viewable)
+            shown.push_back (window);
+    EXPECT_TRUE (shown.empty()) << "no window of the application is on the screen: " << describe (shown, "shown");
     quit();
 }
 
