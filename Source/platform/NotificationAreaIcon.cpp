@@ -1,6 +1,7 @@
 #include "platform/NotificationAreaIcon.h"
 
 #include "platform/TrayIconWindow.h"
+#include "platform/X11ErrorTrap.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,8 +20,8 @@ constexpr long systemTrayRequestDock = 0;
 
 /** A connection of the icon's own (the framework keeps its own to itself), read on the message thread whenever
     the server has sent something. It watches the root window for a tray manager's announcement and the
-    manager's window for its end, and passes the icon window's events on. X errors (a window gone between a
-    question and its answer) reach the process's error handler, which the framework installs. */
+    manager's window for its end, and passes the icon window's events on. Its X errors (a window gone between
+    a question and its answer) are trapped around every use, so that they never reach the process's handler. */
 class NotificationAreaIcon::Connection
 {
 public:
@@ -36,6 +37,8 @@ public:
           trayOpcode (XInternAtom (opened, "_NET_SYSTEM_TRAY_OPCODE", False)),
           trayVisual (XInternAtom (opened, "_NET_SYSTEM_TRAY_VISUAL", False))
     {
+        const X11ErrorTrap trap (opened);
+
         // A manager announces itself to every client that listens to the root window's structure.
         XSelectInput (display.get(), root, StructureNotifyMask);
         // The event loop may call back once more after this is gone (it takes the callbacks of every ready
@@ -52,8 +55,12 @@ public:
 
     ~Connection()
     {
+        const X11ErrorTrap trap (display.get());
         juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display.get()));
         icon = nullptr;
+
+        // Closed here, in the trap: closing reads the errors of what was sent last.
+        display = nullptr;
     }
 
     Connection (const Connection&) = delete;
@@ -79,6 +86,7 @@ private:
     {
         // Round trips read further events into the queue, where the descriptor no longer shows them: so the
         // queue is read until it is empty.
+        const X11ErrorTrap trap (display.get());
         const std::weak_ptr<bool> stillAlive = alive;
 
         while (! stillAlive.expired() && XPending (display.get()) > 0)

@@ -94,6 +94,13 @@ public:
         }
     }
 
+    void removePanel()
+    {
+        XDestroyWindow (display, panel);
+        slots.clear();
+        XSync (display, False);
+    }
+
     Window getPanel() const noexcept { return panel; }
 
 private:
@@ -179,6 +186,11 @@ void FakeTrayHost::serve()
 void FakeTrayHost::resize (unsigned long window, int width, int height)
 {
     connection->resize (Window (window), width, height);
+}
+
+void FakeTrayHost::removePanel()
+{
+    connection->removePanel();
 }
 
 unsigned long FakeTrayHost::getPanel() const noexcept

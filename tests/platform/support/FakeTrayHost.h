@@ -56,6 +56,10 @@ public:
         size does. */
     void resize (unsigned long window, int width, int height);
 
+    /** Destroys the panel at once, with its slots and the icons in them, while the connection stays: the tray
+        selection is nobody's from then on. */
+    void removePanel();
+
     /** The panel's window id. */
     unsigned long getPanel() const noexcept;
 
