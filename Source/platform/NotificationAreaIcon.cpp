@@ -85,7 +85,8 @@ private:
     void readEvents()
     {
         // Round trips read further events into the queue, where the descriptor no longer shows them: so the
-        // queue is read until it is empty.
+        // queue is read until it is empty, also after the icon window has acted on what it took, once the
+        // queue was empty (a burst of resizes is followed by one drawing).
         const X11ErrorTrap trap (display.get());
         const std::weak_ptr<bool> stillAlive = alive;
 
@@ -94,6 +95,9 @@ private:
             XEvent event;
             XNextEvent (display.get(), &event);
             take (event);
+
+            if (! stillAlive.expired() && icon != nullptr && XPending (display.get()) == 0)
+                icon->update();
         }
     }
 

@@ -16,6 +16,7 @@ constexpr int panelX = 100;
 constexpr int panelWidth = 400;
 constexpr int panelHeight = 40;
 constexpr int slotSpacing = 4;
+constexpr int largestSide = 32767; // of a window
 constexpr long requestDock = 0;
 constexpr long xembedMapped = 1;
 } // namespace
@@ -88,10 +89,27 @@ public:
     {
         if (const auto slot = slots.find (icon); slot != slots.end())
         {
-            XResizeWindow (display, slot->second, unsigned (width), unsigned (height));
+            const auto [x, y] = slot->second.origin;
+            XResizeWindow (display, panel, unsigned (std::min (largestSide, std::max (panelWidth, x + width + slotSpacing))),
+                           unsigned (std::min (largestSide, std::max (panelHeight, y + height))));
+            XResizeWindow (display, slot->second.window, unsigned (width), unsigned (height));
             XResizeWindow (display, icon, unsigned (width), unsigned (height));
             XSync (display, False);
         }
+    }
+
+    void repaint (std::uint32_t colour)
+    {
+        XSetWindowBackground (display, panel, colour & 0xffffffu);
+        XClearWindow (display, panel);
+
+        for (const auto& [icon, slot] : slots)
+        {
+            XClearWindow (display, slot.window);
+            XClearArea (display, icon, 0, 0, 0, 0, True);
+        }
+
+        XSync (display, False);
     }
 
     void removePanel()
@@ -107,7 +125,14 @@ private:
     Display* display;
     const Options options;
     Window panel = None;
-    std::map<Window, Window> slots;
+
+    struct Slot
+    {
+        Window window;
+        std::pair<int, int> origin; // in the panel
+    };
+
+    std::map<Window, Slot> slots;
 
     void nameVisual()
     {
@@ -139,7 +164,7 @@ private:
         const auto slot = XCreateWindow (display, panel, x, y, unsigned (options.slotWidth), unsigned (options.slotHeight), 0,
                                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap, &attributes);
         XMapWindow (display, slot);
-        slots[icon] = slot;
+        slots[icon] = { slot, { x, y } };
 
         XReparentWindow (display, icon, slot, 0, 0);
         XResizeWindow (display, icon, unsigned (options.slotWidth), unsigned (options.slotHeight));
@@ -186,6 +211,11 @@ void FakeTrayHost::serve()
 void FakeTrayHost::resize (unsigned long window, int width, int height)
 {
     connection->resize (Window (window), width, height);
+}
+
+void FakeTrayHost::repaint (std::uint32_t colour)
+{
+    connection->repaint (colour);
 }
 
 void FakeTrayHost::removePanel()

@@ -53,8 +53,12 @@ public:
     const std::vector<unsigned long>& getDockedWindows() const noexcept { return docked; }
 
     /** Resizes the slot of the docked window `window`, and the window with it, as a host that changes its icon
-        size does. */
+        size does; the panel grows to hold it. */
     void resize (unsigned long window, int width, int height);
+
+    /** Paints the panel anew in `colour` and has its slots and icons cleared with exposures, as a panel does
+        whose background changes after it has embedded its icons. */
+    void repaint (std::uint32_t colour);
 
     /** Destroys the panel at once, with its slots and the icons in them, while the connection stays: the tray
         selection is nobody's from then on. */
