@@ -1,5 +1,6 @@
 #include "platform/NotificationAreaIcon.h"
 
+#include "platform/NextLoopTurn.h"
 #include "platform/TrayIconWindow.h"
 #include "platform/X11ErrorTrap.h"
 
@@ -16,6 +17,10 @@ namespace
 {
 // The tray manager's opcode that asks it to embed a window.
 constexpr long systemTrayRequestDock = 0;
+
+// The events read in one turn of the event loop: enough for any burst a host makes, few enough that a flood
+// sent by another client leaves the loop free for everything else between two batches.
+constexpr int eventsPerTurn = 256;
 } // namespace
 
 /** A connection of the icon's own (the framework keeps its own to itself), read on the message thread whenever
@@ -82,16 +87,25 @@ private:
     // A callback may destroy the icon (and this connection): reading stops then.
     const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
+    // Round trips read further events into the queue, where the descriptor no longer shows them: what is left
+    // there after a batch is read on a later turn.
+    NextLoopTurn continuation { [this] { readEvents(); } };
+
+    /** Reads a batch of what has arrived; the icon window acts on what it took once nothing more is there (a
+        burst of resizes is followed by one drawing). */
     void readEvents()
     {
-        // Round trips read further events into the queue, where the descriptor no longer shows them: so the
-        // queue is read until it is empty, also after the icon window has acted on what it took, once the
-        // queue was empty (a burst of resizes is followed by one drawing).
         const X11ErrorTrap trap (display.get());
         const std::weak_ptr<bool> stillAlive = alive;
 
-        while (! stillAlive.expired() && XPending (display.get()) > 0)
+        for (int taken = 0; ! stillAlive.expired() && XPending (display.get()) > 0; ++taken)
         {
+            if (taken == eventsPerTurn)
+            {
+                continuation.request();
+                return;
+            }
+
             XEvent event;
             XNextEvent (display.get(), &event);
             take (event);

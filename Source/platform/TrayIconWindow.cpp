@@ -219,6 +219,10 @@ void TrayIconWindow::askForSquareOf (int side)
 
 void TrayIconWindow::followGeometry (const XConfigureEvent& event)
 {
+    // Any client may send one; the window's size is what the server says it is.
+    if (event.send_event)
+        return;
+
     width = event.width;
     height = event.height;
     geometryChanged = true;

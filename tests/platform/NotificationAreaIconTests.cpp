@@ -3,6 +3,7 @@
 #include "platform/NotificationAreaIcon.h"
 
 #include "ChildProcess.h"
+#include "EventStorm.h"
 #include "FakeTrayHost.h"
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
@@ -25,6 +26,7 @@
 using tessary::platform::IconPicture;
 using tessary::platform::NotificationAreaIcon;
 using tessary::test::dispatchUntil;
+using tessary::test::EventStorm;
 using tessary::test::FakeTrayHost;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
@@ -455,4 +457,45 @@ TEST_F (NotificationAreaIconTest, HoldsNothingOfAHugeSlotsSizeAndKeepsTheLoopAns
 
     host.resize (window, 24, 24);
     expectToShow (host, window, { { "the middle", 12, 12, red }, { "a corner", 0, 0, panelGrey } });
+}
+
+TEST_F (NotificationAreaIconTest, TakesItsSizeFromTheServerNotFromAConfigureNotifyThatAClientSent)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (serveUntil (host, [&] { return nearlyEqual (pixelAt (window, 12, 12), red); })) << "drawn first";
+
+    // The host's repaint comes after the sent event, and the icon draws anew at the size it has.
+    EventStorm::sendConfigureNotify (display.getName(), window, 65535, 65535);
+    constexpr std::uint32_t darkPanel = 0xff203040;
+    host.repaint (darkPanel);
+    expectToShow (host, window, {
+        { "a transparent corner", 0, 0, darkPanel },
+        { "the half-transparent ring", 5, 12, over (halfRed, darkPanel) },
+        { "the opaque middle", 12, 12, red },
+    });
+    EXPECT_EQ (inspector.minimumSizeOf (window), (std::pair { 24, 24 }));
+    EXPECT_TRUE (loopAnswers (host));
+}
+
+TEST_F (NotificationAreaIconTest, AStormOfResizesLeavesTheLoopAnsweringAndIsFollowedByADrawingAtTheLastSize)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+
+    {
+        EventStorm storm (display.getName(), window);
+        ASSERT_TRUE (serveUntil (host, [&] { return storm.getResizes() > 20000; }, 60000)) << "the storm began";
+        EXPECT_TRUE (loopAnswers (host)) << "a posted call runs while the storm lasts, after "
+                                         << storm.getResizes() << " resizes";
+    }
+
+    host.resize (window, 30, 30);
+    EXPECT_TRUE (serveUntil (host, [&] { return inspector.minimumSizeOf (window) == std::pair { 30, 30 }; }));
+    expectToShow (host, window, { { "the middle", 15, 15, red }, { "a corner", 0, 0, panelGrey } });
+    EXPECT_TRUE (loopAnswers (host));
 }
