@@ -124,15 +124,26 @@ private:
         }
         else if (event.type == DestroyNotify && event.xdestroywindow.window == manager && manager != None)
         {
-            // The host ended: the icon waits unseen for the next one.
-            manager = None;
-            icon = nullptr;
-            callPointerExit();
+            letTheIconGo();
         }
         else if (icon != nullptr && event.xany.window == icon->getId())
         {
+            const std::weak_ptr<bool> stillAlive = alive;
             icon->handle (event, callbacks);
+
+            if (! stillAlive.expired() && icon != nullptr && icon->isLost())
+                letTheIconGo();
         }
+    }
+
+    /** The host ended, or let the icon go while it keeps its tray: the icon waits unseen for the next
+        announcement of a tray, also one from this host. Not docked again at once: a host that lets an icon go
+        while it runs means it, and docking again would start a tug of war with it. */
+    void letTheIconGo()
+    {
+        manager = None;
+        icon = nullptr;
+        callPointerExit();
     }
 
     /** Docks a new icon window in the tray manager that owns the screen's selection now, if that is not the one

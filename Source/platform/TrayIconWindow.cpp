@@ -236,6 +236,8 @@ void TrayIconWindow::followParent (const XReparentEvent& event)
     if (! isDocked())
         return;
 
+    wasEmbedded = true;
+
     // A new host, or a new place in the host: what its background is there is learnt anew.
     if (takesParentBackground && std::exchange (backgroundLearnt, false))
         XSetWindowBackgroundPixmap (display, window, ParentRelative);

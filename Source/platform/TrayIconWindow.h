@@ -43,6 +43,9 @@ public:
     /** Acts on the events taken since the last call: asks for the size it was given, draws where needed. */
     void update();
 
+    /** Whether the host that embedded the window has let it go: destroyed it, or put it back at the root. */
+    bool isLost() const noexcept { return destroyed || (wasEmbedded && ! isDocked()); }
+
 private:
     Display* const display;
     const XVisualInfo visual;
@@ -56,6 +59,7 @@ private:
     int askedSide = 0;
     int pressedButton = 0;
     bool destroyed = false;
+    bool wasEmbedded = false;
 
     // What the events taken since the last update ask for.
     bool geometryChanged = false;

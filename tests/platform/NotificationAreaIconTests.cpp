@@ -322,6 +322,37 @@ TEST_F (NotificationAreaIconTest, LeavesNothingBehindWhenTheHostEndsAndDocksInTh
     EXPECT_EQ (iconWindows().size(), 1u);
 }
 
+TEST_F (NotificationAreaIconTest, DocksAgainAtTheNextAnnouncementOfAHostThatLetItGo)
+{
+    const struct
+    {
+        const char* name;
+        void (FakeTrayHost::*letGo) (unsigned long);
+    } cases[] = {
+        { "the host destroyed the icon's slot", &FakeTrayHost::destroySlotOf },
+        { "the host ended the embedding", &FakeTrayHost::release },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto icon = makeIcon();
+        FakeTrayHost host (display.getName(), {});
+        const auto window = dockedIn (host);
+        ASSERT_NE (window, 0u) << c.name;
+
+        (host.*c.letGo) (window);
+        EXPECT_TRUE (serveUntil (host, [&] { return ! icon->isDocked(); })) << c.name;
+        EXPECT_TRUE (serveUntil (host, [&] { return iconWindows().empty(); })) << c.name << ": nothing of it is left";
+
+        host.announce();
+        EXPECT_TRUE (serveUntil (host, [&] {
+            const auto& docked = host.getDockedWindows();
+            return docked.size() == 2 && inspector.stateOf (docked[1]).viewable && icon->isDocked();
+        })) << c.name << ": docked again";
+        EXPECT_EQ (iconWindows().size(), 1u) << c.name;
+    }
+}
+
 TEST_F (NotificationAreaIconTest, MovesToAHostThatTakesTheTrayFromAnother)
 {
     const auto icon = makeIcon();

@@ -42,19 +42,8 @@ public:
         if (options.visualDepth != 0)
             nameVisual();
 
-        const auto selection = XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False);
-        XSetSelectionOwner (display, selection, panel, CurrentTime);
-
-        XEvent announcement {};
-        announcement.xclient.type = ClientMessage;
-        announcement.xclient.window = root;
-        announcement.xclient.message_type = XInternAtom (display, "MANAGER", False);
-        announcement.xclient.format = 32;
-        announcement.xclient.data.l[0] = CurrentTime;
-        announcement.xclient.data.l[1] = long (selection);
-        announcement.xclient.data.l[2] = long (panel);
-        XSendEvent (display, root, False, StructureNotifyMask, &announcement);
-        XSync (display, False);
+        XSetSelectionOwner (display, XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False), panel, CurrentTime);
+        announce();
     }
 
     ~Connection() { XCloseDisplay (display); }
@@ -117,6 +106,44 @@ public:
         XDestroyWindow (display, panel);
         slots.clear();
         XSync (display, False);
+    }
+
+    void announce()
+    {
+        const auto root = DefaultRootWindow (display);
+        XEvent announcement {};
+        announcement.xclient.type = ClientMessage;
+        announcement.xclient.window = root;
+        announcement.xclient.message_type = XInternAtom (display, "MANAGER", False);
+        announcement.xclient.format = 32;
+        announcement.xclient.data.l[0] = CurrentTime;
+        announcement.xclient.data.l[1] = long (XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False));
+        announcement.xclient.data.l[2] = long (panel);
+        XSendEvent (display, root, False, StructureNotifyMask, &announcement);
+        XSync (display, False);
+    }
+
+    void destroySlotOf (Window icon)
+    {
+        if (const auto slot = slots.find (icon); slot != slots.end())
+        {
+            XDestroyWindow (display, slot->second.window);
+            slots.erase (slot);
+            XSync (display, False);
+        }
+    }
+
+    void release (Window icon)
+    {
+        if (const auto slot = slots.find (icon); slot != slots.end())
+        {
+            XUnmapWindow (display, icon);
+            XReparentWindow (display, icon, DefaultRootWindow (display), 0, 0);
+            XRemoveFromSaveSet (display, icon);
+            XDestroyWindow (display, slot->second.window);
+            slots.erase (slot);
+            XSync (display, False);
+        }
     }
 
     Window getPanel() const noexcept { return panel; }
@@ -216,6 +243,21 @@ void FakeTrayHost::resize (unsigned long window, int width, int height)
 void FakeTrayHost::repaint (std::uint32_t colour)
 {
     connection->repaint (colour);
+}
+
+void FakeTrayHost::announce()
+{
+    connection->announce();
+}
+
+void FakeTrayHost::destroySlotOf (unsigned long window)
+{
+    connection->destroySlotOf (Window (window));
+}
+
+void FakeTrayHost::release (unsigned long window)
+{
+    connection->release (Window (window));
 }
 
 void FakeTrayHost::removePanel()
