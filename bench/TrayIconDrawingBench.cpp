@@ -21,7 +21,8 @@ namespace
 using namespace tessary;
 
 constexpr std::uint32_t red = 0xffc82828u;
-constexpr int smallSlot = 24;
+// Smaller than half of every measured slot: its drawing leaves the middle of each measured one bare.
+constexpr int smallSlot = 8;
 
 /** 64 x 64, as the application's picture: opaque red, with a transparent frame of 8 pixels. */
 platform::IconPicture framedRed()
@@ -71,9 +72,13 @@ void BM_DrawInASlotOfSide (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // From the small slot, whose drawing leaves the large one's middle bare, to the large one.
         host.resize (window, smallSlot, smallSlot);
-        serveUntil ([&] { return ! middleShows (red); });
+
+        if (! serveUntil ([&] { return ! middleShows (red); }))
+        {
+            state.SkipWithError ("the small slot's drawing left the picture in the middle");
+            return;
+        }
 
         const auto start = std::chrono::steady_clock::now();
         host.resize (window, side, side);
