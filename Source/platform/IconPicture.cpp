@@ -91,15 +91,4 @@ std::vector<std::uint32_t> IconPicture::scaledToSquare (int side) const
 
     return scaled;
 }
-
-std::uint32_t IconPicture::compositedOver (std::uint32_t pixel, std::uint32_t background)
-{
-    const auto transparency = 255u - channel (pixel, 24);
-    std::uint32_t word = 0xff000000u;
-
-    for (const auto shift : colourShifts)
-        word |= std::min (255u, channel (pixel, shift) + (channel (background, shift) * transparency + 127u) / 255u) << shift;
-
-    return word;
-}
 } // namespace tessary::platform

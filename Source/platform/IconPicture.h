@@ -9,8 +9,7 @@ namespace tessary::platform
     premultiplied by alpha (as a PNG decoder gives them).
 
     @code
-    const auto shown = picture.scaledToSquare (24);
-    const auto onPanel = IconPicture::compositedOver (shown[0], panelColour);
+    const auto shown = picture.scaledToSquare (24); // premultiplied ARGB words, 24 x 24
     @endcode
 */
 struct IconPicture
@@ -26,9 +25,5 @@ struct IconPicture
         colour of transparent pixels never bleeds into the edges. Premultiplied ARGB words; empty for an empty
         picture or a side below 1. */
     std::vector<std::uint32_t> scaledToSquare (int side) const;
-
-    /** Premultiplied ARGB word `pixel` drawn over the opaque colour `background` (its alpha ignored); the result
-        is opaque. */
-    static std::uint32_t compositedOver (std::uint32_t pixel, std::uint32_t background);
 };
 } // namespace tessary::platform

@@ -1,6 +1,8 @@
 #include "platform/NotificationAreaIcon.h"
 
+#include "platform/NextLoopTurn.h"
 #include "platform/TrayIconWindow.h"
+#include "platform/X11ErrorTrap.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,12 +17,16 @@ namespace
 {
 // The tray manager's opcode that asks it to embed a window.
 constexpr long systemTrayRequestDock = 0;
+
+// The events read in one turn of the event loop: enough for any burst a host makes, few enough that a flood
+// sent by another client leaves the loop free for everything else between two batches.
+constexpr int eventsPerTurn = 256;
 } // namespace
 
 /** A connection of the icon's own (the framework keeps its own to itself), read on the message thread whenever
     the server has sent something. It watches the root window for a tray manager's announcement and the
-    manager's window for its end, and passes the icon window's events on. X errors (a window gone between a
-    question and its answer) reach the process's error handler, which the framework installs. */
+    manager's window for its end, and passes the icon window's events on. Its X errors (a window gone between
+    a question and its answer) are trapped around every use, so that they never reach the process's handler. */
 class NotificationAreaIcon::Connection
 {
 public:
@@ -36,6 +42,8 @@ public:
           trayOpcode (XInternAtom (opened, "_NET_SYSTEM_TRAY_OPCODE", False)),
           trayVisual (XInternAtom (opened, "_NET_SYSTEM_TRAY_VISUAL", False))
     {
+        const X11ErrorTrap trap (opened);
+
         // A manager announces itself to every client that listens to the root window's structure.
         XSelectInput (display.get(), root, StructureNotifyMask);
         // The event loop may call back once more after this is gone (it takes the callbacks of every ready
@@ -52,8 +60,12 @@ public:
 
     ~Connection()
     {
+        const X11ErrorTrap trap (display.get());
         juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display.get()));
         icon = nullptr;
+
+        // Closed here, in the trap: closing reads the errors of what was sent last.
+        display = nullptr;
     }
 
     Connection (const Connection&) = delete;
@@ -75,17 +87,31 @@ private:
     // A callback may destroy the icon (and this connection): reading stops then.
     const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
+    // Round trips read further events into the queue, where the descriptor no longer shows them: what is left
+    // there after a batch is read on a later turn.
+    NextLoopTurn continuation { [this] { readEvents(); } };
+
+    /** Reads a batch of what has arrived; the icon window acts on what it took once nothing more is there (a
+        burst of resizes is followed by one drawing). */
     void readEvents()
     {
-        // Round trips read further events into the queue, where the descriptor no longer shows them: so the
-        // queue is read until it is empty.
+        const X11ErrorTrap trap (display.get());
         const std::weak_ptr<bool> stillAlive = alive;
 
-        while (! stillAlive.expired() && XPending (display.get()) > 0)
+        for (int taken = 0; ! stillAlive.expired() && XPending (display.get()) > 0; ++taken)
         {
+            if (taken == eventsPerTurn)
+            {
+                continuation.request();
+                return;
+            }
+
             XEvent event;
             XNextEvent (display.get(), &event);
             take (event);
+
+            if (! stillAlive.expired() && icon != nullptr && XPending (display.get()) == 0)
+                icon->update();
         }
     }
 
@@ -98,15 +124,26 @@ private:
         }
         else if (event.type == DestroyNotify && event.xdestroywindow.window == manager && manager != None)
         {
-            // The host ended: the icon waits unseen for the next one.
-            manager = None;
-            icon = nullptr;
-            callPointerExit();
+            letTheIconGo();
         }
         else if (icon != nullptr && event.xany.window == icon->getId())
         {
+            const std::weak_ptr<bool> stillAlive = alive;
             icon->handle (event, callbacks);
+
+            if (! stillAlive.expired() && icon != nullptr && icon->isLost())
+                letTheIconGo();
         }
+    }
+
+    /** The host ended, or let the icon go while it keeps its tray: the icon waits unseen for the next
+        announcement of a tray, also one from this host. Not docked again at once: a host that lets an icon go
+        while it runs means it, and docking again would start a tug of war with it. */
+    void letTheIconGo()
+    {
+        manager = None;
+        icon = nullptr;
+        callPointerExit();
     }
 
     /** Docks a new icon window in the tray manager that owns the screen's selection now, if that is not the one

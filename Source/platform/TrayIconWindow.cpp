@@ -1,12 +1,12 @@
 #include "platform/TrayIconWindow.h"
 
+#include "platform/UnpaintedBackground.h"
+
 #include <X11/Xatom.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstdlib>
 #include <utility>
 
 namespace tessary::platform
@@ -21,61 +21,17 @@ constexpr int initialSide = 24;
 constexpr long xembedVersion = 0;
 constexpr long xembedMapped = 1;
 
-/** One colour channel of a TrueColor visual: where its bits sit in a pixel value. */
-struct Channel
-{
-    unsigned long mask = 0;
-    int shift = 0;
-    unsigned long maximum = 0;
-
-    explicit Channel (unsigned long channelMask)
-        : mask (channelMask), shift (channelMask == 0 ? 0 : std::countr_zero (channelMask)), maximum (channelMask >> shift)
-    {
-    }
-
-    unsigned long encode (std::uint32_t byte) const { return ((byte * maximum + 127) / 255) << shift; }
-
-    std::uint32_t decode (unsigned long pixel) const
-    {
-        return maximum == 0 ? 0 : std::uint32_t ((((pixel & mask) >> shift) * 255 + maximum / 2) / maximum);
-    }
-};
-
-/** Pixel values of a visual to and from ARGB words (premultiplied where the visual has alpha). */
-struct PixelFormat
-{
-    Channel red, green, blue, alpha;
-
-    explicit PixelFormat (const XVisualInfo& visual)
-        : red (visual.red_mask), green (visual.green_mask), blue (visual.blue_mask),
-          alpha (visual.depth == 32 ? 0xffffffffUL & ~(visual.red_mask | visual.green_mask | visual.blue_mask) : 0)
-    {
-    }
-
-    unsigned long encode (std::uint32_t argb) const
-    {
-        return alpha.encode (argb >> 24) | red.encode ((argb >> 16) & 0xffu) | green.encode ((argb >> 8) & 0xffu)
-               | blue.encode (argb & 0xffu);
-    }
-
-    std::uint32_t decodeOpaque (unsigned long pixel) const
-    {
-        return 0xff000000u | red.decode (pixel) << 16 | green.decode (pixel) << 8 | blue.decode (pixel);
-    }
-};
-
 Atom atom (Display* display, const char* name)
 {
     return XInternAtom (display, name, False);
 }
 } // namespace
 
-TrayIconWindow::TrayIconWindow (Display* connection, const XVisualInfo& visualInfo, const IconPicture& iconPicture,
+TrayIconWindow::TrayIconWindow (Display* connection, const XVisualInfo& visualInfo, const IconPicture& picture,
                                 const std::string& name)
-    : display (connection), visual (visualInfo), picture (iconPicture)
+    : display (connection), visual (visualInfo), root (RootWindow (connection, visualInfo.screen))
 {
     const auto screen = visual.screen;
-    const auto root = RootWindow (display, screen);
     const bool isDefaultVisual = visual.visual == DefaultVisual (display, screen);
     colormap = isDefaultVisual ? DefaultColormap (display, screen) : XCreateColormap (display, root, visual.visual, AllocNone);
 
@@ -88,36 +44,31 @@ TrayIconWindow::TrayIconWindow (Display* connection, const XVisualInfo& visualIn
 
     // A parent-relative background is only allowed at the parent's depth; a host that asks for another depth
     // without alpha gets a black background.
-    if (hasAlpha() || visual.depth != DefaultDepth (display, screen))
-    {
-        attributes.background_pixel = 0;
-        chosen |= CWBackPixel;
-    }
-    else
+    takesParentBackground = ! hasAlpha() && visual.depth == DefaultDepth (display, screen);
+
+    if (takesParentBackground)
     {
         attributes.background_pixmap = ParentRelative;
         chosen |= CWBackPixmap;
     }
+    else
+    {
+        attributes.background_pixel = 0;
+        chosen |= CWBackPixel;
+    }
 
     window = XCreateWindow (display, root, 0, 0, initialSide, initialSide, 0, visual.depth, InputOutput, visual.visual,
                             chosen, &attributes);
+    painter = std::make_unique<TrayIconPainter> (display, window, visual.visual, picture);
     parent = root;
     width = height = initialSide;
-    context = XCreateGC (display, window, 0, nullptr);
     describeToHosts (name);
     askForSquareOf (initialSide);
 }
 
 TrayIconWindow::~TrayIconWindow()
 {
-    XFreeGC (display, context);
-
-    // The host that held the window may have ended just now: its end reparents the window to the root and
-    // maps it there (or destroys it with the host's windows), and what is queued says which.
-    XSync (display, False);
-    XEvent event;
-    while (! destroyed && XCheckTypedWindowEvent (display, window, DestroyNotify, &event))
-        destroyed = true;
+    painter = nullptr;
 
     if (! destroyed)
         XDestroyWindow (display, window);
@@ -133,8 +84,7 @@ void TrayIconWindow::handle (const XEvent& event, const NotificationAreaIcon::Ca
     switch (event.type)
     {
         case Expose:
-            if (event.xexpose.count == 0)
-                paint();
+            takeExposure (event.xexpose);
             break;
 
         case ConfigureNotify:
@@ -142,13 +92,10 @@ void TrayIconWindow::handle (const XEvent& event, const NotificationAreaIcon::Ca
             break;
 
         case ReparentNotify:
-            parent = event.xreparent.parent;
-            backgroundMayHaveChanged = true;
+            followParent (event.xreparent);
             break;
 
         case MapNotify:
-            backgroundMayHaveChanged = true;
-
             // Shown at the root, the window would be a stray one of its own: a host that ended put it there.
             if (! isDocked())
                 XUnmapWindow (display, window);
@@ -162,6 +109,29 @@ void TrayIconWindow::handle (const XEvent& event, const NotificationAreaIcon::Ca
             reportPointer (event, callbacks);
             break;
     }
+}
+
+void TrayIconWindow::update()
+{
+    if (destroyed || ! isDocked())
+        return;
+
+    if (std::exchange (geometryChanged, false))
+    {
+        if (std::max (width, height) != askedSide)
+            askForSquareOf (std::max (width, height));
+
+        // A move shifts the parent's background under the window, which the server does not expose.
+        needsDrawing = needsDrawing || exposed;
+    }
+
+    if (! std::exchange (needsDrawing, false))
+        return;
+
+    if (takesParentBackground && ! std::exchange (backgroundLearnt, true))
+        keepShownBackgroundWhereNoneIsPainted (display, window, visual, width, height, exposedX, exposedY);
+
+    painter->paint (width, height);
 }
 
 void TrayIconWindow::reportPointer (const XEvent& event, const NotificationAreaIcon::Callbacks& callbacks)
@@ -210,12 +180,13 @@ void TrayIconWindow::reportPointer (const XEvent& event, const NotificationAreaI
 
 bool TrayIconWindow::hasAlpha() const noexcept
 {
-    return PixelFormat (visual).alpha.mask != 0;
+    const unsigned long colours = visual.red_mask | visual.green_mask | visual.blue_mask;
+    return visual.depth == 32 && (~colours & 0xffffffffUL) != 0;
 }
 
 bool TrayIconWindow::isDocked() const noexcept
 {
-    return parent != RootWindow (display, visual.screen);
+    return parent != root;
 }
 
 void TrayIconWindow::describeToHosts (const std::string& name) const
@@ -248,143 +219,37 @@ void TrayIconWindow::askForSquareOf (int side)
 
 void TrayIconWindow::followGeometry (const XConfigureEvent& event)
 {
+    // Any client may send one; the window's size is what the server says it is.
+    if (event.send_event)
+        return;
+
     width = event.width;
     height = event.height;
-    backgroundMayHaveChanged = true;
-
-    if (isDocked() && std::max (width, height) != askedSide)
-        askForSquareOf (std::max (width, height));
-
-    // Redrawn where it is seen, at the new place or size: the server sends the exposures only where the window
-    // is on the screen.
-    XClearArea (display, window, 0, 0, 0, 0, True);
+    geometryChanged = true;
 }
 
-void TrayIconWindow::paint()
+void TrayIconWindow::followParent (const XReparentEvent& event)
 {
-    if (width <= 0 || height <= 0 || ! isDocked())
+    parent = event.parent;
+    geometryChanged = true;
+
+    if (! isDocked())
         return;
 
-    const int side = std::min (width, height);
-    const auto scaled = picture.scaledToSquare (side);
+    wasEmbedded = true;
 
-    if (scaled.empty())
-        return;
+    // A new host, or a new place in the host: what its background is there is learnt anew.
+    if (takesParentBackground && std::exchange (backgroundLearnt, false))
+        XSetWindowBackgroundPixmap (display, window, ParentRelative);
 
-    const bool blendHere = ! hasAlpha();
-    auto shown = blendHere ? readBackground() : std::vector<std::uint32_t> (std::size_t (width * height), 0);
-
-    if (shown.empty())
-        return;
-
-    const int left = (width - side) / 2;
-    const int top = (height - side) / 2;
-
-    for (int y = 0; y < side; ++y)
-    {
-        for (int x = 0; x < side; ++x)
-        {
-            const auto pixel = scaled[std::size_t (y * side + x)];
-            auto& target = shown[std::size_t ((top + y) * width + left + x)];
-            target = blendHere ? IconPicture::compositedOver (pixel, target) : pixel;
-        }
-    }
-
-    put (shown);
-
-    if (blendHere)
-        drawn = std::move (shown);
+    exposed = false;
 }
 
-/** The host's background under the window. Read afresh where the host may have changed it (the window was
-    shown, moved or resized): the window is cleared to its parent's background and read back. Where that
-    leaves what was drawn last, the host's background is None (the server keeps whatever was on the screen),
-    and the background read before is kept. */
-std::vector<std::uint32_t> TrayIconWindow::readBackground()
+void TrayIconWindow::takeExposure (const XExposeEvent& event)
 {
-    const auto size = std::size_t (width * height);
-
-    if (! backgroundMayHaveChanged && background.size() == size)
-        return background;
-
-    XClearArea (display, window, 0, 0, 0, 0, False);
-    auto seen = readShown();
-
-    if (seen.empty())
-        return {};
-
-    backgroundMayHaveChanged = false;
-
-    if (seen != drawn || background.size() != size)
-        background = std::move (seen);
-
-    return background;
-}
-
-/** What the window shows, as opaque ARGB words; black where the window lies outside the screen, which the
-    server cannot read. Empty when none of it is on the screen. */
-std::vector<std::uint32_t> TrayIconWindow::readShown() const
-{
-    // Only a window on the screen can be read: the host may have taken it off since it was exposed.
-    XWindowAttributes attributes {};
-
-    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
-        return {};
-
-    const auto screen = ScreenOfDisplay (display, visual.screen);
-    int rootX = 0, rootY = 0;
-    Window child = None;
-
-    if (XTranslateCoordinates (display, window, RootWindowOfScreen (screen), 0, 0, &rootX, &rootY, &child) == 0)
-        return {};
-
-    const int left = std::max (0, -rootX);
-    const int top = std::max (0, -rootY);
-    const int right = std::min (width, WidthOfScreen (screen) - rootX);
-    const int bottom = std::min (height, HeightOfScreen (screen) - rootY);
-
-    if (left >= right || top >= bottom)
-        return {};
-
-    auto* image = XGetImage (display, window, left, top, unsigned (right - left), unsigned (bottom - top), AllPlanes, ZPixmap);
-
-    if (image == nullptr)
-        return {};
-
-    const PixelFormat format (visual);
-    std::vector<std::uint32_t> seen (std::size_t (width * height), 0xff000000u);
-
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            seen[std::size_t (y * width + x)] = format.decodeOpaque (XGetPixel (image, x - left, y - top));
-
-    XDestroyImage (image);
-    return seen;
-}
-
-void TrayIconWindow::put (const std::vector<std::uint32_t>& argb) const
-{
-    auto* image = XCreateImage (display, visual.visual, unsigned (visual.depth), ZPixmap, 0, nullptr, unsigned (width),
-                                unsigned (height), 32, 0);
-
-    if (image == nullptr)
-        return;
-
-    // XDestroyImage frees the pixels with the C library.
-    image->data = static_cast<char*> (std::malloc (std::size_t (image->bytes_per_line) * std::size_t (height)));
-
-    if (image->data != nullptr)
-    {
-        const PixelFormat format (visual);
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                XPutPixel (image, x, y, format.encode (argb[std::size_t (y * width + x)]));
-
-        XPutImage (display, window, context, image, 0, 0, 0, 0, unsigned (width), unsigned (height));
-    }
-
-    XDestroyImage (image);
-    XFlush (display);
+    exposed = true;
+    needsDrawing = true;
+    exposedX = event.x;
+    exposedY = event.y;
 }
 } // namespace tessary::platform

@@ -142,6 +142,23 @@ const TrayHost trayHosts[] = {
     { "fluxbox", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
           return { { "fluxbox" } };
       } },
+    // The LXDE panel with its default profile, whose themed background it paints after it has taken its icons,
+    // beside LXDE's window manager, which keeps windows off it.
+    { "lxpanel", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "openbox" }, { "lxpanel" } };
+      } },
+    // A tiling window manager whose bar (i3bar, started by it) keeps the tray, with the configuration Debian
+    // installs; as the user's own, so that the first-start wizard asks nothing.
+    { "i3", [] (const std::filesystem::path& home) -> std::vector<CommandLine> {
+          std::filesystem::create_directories (home / ".config/i3");
+          std::filesystem::copy_file ("/etc/i3/config", home / ".config/i3/config",
+                                      std::filesystem::copy_options::overwrite_existing);
+          return { { "i3" } };
+      } },
+    // A window manager whose bar has the tray, with its default rc.lua.
+    { "awesome", [] (const std::filesystem::path&) -> std::vector<CommandLine> {
+          return { { "awesome" } };
+      } },
 };
 
 int channelOf (std::uint32_t word, int shift)

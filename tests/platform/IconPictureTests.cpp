@@ -104,29 +104,3 @@ TEST (IconPicture, NothingToScale)
     EXPECT_TRUE ((IconPicture { 2, 2, { 0u, 0u, 0u } }.scaledToSquare (24).empty())) << "fewer pixels than its size";
     EXPECT_TRUE ((IconPicture { 1, 1, { 0xffffffffu } }.scaledToSquare (0).empty()));
 }
-
-TEST (IconPicture, CompositedOverAnOpaqueBackground)
-{
-    const struct
-    {
-        const char* name;
-        std::uint32_t pixel, background;
-    } cases[] = {
-        { "opaque", 0xff123456u, 0xff808080u },
-        { "transparent", 0x00000000u, 0xff808080u },
-        { "half-transparent red", 0x80800000u, 0xff808080u },
-        { "faint white on black", 0x10101010u, 0xff000000u },
-        { "the background's alpha is not read", 0x40402010u, 0x00ff8040u },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto result = IconPicture::compositedOver (c.pixel, c.background);
-        EXPECT_EQ (channelOf (result, 24), 255) << c.name;
-        const double transparency = 1.0 - channelOf (c.pixel, 24) / 255.0;
-
-        for (const int shift : { 16, 8, 0 })
-            EXPECT_NEAR (channelOf (result, shift), channelOf (c.pixel, shift) + transparency * channelOf (c.background, shift), 0.5 + 1e-9)
-                << c.name << ", channel at bit " << shift;
-    }
-}

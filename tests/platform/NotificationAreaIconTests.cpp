@@ -3,6 +3,7 @@
 #include "platform/NotificationAreaIcon.h"
 
 #include "ChildProcess.h"
+#include "EventStorm.h"
 #include "FakeTrayHost.h"
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
@@ -11,17 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 using tessary::platform::IconPicture;
 using tessary::platform::NotificationAreaIcon;
 using tessary::test::dispatchUntil;
+using tessary::test::EventStorm;
 using tessary::test::FakeTrayHost;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
@@ -91,6 +96,14 @@ std::uint32_t premultiplied (std::uint32_t colour)
     return word;
 }
 
+/** The most memory this process has held so far, by the kernel's count. */
+long peakResidentBytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
 struct Click
 {
     NotificationAreaIcon::Button button;
@@ -154,6 +167,51 @@ protected:
         return pixels.size() == std::size_t (state.width * state.height) ? pixels[std::size_t (y * state.width + x)] : 0x12345678u;
     }
 
+    struct ShownPixel
+    {
+        const char* where;
+        int x, y;
+        std::uint32_t expected;
+    };
+
+    /** Waits, the host served, until `window` shows every one of `pixels` at once, to the rounding of one step,
+        then reports each that it does not show. At once: the server clears a window to its background before
+        the icon draws on it again, and meanwhile some pixels show what is expected there. */
+    void expectToShow (FakeTrayHost& host, unsigned long window, const std::vector<ShownPixel>& pixels)
+    {
+        std::vector<std::uint32_t> seen;
+        serveUntil (host, [&] {
+            const auto state = inspector.stateOf (window);
+            const auto shown = inspector.pixelsOf (window);
+            seen.assign (pixels.size(), 0x12345678u);
+
+            for (std::size_t i = 0; i < pixels.size() && shown.size() == std::size_t (state.width * state.height); ++i)
+                seen[i] = shown[std::size_t (pixels[i].y * state.width + pixels[i].x)];
+
+            return std::equal (seen.begin(), seen.end(), pixels.begin(), [] (auto pixel, const auto& wanted) { return nearlyEqual (pixel, wanted.expected); });
+        }, 5000);
+
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            EXPECT_TRUE (nearlyEqual (seen[i], pixels[i].expected))
+                << pixels[i].where << ": 0x" << std::hex << seen[i] << ", not 0x" << pixels[i].expected;
+    }
+
+    /** The pixel that the screen shows at (x, y) of `window`, which may be larger than the screen. */
+    std::uint32_t shownAt (unsigned long window, int x, int y) const
+    {
+        const auto [left, top] = inspector.screenPositionOf (window);
+        const auto area = inspector.screenArea (left + x, top + y, 1, 1);
+        return area.pixels.size() == 1 ? area.pixels[0] : 0x12345678u;
+    }
+
+    /** Whether a call posted to the message loop now runs within `limitMs`, the host served meanwhile. */
+    bool loopAnswers (FakeTrayHost& host, int limitMs = 10000)
+    {
+        auto answered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([answered] { *answered = true; });
+        return serveUntil (host, [&] { return *answered; }, limitMs);
+    }
+
     void moveThePointerTo (int x, int y) const
     {
         ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (x), std::to_string (y) }).exitCode, 0);
@@ -202,24 +260,34 @@ TEST_P (IconInAHost, IsDockedWithTheHostsVisualAndDrawsThePictureOverTheHostsBac
 
     // With an alpha channel the host blends the picture; without, the icon blends it over what the host shows.
     const bool alpha = state.depth == 32;
-    const struct
-    {
-        const char* where;
-        int x, y;
-        std::uint32_t expected;
-    } pixels[] = {
+    expectToShow (host, window, {
         { "a transparent corner", 0, 0, alpha ? 0u : panelGrey },
         { "the transparent frame", 3, 12, alpha ? 0u : panelGrey },
         { "the half-transparent ring", 5, 12, alpha ? premultiplied (halfRed) : over (halfRed, panelGrey) },
         { "the opaque middle", 12, 12, red },
-    };
+    });
+}
 
-    for (const auto& pixel : pixels)
-    {
-        std::uint32_t seen = 0;
-        EXPECT_TRUE (serveUntil (host, [&] { return nearlyEqual (seen = pixelAt (window, pixel.x, pixel.y), pixel.expected); }, 5000))
-            << pixel.where << ": 0x" << std::hex << seen << ", not 0x" << pixel.expected;
-    }
+TEST_P (IconInAHost, ShowsTheBackgroundThatTheHostPaintsAfterItIsShown)
+{
+    FakeTrayHost host (display.getName(), { .visualDepth = GetParam().visualDepth,
+                                            .slotsWithoutBackground = GetParam().slotsWithoutBackground });
+    const auto icon = makeIcon();
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (serveUntil (host, [&] { return nearlyEqual (pixelAt (window, 12, 12), red); })) << "drawn first";
+
+    // The panel takes its real background only now, as a panel does that paints its theme after it has taken
+    // its icons. Where the visual has alpha, the host blends; a slot without a background keeps what it showed.
+    constexpr std::uint32_t darkPanel = 0xff203040;
+    host.repaint (darkPanel);
+    const bool alpha = inspector.stateOf (window).depth == 32;
+    const auto background = GetParam().slotsWithoutBackground ? panelGrey : darkPanel;
+    expectToShow (host, window, {
+        { "a transparent corner", 0, 0, alpha ? 0u : background },
+        { "the half-transparent ring", 5, 12, alpha ? premultiplied (halfRed) : over (halfRed, background) },
+        { "the opaque middle", 12, 12, red },
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P (HostKinds, IconInAHost,
@@ -252,6 +320,37 @@ TEST_F (NotificationAreaIconTest, LeavesNothingBehindWhenTheHostEndsAndDocksInTh
     FakeTrayHost second (display.getName(), {});
     EXPECT_NE (dockedIn (second), 0u) << "docked in the next host";
     EXPECT_EQ (iconWindows().size(), 1u);
+}
+
+TEST_F (NotificationAreaIconTest, DocksAgainAtTheNextAnnouncementOfAHostThatLetItGo)
+{
+    const struct
+    {
+        const char* name;
+        void (FakeTrayHost::*letGo) (unsigned long);
+    } cases[] = {
+        { "the host destroyed the icon's slot", &FakeTrayHost::destroySlotOf },
+        { "the host ended the embedding", &FakeTrayHost::release },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto icon = makeIcon();
+        FakeTrayHost host (display.getName(), {});
+        const auto window = dockedIn (host);
+        ASSERT_NE (window, 0u) << c.name;
+
+        (host.*c.letGo) (window);
+        EXPECT_TRUE (serveUntil (host, [&] { return ! icon->isDocked(); })) << c.name;
+        EXPECT_TRUE (serveUntil (host, [&] { return iconWindows().empty(); })) << c.name << ": nothing of it is left";
+
+        host.announce();
+        EXPECT_TRUE (serveUntil (host, [&] {
+            const auto& docked = host.getDockedWindows();
+            return docked.size() == 2 && inspector.stateOf (docked[1]).viewable && icon->isDocked();
+        })) << c.name << ": docked again";
+        EXPECT_EQ (iconWindows().size(), 1u) << c.name;
+    }
 }
 
 TEST_F (NotificationAreaIconTest, MovesToAHostThatTakesTheTrayFromAnother)
@@ -346,4 +445,88 @@ TEST_F (NotificationAreaIconTest, ReportsClicksAndThePointerResting)
     moveThePointerTo (x + 100, y + 100);
     ASSERT_TRUE (serveUntil (host, [&] { return exits > exitsBefore; })) << "the pointer left";
     EXPECT_TRUE (clicks.empty());
+}
+
+TEST_F (NotificationAreaIconTest, DrawsThePictureNoLargerThanABoundCentredInALargerSlot)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+
+    // A slot of 600 pixels, all of it on the screen: the picture is drawn 256 pixels wide in its middle, and
+    // just outside that the host's background shows, where a picture as large as the slot would show red.
+    constexpr int slot = 600, bound = 256;
+    host.resize (window, slot, slot);
+    expectToShow (host, window, {
+        { "the middle", slot / 2, slot / 2, red },
+        { "above the picture", slot / 2, (slot - bound) / 2 - 4, panelGrey },
+        { "left of the picture", (slot - bound) / 2 - 4, slot / 2, panelGrey },
+        { "the picture's top edge", slot / 2, (slot - bound) / 2 + 2, panelGrey },
+        { "the picture's red ring", slot / 2, (slot - bound) / 2 + bound * 3 / 12, over (halfRed, panelGrey) },
+    });
+}
+
+TEST_F (NotificationAreaIconTest, HoldsNothingOfAHugeSlotsSizeAndKeepsTheLoopAnswering)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+    const auto peakBefore = peakResidentBytes();
+
+    for (const int side : { 4096, 32767 })
+    {
+        host.resize (window, side, side);
+        EXPECT_TRUE (serveUntil (host, [&] { return inspector.minimumSizeOf (window) == std::pair { side, side }; })) << side;
+        EXPECT_TRUE (loopAnswers (host)) << side;
+        EXPECT_TRUE (serveUntil (host, [&] { return nearlyEqual (shownAt (window, 0, 0), panelGrey); })) << side;
+    }
+
+    // An image of a 4096-pixel square alone takes 64 MB.
+    EXPECT_LT (peakResidentBytes() - peakBefore, 16L << 20) << "the process grew";
+
+    host.resize (window, 24, 24);
+    expectToShow (host, window, { { "the middle", 12, 12, red }, { "a corner", 0, 0, panelGrey } });
+}
+
+TEST_F (NotificationAreaIconTest, TakesItsSizeFromTheServerNotFromAConfigureNotifyThatAClientSent)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (serveUntil (host, [&] { return nearlyEqual (pixelAt (window, 12, 12), red); })) << "drawn first";
+
+    // The host's repaint comes after the sent event, and the icon draws anew at the size it has.
+    EventStorm::sendConfigureNotify (display.getName(), window, 65535, 65535);
+    constexpr std::uint32_t darkPanel = 0xff203040;
+    host.repaint (darkPanel);
+    expectToShow (host, window, {
+        { "a transparent corner", 0, 0, darkPanel },
+        { "the half-transparent ring", 5, 12, over (halfRed, darkPanel) },
+        { "the opaque middle", 12, 12, red },
+    });
+    EXPECT_EQ (inspector.minimumSizeOf (window), (std::pair { 24, 24 }));
+    EXPECT_TRUE (loopAnswers (host));
+}
+
+TEST_F (NotificationAreaIconTest, AStormOfResizesLeavesTheLoopAnsweringAndIsFollowedByADrawingAtTheLastSize)
+{
+    const auto icon = makeIcon();
+    FakeTrayHost host (display.getName(), {});
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+
+    {
+        EventStorm storm (display.getName(), window);
+        ASSERT_TRUE (serveUntil (host, [&] { return storm.getResizes() > 20000; }, 60000)) << "the storm began";
+        EXPECT_TRUE (loopAnswers (host)) << "a posted call runs while the storm lasts, after "
+                                         << storm.getResizes() << " resizes";
+    }
+
+    host.resize (window, 30, 30);
+    EXPECT_TRUE (serveUntil (host, [&] { return inspector.minimumSizeOf (window) == std::pair { 30, 30 }; }));
+    expectToShow (host, window, { { "the middle", 15, 15, red }, { "a corner", 0, 0, panelGrey } });
+    EXPECT_TRUE (loopAnswers (host));
 }

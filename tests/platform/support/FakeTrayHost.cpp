@@ -16,6 +16,7 @@ constexpr int panelX = 100;
 constexpr int panelWidth = 400;
 constexpr int panelHeight = 40;
 constexpr int slotSpacing = 4;
+constexpr int largestSide = 32767; // of a window
 constexpr long requestDock = 0;
 constexpr long xembedMapped = 1;
 } // namespace
@@ -41,19 +42,8 @@ public:
         if (options.visualDepth != 0)
             nameVisual();
 
-        const auto selection = XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False);
-        XSetSelectionOwner (display, selection, panel, CurrentTime);
-
-        XEvent announcement {};
-        announcement.xclient.type = ClientMessage;
-        announcement.xclient.window = root;
-        announcement.xclient.message_type = XInternAtom (display, "MANAGER", False);
-        announcement.xclient.format = 32;
-        announcement.xclient.data.l[0] = CurrentTime;
-        announcement.xclient.data.l[1] = long (selection);
-        announcement.xclient.data.l[2] = long (panel);
-        XSendEvent (display, root, False, StructureNotifyMask, &announcement);
-        XSync (display, False);
+        XSetSelectionOwner (display, XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False), panel, CurrentTime);
+        announce();
     }
 
     ~Connection() { XCloseDisplay (display); }
@@ -88,8 +78,70 @@ public:
     {
         if (const auto slot = slots.find (icon); slot != slots.end())
         {
-            XResizeWindow (display, slot->second, unsigned (width), unsigned (height));
+            const auto [x, y] = slot->second.origin;
+            XResizeWindow (display, panel, unsigned (std::min (largestSide, std::max (panelWidth, x + width + slotSpacing))),
+                           unsigned (std::min (largestSide, std::max (panelHeight, y + height))));
+            XResizeWindow (display, slot->second.window, unsigned (width), unsigned (height));
             XResizeWindow (display, icon, unsigned (width), unsigned (height));
+            XSync (display, False);
+        }
+    }
+
+    void repaint (std::uint32_t colour)
+    {
+        XSetWindowBackground (display, panel, colour & 0xffffffu);
+        XClearWindow (display, panel);
+
+        for (const auto& [icon, slot] : slots)
+        {
+            XClearWindow (display, slot.window);
+            XClearArea (display, icon, 0, 0, 0, 0, True);
+        }
+
+        XSync (display, False);
+    }
+
+    void removePanel()
+    {
+        XDestroyWindow (display, panel);
+        slots.clear();
+        XSync (display, False);
+    }
+
+    void announce()
+    {
+        const auto root = DefaultRootWindow (display);
+        XEvent announcement {};
+        announcement.xclient.type = ClientMessage;
+        announcement.xclient.window = root;
+        announcement.xclient.message_type = XInternAtom (display, "MANAGER", False);
+        announcement.xclient.format = 32;
+        announcement.xclient.data.l[0] = CurrentTime;
+        announcement.xclient.data.l[1] = long (XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False));
+        announcement.xclient.data.l[2] = long (panel);
+        XSendEvent (display, root, False, StructureNotifyMask, &announcement);
+        XSync (display, False);
+    }
+
+    void destroySlotOf (Window icon)
+    {
+        if (const auto slot = slots.find (icon); slot != slots.end())
+        {
+            XDestroyWindow (display, slot->second.window);
+            slots.erase (slot);
+            XSync (display, False);
+        }
+    }
+
+    void release (Window icon)
+    {
+        if (const auto slot = slots.find (icon); slot != slots.end())
+        {
+            XUnmapWindow (display, icon);
+            XReparentWindow (display, icon, DefaultRootWindow (display), 0, 0);
+            XRemoveFromSaveSet (display, icon);
+            XDestroyWindow (display, slot->second.window);
+            slots.erase (slot);
             XSync (display, False);
         }
     }
@@ -100,7 +152,14 @@ private:
     Display* display;
     const Options options;
     Window panel = None;
-    std::map<Window, Window> slots;
+
+    struct Slot
+    {
+        Window window;
+        std::pair<int, int> origin; // in the panel
+    };
+
+    std::map<Window, Slot> slots;
 
     void nameVisual()
     {
@@ -132,7 +191,7 @@ private:
         const auto slot = XCreateWindow (display, panel, x, y, unsigned (options.slotWidth), unsigned (options.slotHeight), 0,
                                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap, &attributes);
         XMapWindow (display, slot);
-        slots[icon] = slot;
+        slots[icon] = { slot, { x, y } };
 
         XReparentWindow (display, icon, slot, 0, 0);
         XResizeWindow (display, icon, unsigned (options.slotWidth), unsigned (options.slotHeight));
@@ -179,6 +238,31 @@ void FakeTrayHost::serve()
 void FakeTrayHost::resize (unsigned long window, int width, int height)
 {
     connection->resize (Window (window), width, height);
+}
+
+void FakeTrayHost::repaint (std::uint32_t colour)
+{
+    connection->repaint (colour);
+}
+
+void FakeTrayHost::announce()
+{
+    connection->announce();
+}
+
+void FakeTrayHost::destroySlotOf (unsigned long window)
+{
+    connection->destroySlotOf (Window (window));
+}
+
+void FakeTrayHost::release (unsigned long window)
+{
+    connection->release (Window (window));
+}
+
+void FakeTrayHost::removePanel()
+{
+    connection->removePanel();
 }
 
 unsigned long FakeTrayHost::getPanel() const noexcept

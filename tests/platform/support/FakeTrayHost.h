@@ -53,8 +53,26 @@ public:
     const std::vector<unsigned long>& getDockedWindows() const noexcept { return docked; }
 
     /** Resizes the slot of the docked window `window`, and the window with it, as a host that changes its icon
-        size does. */
+        size does; the panel grows to hold it. */
     void resize (unsigned long window, int width, int height);
+
+    /** Paints the panel anew in `colour` and has its slots and icons cleared with exposures, as a panel does
+        whose background changes after it has embedded its icons. */
+    void repaint (std::uint32_t colour);
+
+    /** Announces the tray once more (`MANAGER`), as a host does that has set its tray up anew. */
+    void announce();
+
+    /** Destroys the slot of the docked window `window`, and the window with it, while the tray stays. */
+    void destroySlotOf (unsigned long window);
+
+    /** Ends the embedding of the docked window `window` by the XEmbed protocol: unmaps it and puts it back at
+        the root, while the tray stays. */
+    void release (unsigned long window);
+
+    /** Destroys the panel at once, with its slots and the icons in them, while the connection stays: the tray
+        selection is nobody's from then on. */
+    void removePanel();
 
     /** The panel's window id. */
     unsigned long getPanel() const noexcept;

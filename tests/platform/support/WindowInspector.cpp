@@ -253,6 +253,9 @@ std::vector<unsigned long> WindowInspector::viewableWindowsWith (const char* pro
 
 std::vector<unsigned long> WindowInspector::windowsWith (const char* property, std::optional<long> firstWord) const
 {
+    // Held still while the tree is walked: a window that another client destroys between the listing and the
+    // question about it would draw an error that nobody made.
+    XGrabServer (connection->display);
     std::vector<Window> all;
     connection->collect (DefaultRootWindow (connection->display), all);
     std::vector<unsigned long> found;
@@ -265,6 +268,8 @@ std::vector<unsigned long> WindowInspector::windowsWith (const char* property, s
             found.push_back (window);
     }
 
+    XUngrabServer (connection->display);
+    XFlush (connection->display);
     return found;
 }
 

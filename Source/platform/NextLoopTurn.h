@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace tessary::platform
+{
+/** Calls a function on a later turn of the framework's event loop on Linux, as one more descriptor that the
+    loop serves in its turn beside the others. A posted message would not do for work that continues itself:
+    the loop runs every queued message, those posted meanwhile included, before it serves any descriptor.
+
+    @code
+    NextLoopTurn continuation ([this] { readABatch(); });
+    // in readABatch(), with work left over:
+    continuation.request();
+    @endcode
+
+    Used on the message thread. */
+class NextLoopTurn
+{
+public:
+    explicit NextLoopTurn (std::function<void()> call);
+    ~NextLoopTurn();
+
+    NextLoopTurn (const NextLoopTurn&) = delete;
+    NextLoopTurn& operator= (const NextLoopTurn&) = delete;
+
+    /** Has the function called once on a later turn; requests before that call make one call. */
+    void request() noexcept;
+
+private:
+    struct Descriptor;
+    const std::shared_ptr<Descriptor> descriptor;
+    const std::function<void()> call;
+    const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+};
+} // namespace tessary::platform
