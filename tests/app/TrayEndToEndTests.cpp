@@ -671,6 +671,37 @@ protected:
         }, 20s)) << "the menu stays open";
     }
 
+    /** Drags the application's window off the icon where it lies over it, as a user does. A window manager that
+        starts after the window was placed, or starts again, frames the window where it stood; i3 keeps a floating
+        window above its bar, so a window placed before the bar came (in the screen's corner, where the bar's tray
+        is) covers the icon. */
+    void moveTheWindowOffTheIcon()
+    {
+        // Room for a title bar that a window manager adds above the window.
+        constexpr int frameAbove = 40;
+        const auto covers = [&] (unsigned long window, unsigned long icon)
+        {
+            const auto state = inspector.stateOf (window);
+            const auto [x, y] = inspector.screenPositionOf (window);
+            const auto [iconX, iconY] = inspector.screenPositionOf (icon);
+            return state.viewable && iconX + 1 >= x && iconX < x + state.width && iconY + 1 >= y - frameAbove
+                   && iconY < y + state.height;
+        };
+
+        unsigned long icon = 0;
+        ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon is shown";
+        const auto window = mainWindow();
+
+        if (window == 0 || ! covers (window, icon))
+            return;
+
+        ASSERT_TRUE (eventually ([&]
+        {
+            runToEnd ("xdotool", { "windowmove", std::to_string (window), "0", "0" });
+            return ! covers (window, icon);
+        }, 20s)) << "the window stays over the icon";
+    }
+
     /** A click hides the shown window, a second one shows it again. */
     void expectClicksToHideAndShow (unsigned long icon)
     {
@@ -835,6 +866,7 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
 
     EXPECT_LE (shown, restartLimit) << "shown late";
 
+    ASSERT_NO_FATAL_FAILURE (moveTheWindowOffTheIcon());
     ASSERT_NO_FATAL_FAILURE (expectAWellDrawnIcon (icon, "restarted"));
     ASSERT_NO_FATAL_FAILURE (expectClicksToHideAndShow (icon));
     quit();
@@ -848,6 +880,7 @@ TEST_P (TrayIconInAHost, ComesToAHostThatStartsLate)
     std::this_thread::sleep_until (applicationStarted + lateStart);
     ASSERT_NO_FATAL_FAILURE (startTheHost (programs()));
 
+    ASSERT_NO_FATAL_FAILURE (moveTheWindowOffTheIcon());
     unsigned long icon = 0;
     ASSERT_NO_FATAL_FAILURE (expectAWellDrawnIcon (icon, "late"));
     ASSERT_NE (icon, 0u);
