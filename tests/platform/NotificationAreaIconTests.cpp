@@ -152,9 +152,12 @@ protected:
     /** The windows of this process that carry the icon's XEmbed information, shown or not. */
     std::vector<unsigned long> iconWindows() const
     {
+        // Each walk holds the server still; a question about a window found by a walk, asked after it, would
+        // meet a window that the icon has destroyed meanwhile.
+        const auto embeddable = inspector.windowsWith ("_XEMBED_INFO");
         std::vector<unsigned long> found;
         for (const auto window : inspector.windowsWith ("_NET_WM_PID", long (getpid())))
-            if (! inspector.wordsOf (window, "_XEMBED_INFO").empty())
+            if (std::find (embeddable.begin(), embeddable.end(), window) != embeddable.end())
                 found.push_back (window);
         return found;
     }
