@@ -351,6 +351,10 @@ protected:
         startPrograms ({ program });
         ASSERT_TRUE (eventually ([&] { return ! inspector.wordsOf (inspector.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 30s))
             << "no window manager";
+        // The application's window waits on the window manager from its first request: under load a window manager
+        // can take a minute from its announcement to acting on requests.
+        ASSERT_TRUE (inspector.aWindowManagerTakesWindows (60s))
+            << "the window manager takes no window; it printed:\n" << hostErrors();
     }
 
     void startTheApplication()

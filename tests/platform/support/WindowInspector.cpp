@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <stdexcept>
 
@@ -85,6 +86,50 @@ WindowInspector::~WindowInspector() = default;
 unsigned long WindowInspector::getRoot() const
 {
     return DefaultRootWindow (connection->display);
+}
+
+bool WindowInspector::aWindowManagerTakesWindows (const std::chrono::milliseconds limit) const
+{
+    using namespace std::chrono_literals;
+    auto* display = connection->display;
+    const auto root = DefaultRootWindow (display);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+
+    const auto isFramed = [&] (Window window)
+    {
+        Window windowRoot = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const bool known = XQueryTree (display, window, &windowRoot, &parent, &children, &count) != 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        return known && parent != root;
+    };
+
+    // A window shown while the window manager starts can be lost to it for good, left at the root unframed: each
+    // try shows a new window.
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const auto probe = XCreateSimpleWindow (display, root, 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow (display, probe);
+        XFlush (display);
+
+        const auto tryEnds = std::min (deadline, std::chrono::steady_clock::now() + 2s);
+        bool taken = false;
+
+        while (! (taken = isFramed (probe)) && std::chrono::steady_clock::now() < tryEnds)
+            std::this_thread::sleep_for (20ms);
+
+        XDestroyWindow (display, probe);
+        XFlush (display);
+
+        if (taken)
+            return true;
+    }
+
+    return false;
 }
 
 WindowInspector::State WindowInspector::stateOf (unsigned long window) const

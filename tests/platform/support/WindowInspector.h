@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,11 @@ public:
 
     /** The root window of the default screen. */
     unsigned long getRoot() const;
+
+    /** Whether a window manager takes the windows that clients show: a window of the inspector's own, shown, is
+        put into a frame within `limit`. A window manager announces itself before it has read its settings and
+        theme, and acts on the requests of clients only after. */
+    bool aWindowManagerTakesWindows (std::chrono::milliseconds limit) const;
 
     State stateOf (unsigned long window) const;
 
