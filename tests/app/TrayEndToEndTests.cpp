@@ -65,6 +65,10 @@ constexpr int largestBackgroundDifference = 24;
 // while before they announce it, and only then take icons).
 constexpr auto restartLimit = 2s;
 
+// How long a host, or a window manager, may take to start and show the icon: on a machine loaded by a whole
+// test run, the LXDE panel beside an openbox that starts with it took over half a minute.
+constexpr auto startLimit = 90s;
+
 // How much later than the application a late host starts, as autostarted programs do at login.
 constexpr auto lateStart = 5s;
 
@@ -333,7 +337,7 @@ protected:
     {
         hostPrograms = programs;
         startPrograms (programs);
-        ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, 30s))
+        ASSERT_TRUE (eventually ([&] { return hasTrayHost (display->getName()); }, startLimit))
             << "the host takes no tray; its programs printed:\n" << hostErrors();
     }
 
@@ -349,7 +353,7 @@ protected:
     void startTheWindowManager (const CommandLine& program)
     {
         startPrograms ({ program });
-        ASSERT_TRUE (eventually ([&] { return ! inspector.wordsOf (inspector.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 30s))
+        ASSERT_TRUE (eventually ([&] { return ! inspector.wordsOf (inspector.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }, startLimit))
             << "no window manager";
         // The application's window waits on the window manager from its first request: under load a window manager
         // can take a minute from its announcement to acting on requests.
@@ -508,7 +512,7 @@ protected:
 
             likeness = lookAt (icon, side);
             return likeness.isGood();
-        }, 30s);
+        }, startLimit);
 
         EXPECT_TRUE (good) << "the icon, " << side << " pixels wide: " << likeness;
         std::cout << sessionName() << ": icon of " << side << " x " << side << ", " << likeness << std::endl;
@@ -693,7 +697,7 @@ protected:
         };
 
         unsigned long icon = 0;
-        ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon is shown";
+        ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, startLimit)) << "no icon is shown";
         const auto window = mainWindow();
 
         if (window == 0 || ! covers (window, icon))
@@ -897,7 +901,7 @@ TEST_P (TrayIconInAHost, ARightClickSoonAfterAClickShowedTheWindowOpensTheMenu)
     ASSERT_NO_FATAL_FAILURE (startTheHost (programs()));
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
     unsigned long icon = 0;
-    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, startLimit)) << "no icon";
     ASSERT_NO_FATAL_FAILURE (click (icon));
     ASSERT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "hidden by the first click";
 
@@ -928,7 +932,7 @@ TEST_P (TrayInALanguage, TheTooltipLeavesNoTraceOnTheWindowBelowIt)
     ASSERT_NO_FATAL_FAILURE (startTheHost ({ { "openbox" }, { "lxpanel" } }));
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
     unsigned long icon = 0;
-    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, startLimit)) << "no icon";
 
     // Where the tip shows; then the window's bottom edge is moved across the tip's middle, the tip within the
     // window's width.
@@ -999,7 +1003,7 @@ TEST_F (TraySession, AMinimisedWindowComesBackWithOneClickOnTheIcon)
     ASSERT_NO_FATAL_FAILURE (startTheHost ({ { "icewm" } }));
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
     unsigned long icon = 0;
-    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, 30s)) << "no icon";
+    ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, startLimit)) << "no icon";
 
     ASSERT_NO_FATAL_FAILURE (minimiseWithTheHeadersButton());
 
