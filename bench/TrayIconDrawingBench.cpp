@@ -7,7 +7,7 @@
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
 #include "VirtualDisplay.h"
-#include "WindowInspector.h"
+#include "WindowObserver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,7 @@ void BM_DrawInASlotOfSide (benchmark::State& state)
     test::VirtualDisplay display (std::max (1280, side + 200), std::max (800, side + 100));
     const test::ScopedEnvironment useTheDisplay ("DISPLAY", display.getName());
     const juce::ScopedJuceInitialiser_GUI messageLoop;
-    const test::WindowInspector inspector (display.getName());
+    const test::WindowObserver observer (display.getName());
     test::FakeTrayHost host (display.getName(), {});
     const auto picture = framedRed();
     const platform::NotificationAreaIcon icon (picture, "Benchmark Icon", {});
@@ -65,8 +65,8 @@ void BM_DrawInASlotOfSide (benchmark::State& state)
     const auto window = host.getDockedWindows()[0];
     const auto middleShows = [&] (std::uint32_t colour)
     {
-        const auto [x, y] = inspector.screenPositionOf (window);
-        const auto area = inspector.screenArea (x + side / 2, y + side / 2, 1, 1);
+        const auto [x, y] = observer.screenPositionOf (window);
+        const auto area = observer.screenArea (x + side / 2, y + side / 2, 1, 1);
         return area.pixels.size() == 1 && area.pixels[0] == colour;
     };
 

@@ -8,7 +8,7 @@
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
-#include "WindowInspector.h"
+#include "WindowObserver.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -29,7 +29,7 @@ using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
-using tessary::test::WindowInspector;
+using tessary::test::WindowObserver;
 using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
@@ -95,7 +95,7 @@ protected:
     // The work area is the display's: a display of the test's own keeps other tests' desktops out of it.
     std::unique_ptr<VirtualDisplay> display = std::make_unique<VirtualDisplay> (screenWidth, screenHeight);
     ScopedEnvironment useTheDisplay { "DISPLAY", display->getName() };
-    WindowInspector inspector { display->getName() };
+    WindowObserver observer { display->getName() };
     std::vector<std::unique_ptr<ChildProcess>> desktop;
     LocalService service;
     ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
@@ -141,9 +141,9 @@ protected:
     {
         int left = 0, right = 0, top = 0, bottom = 0;
 
-        for (const auto panel : inspector.viewableWindowsWith ("_NET_WM_STRUT_PARTIAL"))
+        for (const auto panel : observer.viewableWindowsWith ("_NET_WM_STRUT_PARTIAL"))
         {
-            const auto words = inspector.wordsOf (panel, "_NET_WM_STRUT_PARTIAL");
+            const auto words = observer.wordsOf (panel, "_NET_WM_STRUT_PARTIAL");
             if (words.size() < 4)
                 continue;
             left = std::max (left, int (words[0]));
@@ -155,7 +155,7 @@ protected:
         return { left, top, screenWidth - left - right, screenHeight - top - bottom };
     }
 
-    bool hasAWindowManager() const { return ! inspector.wordsOf (inspector.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }
+    bool hasAWindowManager() const { return ! observer.wordsOf (observer.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }
 
     void startTheWindowManager()
     {
@@ -211,11 +211,11 @@ protected:
     }
 
     /** The application's windows as another client sees them. */
-    std::vector<std::pair<unsigned long, WindowInspector::State>> applicationWindows() const
+    std::vector<std::pair<unsigned long, WindowObserver::State>> applicationWindows() const
     {
-        std::vector<std::pair<unsigned long, WindowInspector::State>> windows;
-        for (const auto window : inspector.windowsWith ("_NET_WM_PID", application->getProcessId()))
-            windows.emplace_back (window, inspector.stateOf (window));
+        std::vector<std::pair<unsigned long, WindowObserver::State>> windows;
+        for (const auto window : observer.windowsWith ("_NET_WM_PID", application->getProcessId()))
+            windows.emplace_back (window, observer.stateOf (window));
         return windows;
     }
 
@@ -224,7 +224,7 @@ protected:
     unsigned long mainWindow() const
     {
         for (const auto& [window, state] : applicationWindows())
-            if (state.viewable && state.width > 100 && ! state.overrideRedirect && inspector.nameOf (window) == windowTitle)
+            if (state.viewable && state.width > 100 && ! state.overrideRedirect && observer.nameOf (window) == windowTitle)
                 return window;
         return 0;
     }
@@ -241,10 +241,10 @@ protected:
     /** Where `window` lies on the screen; empty for none. */
     juce::Rectangle<int> boundsOf (unsigned long window) const
     {
-        const auto state = inspector.stateOf (window);
+        const auto state = observer.stateOf (window);
         if (! state.exists)
             return {};
-        const auto [x, y] = inspector.screenPositionOf (window);
+        const auto [x, y] = observer.screenPositionOf (window);
         return { x, y, state.width, state.height };
     }
 
@@ -255,7 +255,7 @@ protected:
     juce::Rectangle<int> frameBounds() const
     {
         const auto window = mainWindow();
-        const auto words = inspector.wordsOf (window, "_NET_FRAME_EXTENTS");
+        const auto words = observer.wordsOf (window, "_NET_FRAME_EXTENTS");
         const auto bounds = boundsOf (window);
         if (words.size() != 4)
             return bounds;

@@ -9,7 +9,7 @@
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
-#include "WindowInspector.h"
+#include "WindowObserver.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -39,7 +39,7 @@ using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
-using tessary::test::WindowInspector;
+using tessary::test::WindowObserver;
 using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
@@ -203,7 +203,7 @@ std::ostream& operator<< (std::ostream& stream, const Likeness& likeness)
 
 /** The colours of the ring of `width` pixels around the rectangle (x, y, side, side) in `area`, the commonest
     (the panel's colour where the icon sits) first; black alone where the ring lies outside the area. */
-std::vector<std::uint32_t> coloursAround (const WindowInspector::ScreenArea& area, int x, int y, int side, int width)
+std::vector<std::uint32_t> coloursAround (const WindowObserver::ScreenArea& area, int x, int y, int side, int width)
 {
     std::map<std::uint32_t, int> counts;
 
@@ -225,7 +225,7 @@ std::vector<std::uint32_t> coloursAround (const WindowInspector::ScreenArea& are
 constexpr int largestRepaintDifference = 8;
 
 /** How many pixels of two pictures of one screen area differ by more than a repaint does. */
-int unlikePixels (const WindowInspector::ScreenArea& a, const WindowInspector::ScreenArea& b)
+int unlikePixels (const WindowObserver::ScreenArea& a, const WindowObserver::ScreenArea& b)
 {
     if (a.pixels.size() != b.pixels.size())
         return int (std::max (a.pixels.size(), b.pixels.size()));
@@ -290,7 +290,7 @@ protected:
     TemporaryDirectory root;
     std::unique_ptr<VirtualDisplay> display = std::make_unique<VirtualDisplay>();
     ScopedEnvironment useTheDisplay { "DISPLAY", display->getName() };
-    WindowInspector inspector { display->getName() };
+    WindowObserver observer { display->getName() };
     std::vector<CommandLine> hostPrograms;
     std::vector<std::unique_ptr<ChildProcess>> host;
     LocalService service;
@@ -353,11 +353,11 @@ protected:
     void startTheWindowManager (const CommandLine& program)
     {
         startPrograms ({ program });
-        ASSERT_TRUE (eventually ([&] { return ! inspector.wordsOf (inspector.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }, startLimit))
+        ASSERT_TRUE (eventually ([&] { return ! observer.wordsOf (observer.getRoot(), "_NET_SUPPORTING_WM_CHECK").empty(); }, startLimit))
             << "no window manager";
         // The application's window waits on the window manager from its first request: under load a window manager
         // can take a minute from its announcement to acting on requests.
-        ASSERT_TRUE (inspector.aWindowManagerTakesWindows (60s))
+        ASSERT_TRUE (observer.aWindowManagerTakesWindows (60s))
             << "the window manager takes no window; it printed:\n" << hostErrors();
     }
 
@@ -373,11 +373,11 @@ protected:
 
     /** The application's windows, as another client sees them. One walk of the display's windows, in this
         process: a host's busy start makes every request slow. */
-    std::vector<std::pair<unsigned long, WindowInspector::State>> applicationWindows() const
+    std::vector<std::pair<unsigned long, WindowObserver::State>> applicationWindows() const
     {
-        std::vector<std::pair<unsigned long, WindowInspector::State>> windows;
-        for (const auto window : inspector.windowsWith ("_NET_WM_PID", application->getProcessId()))
-            windows.emplace_back (window, inspector.stateOf (window));
+        std::vector<std::pair<unsigned long, WindowObserver::State>> windows;
+        for (const auto window : observer.windowsWith ("_NET_WM_PID", application->getProcessId()))
+            windows.emplace_back (window, observer.stateOf (window));
         return windows;
     }
 
@@ -386,12 +386,12 @@ protected:
     unsigned long mainWindow() const
     {
         for (const auto& [window, state] : applicationWindows())
-            if (state.width > 100 && ! state.overrideRedirect && inspector.nameOf (window) == windowTitle)
+            if (state.width > 100 && ! state.overrideRedirect && observer.nameOf (window) == windowTitle)
                 return window;
         return 0;
     }
 
-    bool mainWindowIsShown() const { return inspector.stateOf (mainWindow()).viewable; }
+    bool mainWindowIsShown() const { return observer.stateOf (mainWindow()).viewable; }
 
     /** The icon's windows, shown or not: the application's small windows that are neither menus nor tooltips.
         Without a host, or with none yet, there may be none. */
@@ -410,7 +410,7 @@ protected:
     unsigned long shownIcon() const
     {
         for (const auto window : iconWindows())
-            if (const auto state = inspector.stateOf (window); state.viewable && ! state.parentIsRoot)
+            if (const auto state = observer.stateOf (window); state.viewable && ! state.parentIsRoot)
                 return window;
         return 0;
     }
@@ -431,11 +431,11 @@ protected:
 
         for (const auto window : windows)
         {
-            const auto state = inspector.stateOf (window);
-            const auto [x, y] = inspector.screenPositionOf (window);
+            const auto state = observer.stateOf (window);
+            const auto [x, y] = observer.screenPositionOf (window);
             const auto name = what + "-" + std::to_string (window);
             saveScreenshot (name, window);
-            description << "\n  window " << window << " \"" << inspector.nameOf (window) << "\", " << state.width << " x "
+            description << "\n  window " << window << " \"" << observer.nameOf (window) << "\", " << state.width << " x "
                         << state.height << " at " << x << ", " << y << (state.viewable ? ", shown" : ", not shown")
                         << (state.overrideRedirect ? ", override-redirect" : "")
                         << (state.parentIsRoot ? "" : ", inside another window") << ", picture in tray-" << sessionName()
@@ -450,7 +450,7 @@ protected:
     bool anIconWindowIsShown() const
     {
         const auto icons = iconWindows();
-        return std::any_of (icons.begin(), icons.end(), [this] (auto window) { return inspector.stateOf (window).viewable; });
+        return std::any_of (icons.begin(), icons.end(), [this] (auto window) { return observer.stateOf (window).viewable; });
     }
 
     /** The application's menus and tooltips that are on the screen. */
@@ -469,8 +469,8 @@ protected:
         window is mapped before it is drawn, and shows what lay beneath it until then. */
     bool isDrawnAsATip (unsigned long window) const
     {
-        const auto state = inspector.stateOf (window);
-        const auto pixels = inspector.pixelsOf (window);
+        const auto state = observer.stateOf (window);
+        const auto pixels = observer.pixelsOf (window);
 
         if (state.width < 8 || state.height < 8 || pixels.size() != std::size_t (state.width * state.height))
             return false;
@@ -504,7 +504,7 @@ protected:
         const bool good = eventually ([&]
         {
             icon = shownIcon();
-            const auto state = inspector.stateOf (icon);
+            const auto state = observer.stateOf (icon);
             side = state.width;
 
             if (icon == 0 || side < smallestUsableSide || state.height != side)
@@ -525,8 +525,8 @@ protected:
     Likeness lookAt (unsigned long icon, int side) const
     {
         Likeness likeness;
-        const auto [x, y] = inspector.screenPositionOf (icon);
-        const auto area = inspector.screenArea (x - 4, y - 4, side + 8, side + 8);
+        const auto [x, y] = observer.screenPositionOf (icon);
+        const auto area = observer.screenArea (x - 4, y - 4, side + 8, side + 8);
         const auto picture = pictureAt (side);
 
         if (! picture.isValid() || ! area.contains (x, y) || ! area.contains (x + side - 1, y + side - 1))
@@ -588,13 +588,13 @@ protected:
         test's working folder in the build folder. */
     void saveScreenshot (const std::string& name, unsigned long window) const
     {
-        const auto state = inspector.stateOf (window);
-        const auto [x, y] = inspector.screenPositionOf (window);
-        saveScreenArea (name, inspector.screenArea (x - 96, y - 16, state.width + 192, state.height + 32));
+        const auto state = observer.stateOf (window);
+        const auto [x, y] = observer.screenPositionOf (window);
+        saveScreenArea (name, observer.screenArea (x - 96, y - 16, state.width + 192, state.height + 32));
     }
 
     /** Saves `area`, four times enlarged, into the test's working folder in the build folder. */
-    void saveScreenArea (const std::string& name, const WindowInspector::ScreenArea& area) const
+    void saveScreenArea (const std::string& name, const WindowObserver::ScreenArea& area) const
     {
         constexpr int scale = 4;
         juce::Image image (juce::Image::RGB, std::max (1, area.width * scale), std::max (1, area.height * scale), false);
@@ -622,8 +622,8 @@ protected:
 
         ASSERT_TRUE (eventually ([&]
         {
-            const auto state = inspector.stateOf (window);
-            const auto [x, y] = inspector.screenPositionOf (window);
+            const auto state = observer.stateOf (window);
+            const auto [x, y] = observer.screenPositionOf (window);
             const auto before = std::exchange (previous, std::pair { x, y });
             pointer = { x + int (state.width * across), y + int (state.height * down) };
             runToEnd ("xdotool", { "mousemove", std::to_string (pointer.first), std::to_string (pointer.second) });
@@ -661,7 +661,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE (click (icon, 3));
         std::vector<unsigned long> shown;
-        ASSERT_TRUE (eventually ([&] { return (shown = otherShownWindows()).size() == 1 && inspector.stateOf (shown.front()).height >= 40; }, 20s))
+        ASSERT_TRUE (eventually ([&] { return (shown = otherShownWindows()).size() == 1 && observer.stateOf (shown.front()).height >= 40; }, 20s))
             << "a menu";
         menu = shown.front();
     }
@@ -689,9 +689,9 @@ protected:
         constexpr int frameAbove = 40;
         const auto covers = [&] (unsigned long window, unsigned long icon)
         {
-            const auto state = inspector.stateOf (window);
-            const auto [x, y] = inspector.screenPositionOf (window);
-            const auto [iconX, iconY] = inspector.screenPositionOf (icon);
+            const auto state = observer.stateOf (window);
+            const auto [x, y] = observer.screenPositionOf (window);
+            const auto [iconX, iconY] = observer.screenPositionOf (icon);
             return state.viewable && iconX + 1 >= x && iconX < x + state.width && iconY + 1 >= y - frameAbove
                    && iconY < y + state.height;
         };
@@ -727,7 +727,7 @@ protected:
         ASSERT_TRUE (eventually ([&]
         {
             const auto main = mainWindow();
-            const auto state = inspector.stateOf (main);
+            const auto state = observer.stateOf (main);
 
             // While the window is made anew there is none for a moment: that is not a minimise.
             if (main == 0)
@@ -736,7 +736,7 @@ protected:
             if (! state.viewable)
                 return true;
 
-            const auto [x, y] = inspector.screenPositionOf (main);
+            const auto [x, y] = observer.screenPositionOf (main);
             runToEnd ("xdotool", { "mousemove", std::to_string (x + state.width - titleStripHeight - titleStripHeight / 2),
                                    std::to_string (y + titleStripHeight / 2), "click", "1" });
             return eventually ([&] { return ! mainWindowIsShown(); }, 2s);
@@ -805,7 +805,7 @@ protected:
     {
         const auto main = mainWindow();
         runToEnd ("xdotool", { "windowmove", std::to_string (main), std::to_string (x), std::to_string (y) });
-        ASSERT_TRUE (eventually ([&] { return inspector.screenPositionOf (main) == std::pair { x, y }; }, 20s))
+        ASSERT_TRUE (eventually ([&] { return observer.screenPositionOf (main) == std::pair { x, y }; }, 20s))
             << "the window manager keeps the window from " << x << ", " << y;
     }
 };
@@ -832,13 +832,13 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
 
     // The right button opens the menu by the pointer, while another window has the focus as well; its first
     // item hides the window, as a click does.
-    ASSERT_EQ (runToEnd ("xdotool", { "windowfocus", "--sync", std::to_string (inspector.getRoot()) }).exitCode, 0);
+    ASSERT_EQ (runToEnd ("xdotool", { "windowfocus", "--sync", std::to_string (observer.getRoot()) }).exitCode, 0);
     unsigned long menu = 0;
     ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
     saveScreenshot ("menu", menu);
     const auto [pointerX, pointerY] = pointer;
-    const auto menuState = inspector.stateOf (menu);
-    const auto [menuX, menuY] = inspector.screenPositionOf (menu);
+    const auto menuState = observer.stateOf (menu);
+    const auto [menuX, menuY] = observer.screenPositionOf (menu);
     EXPECT_LE (std::max ({ menuX - pointerX, 0, pointerX - (menuX + menuState.width) })
                    + std::max ({ menuY - pointerY, 0, pointerY - (menuY + menuState.height) }),
                menuByThePointer)
@@ -854,10 +854,10 @@ TEST_P (TrayIconInAHost, IsASquareOfThePictureThatHidesAndShowsTheWindowAndComes
     // The host's end puts the icon's window back at the root, where it is shown: taken off the screen at once.
     EXPECT_TRUE (eventually ([&] { return ! anIconWindowIsShown(); }, 20s)) << "a stray icon window";
 
-    inspector.takeTrayAnnouncements();
+    observer.takeTrayAnnouncements();
     hostRestarted = true;
     startPrograms ({ hostPrograms.back() });
-    ASSERT_TRUE (eventually ([&] { return inspector.takeTrayAnnouncements() > 0; }, 30s))
+    ASSERT_TRUE (eventually ([&] { return observer.takeTrayAnnouncements() > 0; }, 30s))
         << "the host takes no tray; its programs printed:\n" << hostErrors();
     const auto hostIsBack = std::chrono::steady_clock::now();
     const auto sinceTheHostIsBack = [&] { return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - hostIsBack); };
@@ -939,19 +939,19 @@ TEST_P (TrayInALanguage, TheTooltipLeavesNoTraceOnTheWindowBelowIt)
     ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
     unsigned long tooltip = 0;
     ASSERT_NO_FATAL_FAILURE (restOn (icon, tooltip));
-    const auto tip = inspector.stateOf (tooltip);
-    const auto [tipX, tipY] = inspector.screenPositionOf (tooltip);
+    const auto tip = observer.stateOf (tooltip);
+    const auto [tipX, tipY] = observer.screenPositionOf (tooltip);
     ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
     ASSERT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
 
-    const auto window = inspector.stateOf (mainWindow());
+    const auto window = observer.stateOf (mainWindow());
     ASSERT_GE (window.width, tip.width);
     const int windowBottom = tipY + tip.height / 2;
     ASSERT_NO_FATAL_FAILURE (moveTheWindow (std::max (0, tipX + tip.width - window.width), windowBottom - window.height));
 
     // The window's part that the tip covers, as the window draws it.
-    const auto covered = [&] { return inspector.screenArea (tipX, tipY, tip.width, windowBottom - tipY); };
-    WindowInspector::ScreenArea before;
+    const auto covered = [&] { return observer.screenArea (tipX, tipY, tip.width, windowBottom - tipY); };
+    WindowObserver::ScreenArea before;
     ASSERT_TRUE (eventually ([&] { return (before = covered()).pixels == covered().pixels; }, 20s)) << "the window settles";
 
     ASSERT_NO_FATAL_FAILURE (restOn (icon, tooltip));
@@ -959,7 +959,7 @@ TEST_P (TrayInALanguage, TheTooltipLeavesNoTraceOnTheWindowBelowIt)
     ASSERT_NO_FATAL_FAILURE (movePointerOffTheWindows());
     ASSERT_TRUE (eventually ([&] { return otherShownWindows().empty(); }, 20s)) << "the tooltip goes";
 
-    WindowInspector::ScreenArea after;
+    WindowObserver::ScreenArea after;
     const auto tracePixels = [&] { return unlikePixels ((after = covered()), before); };
     const bool repainted = eventually ([&] { return tracePixels() == 0; }, 20s);
     EXPECT_TRUE (repainted) << tracePixels() << " of " << before.pixels.size()
@@ -1019,7 +1019,7 @@ TEST_F (TraySession, TheWindowCarriesTheIconPicture)
 {
     ASSERT_NO_FATAL_FAILURE (startTheApplication());
     std::vector<long> words;
-    ASSERT_TRUE (eventually ([&] { return (words = inspector.wordsOf (mainWindow(), "_NET_WM_ICON")).size() > 2; }, 20s))
+    ASSERT_TRUE (eventually ([&] { return (words = observer.wordsOf (mainWindow(), "_NET_WM_ICON")).size() > 2; }, 20s))
         << "no _NET_WM_ICON";
 
     // Width, height, then one ARGB word (colours not premultiplied) per pixel, row by row.

@@ -8,7 +8,7 @@
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
 #include "VirtualDisplay.h"
-#include "WindowInspector.h"
+#include "WindowObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using tessary::test::dispatchUntil;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::VirtualDisplay;
-using tessary::test::WindowInspector;
+using tessary::test::WindowObserver;
 
 namespace
 {
@@ -54,16 +54,16 @@ protected:
 class PanelsWithoutAPublishedWorkArea : public DesktopWorkArea
 {
 protected:
-    std::unique_ptr<WindowInspector> inspector;
+    std::unique_ptr<WindowObserver> observer;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     std::unique_ptr<juce::Component> panel;
 
     void SetUp() override
     {
         DesktopWorkArea::SetUp();
-        // The inspector also keeps the X errors that the framework's windows provoke on a display without a
+        // The observer also keeps the X errors that the framework's windows provoke on a display without a
         // window manager (atoms no one has made yet) from ending the test.
-        inspector = std::make_unique<WindowInspector> (display->getName());
+        observer = std::make_unique<WindowObserver> (display->getName());
         framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         panel = std::make_unique<juce::Component>();
         panel->setBounds (0, 0, 1280, 20);
@@ -74,14 +74,14 @@ protected:
     {
         panel = nullptr;
         framework = nullptr;
-        inspector = nullptr;
+        observer = nullptr;
     }
 
     /** Shows or hides the panel and waits until the display has done so. */
     void show (bool shown)
     {
         panel->setVisible (shown);
-        ASSERT_TRUE (dispatchUntil ([&] { return inspector->stateOf (id()).viewable == shown; })) << "shown " << shown;
+        ASSERT_TRUE (dispatchUntil ([&] { return observer->stateOf (id()).viewable == shown; })) << "shown " << shown;
     }
 
     unsigned long id() const { return (unsigned long) reinterpret_cast<std::uintptr_t> (panel->getPeer()->getNativeHandle()); }

@@ -8,7 +8,7 @@
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
 #include "VirtualDisplay.h"
-#include "WindowInspector.h"
+#include "WindowObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using tessary::test::FakeTrayHost;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::VirtualDisplay;
-using tessary::test::WindowInspector;
+using tessary::test::WindowObserver;
 
 namespace
 {
@@ -116,14 +116,14 @@ protected:
     VirtualDisplay display;
     ScopedEnvironment useTheDisplay { "DISPLAY", display.getName() };
     juce::ScopedJuceInitialiser_GUI messageLoop;
-    WindowInspector inspector { display.getName() };
+    WindowObserver observer { display.getName() };
     const IconPicture picture = testPicture();
 
     std::vector<Click> clicks;
     std::vector<std::pair<int, int>> entries;
     int exits = 0;
 
-    void TearDown() override { EXPECT_EQ (WindowInspector::takeErrors(), std::vector<std::string> {}) << "X errors"; }
+    void TearDown() override { EXPECT_EQ (WindowObserver::takeErrors(), std::vector<std::string> {}) << "X errors"; }
 
     std::unique_ptr<NotificationAreaIcon> makeIcon()
     {
@@ -144,7 +144,7 @@ protected:
     /** The one window docked in `host`, once it is there and shown. */
     unsigned long dockedIn (FakeTrayHost& host)
     {
-        if (! serveUntil (host, [&] { return host.getDockedWindows().size() == 1 && inspector.stateOf (host.getDockedWindows()[0]).viewable; }))
+        if (! serveUntil (host, [&] { return host.getDockedWindows().size() == 1 && observer.stateOf (host.getDockedWindows()[0]).viewable; }))
             return 0;
         return host.getDockedWindows()[0];
     }
@@ -154,9 +154,9 @@ protected:
     {
         // Each walk holds the server still; a question about a window found by a walk, asked after it, would
         // meet a window that the icon has destroyed meanwhile.
-        const auto embeddable = inspector.windowsWith ("_XEMBED_INFO");
+        const auto embeddable = observer.windowsWith ("_XEMBED_INFO");
         std::vector<unsigned long> found;
-        for (const auto window : inspector.windowsWith ("_NET_WM_PID", long (getpid())))
+        for (const auto window : observer.windowsWith ("_NET_WM_PID", long (getpid())))
             if (std::find (embeddable.begin(), embeddable.end(), window) != embeddable.end())
                 found.push_back (window);
         return found;
@@ -165,8 +165,8 @@ protected:
     /** The pixel at (x, y) of what `window` shows. */
     std::uint32_t pixelAt (unsigned long window, int x, int y) const
     {
-        const auto state = inspector.stateOf (window);
-        const auto pixels = inspector.pixelsOf (window);
+        const auto state = observer.stateOf (window);
+        const auto pixels = observer.pixelsOf (window);
         return pixels.size() == std::size_t (state.width * state.height) ? pixels[std::size_t (y * state.width + x)] : 0x12345678u;
     }
 
@@ -184,8 +184,8 @@ protected:
     {
         std::vector<std::uint32_t> seen;
         serveUntil (host, [&] {
-            const auto state = inspector.stateOf (window);
-            const auto shown = inspector.pixelsOf (window);
+            const auto state = observer.stateOf (window);
+            const auto shown = observer.pixelsOf (window);
             seen.assign (pixels.size(), 0x12345678u);
 
             for (std::size_t i = 0; i < pixels.size() && shown.size() == std::size_t (state.width * state.height); ++i)
@@ -202,8 +202,8 @@ protected:
     /** The pixel that the screen shows at (x, y) of `window`, which may be larger than the screen. */
     std::uint32_t shownAt (unsigned long window, int x, int y) const
     {
-        const auto [left, top] = inspector.screenPositionOf (window);
-        const auto area = inspector.screenArea (left + x, top + y, 1, 1);
+        const auto [left, top] = observer.screenPositionOf (window);
+        const auto area = observer.screenArea (left + x, top + y, 1, 1);
         return area.pixels.size() == 1 ? area.pixels[0] : 0x12345678u;
     }
 
@@ -252,13 +252,13 @@ TEST_P (IconInAHost, IsDockedWithTheHostsVisualAndDrawsThePictureOverTheHostsBac
     const auto window = dockedIn (host);
     ASSERT_NE (window, 0u) << "docked and shown";
 
-    const auto state = inspector.stateOf (window);
+    const auto state = observer.stateOf (window);
     EXPECT_EQ (state.depth, GetParam().visualDepth == 0 ? 24 : GetParam().visualDepth);
     if (GetParam().visualDepth != 0)
     {
-        EXPECT_EQ (state.visual, inspector.visualOfDepth (GetParam().visualDepth));
+        EXPECT_EQ (state.visual, observer.visualOfDepth (GetParam().visualDepth));
     }
-    EXPECT_EQ (inspector.wordsOf (window, "_XEMBED_INFO"), (std::vector<long> { 0, 1 })) << "asks to be shown";
+    EXPECT_EQ (observer.wordsOf (window, "_XEMBED_INFO"), (std::vector<long> { 0, 1 })) << "asks to be shown";
     ASSERT_EQ (state.width, 24);
 
     // With an alpha channel the host blends the picture; without, the icon blends it over what the host shows.
@@ -284,7 +284,7 @@ TEST_P (IconInAHost, ShowsTheBackgroundThatTheHostPaintsAfterItIsShown)
     // its icons. Where the visual has alpha, the host blends; a slot without a background keeps what it showed.
     constexpr std::uint32_t darkPanel = 0xff203040;
     host.repaint (darkPanel);
-    const bool alpha = inspector.stateOf (window).depth == 32;
+    const bool alpha = observer.stateOf (window).depth == 32;
     const auto background = GetParam().slotsWithoutBackground ? panelGrey : darkPanel;
     expectToShow (host, window, {
         { "a transparent corner", 0, 0, alpha ? 0u : background },
@@ -318,7 +318,7 @@ TEST_F (NotificationAreaIconTest, LeavesNothingBehindWhenTheHostEndsAndDocksInTh
     // The host's end gives the window back to the root window, shown: the icon takes it away.
     first = nullptr;
     EXPECT_TRUE (dispatchUntil ([&] { return iconWindows().empty(); })) << "the icon's window is gone";
-    EXPECT_TRUE (inspector.viewableWindowsWith ("_XEMBED_INFO").empty());
+    EXPECT_TRUE (observer.viewableWindowsWith ("_XEMBED_INFO").empty());
 
     FakeTrayHost second (display.getName(), {});
     EXPECT_NE (dockedIn (second), 0u) << "docked in the next host";
@@ -350,7 +350,7 @@ TEST_F (NotificationAreaIconTest, DocksAgainAtTheNextAnnouncementOfAHostThatLetI
         host.announce();
         EXPECT_TRUE (serveUntil (host, [&] {
             const auto& docked = host.getDockedWindows();
-            return docked.size() == 2 && inspector.stateOf (docked[1]).viewable && icon->isDocked();
+            return docked.size() == 2 && observer.stateOf (docked[1]).viewable && icon->isDocked();
         })) << c.name << ": docked again";
         EXPECT_EQ (iconWindows().size(), 1u) << c.name;
     }
@@ -374,7 +374,7 @@ TEST_F (NotificationAreaIconTest, AsksForASquareAsLargeAsItsLargerSideAndDrawsAt
     FakeTrayHost host (display.getName(), {});
     const auto window = dockedIn (host);
     ASSERT_NE (window, 0u);
-    EXPECT_EQ (inspector.minimumSizeOf (window), (std::pair { 24, 24 })) << "asked before a host gives a size";
+    EXPECT_EQ (observer.minimumSizeOf (window), (std::pair { 24, 24 })) << "asked before a host gives a size";
 
     const struct
     {
@@ -392,7 +392,7 @@ TEST_F (NotificationAreaIconTest, AsksForASquareAsLargeAsItsLargerSideAndDrawsAt
         const auto middleY = size.height / 2;
         const auto cornerY = (size.height - std::min (size.width, size.height)) / 2;
         const auto larger = std::max (size.width, size.height);
-        EXPECT_TRUE (serveUntil (host, [&] { return inspector.minimumSizeOf (window) == std::pair { larger, larger }; }))
+        EXPECT_TRUE (serveUntil (host, [&] { return observer.minimumSizeOf (window) == std::pair { larger, larger }; }))
             << size.width << " x " << size.height;
         EXPECT_TRUE (serveUntil (host, [&] {
             return nearlyEqual (pixelAt (window, size.middleX, middleY), red)
@@ -407,7 +407,7 @@ TEST_F (NotificationAreaIconTest, ReportsClicksAndThePointerResting)
     FakeTrayHost host (display.getName(), {});
     const auto window = dockedIn (host);
     ASSERT_NE (window, 0u);
-    const auto [left, top] = inspector.screenPositionOf (window);
+    const auto [left, top] = observer.screenPositionOf (window);
     const int x = left + 12, y = top + 12;
 
     moveThePointerTo (x, y);
@@ -481,7 +481,7 @@ TEST_F (NotificationAreaIconTest, HoldsNothingOfAHugeSlotsSizeAndKeepsTheLoopAns
     for (const int side : { 4096, 32767 })
     {
         host.resize (window, side, side);
-        EXPECT_TRUE (serveUntil (host, [&] { return inspector.minimumSizeOf (window) == std::pair { side, side }; })) << side;
+        EXPECT_TRUE (serveUntil (host, [&] { return observer.minimumSizeOf (window) == std::pair { side, side }; })) << side;
         EXPECT_TRUE (loopAnswers (host)) << side;
         EXPECT_TRUE (serveUntil (host, [&] { return nearlyEqual (shownAt (window, 0, 0), panelGrey); })) << side;
     }
@@ -510,7 +510,7 @@ TEST_F (NotificationAreaIconTest, TakesItsSizeFromTheServerNotFromAConfigureNoti
         { "the half-transparent ring", 5, 12, over (halfRed, darkPanel) },
         { "the opaque middle", 12, 12, red },
     });
-    EXPECT_EQ (inspector.minimumSizeOf (window), (std::pair { 24, 24 }));
+    EXPECT_EQ (observer.minimumSizeOf (window), (std::pair { 24, 24 }));
     EXPECT_TRUE (loopAnswers (host));
 }
 
@@ -529,7 +529,7 @@ TEST_F (NotificationAreaIconTest, AStormOfResizesLeavesTheLoopAnsweringAndIsFoll
     }
 
     host.resize (window, 30, 30);
-    EXPECT_TRUE (serveUntil (host, [&] { return inspector.minimumSizeOf (window) == std::pair { 30, 30 }; }));
+    EXPECT_TRUE (serveUntil (host, [&] { return observer.minimumSizeOf (window) == std::pair { 30, 30 }; }));
     expectToShow (host, window, { { "the middle", 15, 15, red }, { "a corner", 0, 0, panelGrey } });
     EXPECT_TRUE (loopAnswers (host));
 }

@@ -6,7 +6,7 @@
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
 #include "VirtualDisplay.h"
-#include "WindowInspector.h"
+#include "WindowObserver.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +22,7 @@ using tessary::test::dispatchUntil;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::VirtualDisplay;
-using tessary::test::WindowInspector;
+using tessary::test::WindowObserver;
 
 namespace
 {
@@ -32,7 +32,7 @@ protected:
     VirtualDisplay display;
     ScopedEnvironment useTheDisplay { "DISPLAY", display.getName() };
     juce::ScopedJuceInitialiser_GUI framework;
-    WindowInspector inspector { display.getName() };
+    WindowObserver observer { display.getName() };
     juce::Component window;
     const WindowManagerHints hints;
 
@@ -57,15 +57,15 @@ protected:
     static void forgetTheFrameworksErrors()
     {
         juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-        WindowInspector::takeErrors();
+        WindowObserver::takeErrors();
     }
 
-    void TearDown() override { EXPECT_EQ (WindowInspector::takeErrors(), std::vector<std::string> {}) << "X errors"; }
+    void TearDown() override { EXPECT_EQ (WindowObserver::takeErrors(), std::vector<std::string> {}) << "X errors"; }
 
     void showTheWindow()
     {
         window.setVisible (true);
-        ASSERT_TRUE (dispatchUntil ([&] { return inspector.stateOf (std::stoul (id())).viewable; })) << "not shown";
+        ASSERT_TRUE (dispatchUntil ([&] { return observer.stateOf (std::stoul (id())).viewable; })) << "not shown";
         forgetTheFrameworksErrors();
     }
 
@@ -176,6 +176,6 @@ TEST_F (WindowManagerHintsTest, AsksForThePlaceAgain)
     ASSERT_NO_FATAL_FAILURE (showTheWindow());
     hints.askForThePlaceAgain (handle(), 321, 123);
     letTheFrameworkSendItsRequests();
-    EXPECT_TRUE (dispatchUntil ([&] { return inspector.screenPositionOf (std::stoul (id())) == std::pair { 321, 123 }; }))
-        << inspector.screenPositionOf (std::stoul (id())).first << ", " << inspector.screenPositionOf (std::stoul (id())).second;
+    EXPECT_TRUE (dispatchUntil ([&] { return observer.screenPositionOf (std::stoul (id())) == std::pair { 321, 123 }; }))
+        << observer.screenPositionOf (std::stoul (id())).first << ", " << observer.screenPositionOf (std::stoul (id())).second;
 }

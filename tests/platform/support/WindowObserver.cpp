@@ -1,4 +1,4 @@
-#include "WindowInspector.h"
+#include "WindowObserver.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,7 +29,7 @@ int recordError (Display* display, XErrorEvent* event)
 }
 } // namespace
 
-class WindowInspector::Connection
+class WindowObserver::Connection
 {
 public:
     explicit Connection (const std::string& name)
@@ -77,18 +77,18 @@ private:
     const XErrorHandler previousHandler;
 };
 
-WindowInspector::WindowInspector (const std::string& display) : connection (std::make_unique<Connection> (display))
+WindowObserver::WindowObserver (const std::string& display) : connection (std::make_unique<Connection> (display))
 {
 }
 
-WindowInspector::~WindowInspector() = default;
+WindowObserver::~WindowObserver() = default;
 
-unsigned long WindowInspector::getRoot() const
+unsigned long WindowObserver::getRoot() const
 {
     return DefaultRootWindow (connection->display);
 }
 
-bool WindowInspector::aWindowManagerTakesWindows (const std::chrono::milliseconds limit) const
+bool WindowObserver::aWindowManagerTakesWindows (const std::chrono::milliseconds limit) const
 {
     using namespace std::chrono_literals;
     auto* display = connection->display;
@@ -132,7 +132,7 @@ bool WindowInspector::aWindowManagerTakesWindows (const std::chrono::millisecond
     return false;
 }
 
-WindowInspector::State WindowInspector::stateOf (unsigned long window) const
+WindowObserver::State WindowObserver::stateOf (unsigned long window) const
 {
     auto* display = connection->display;
     State state;
@@ -165,7 +165,7 @@ WindowInspector::State WindowInspector::stateOf (unsigned long window) const
     return state;
 }
 
-std::vector<std::uint32_t> WindowInspector::pixelsOf (unsigned long window) const
+std::vector<std::uint32_t> WindowObserver::pixelsOf (unsigned long window) const
 {
     auto* display = connection->display;
     const auto state = stateOf (window);
@@ -193,7 +193,7 @@ std::vector<std::uint32_t> WindowInspector::pixelsOf (unsigned long window) cons
     return pixels;
 }
 
-WindowInspector::ScreenArea WindowInspector::screenArea (int x, int y, int width, int height) const
+WindowObserver::ScreenArea WindowObserver::screenArea (int x, int y, int width, int height) const
 {
     auto* display = connection->display;
     const auto screen = DefaultScreen (display);
@@ -220,7 +220,7 @@ WindowInspector::ScreenArea WindowInspector::screenArea (int x, int y, int width
     return area;
 }
 
-unsigned long WindowInspector::visualOfDepth (int depth) const
+unsigned long WindowObserver::visualOfDepth (int depth) const
 {
     XVisualInfo wanted {};
     wanted.screen = DefaultScreen (connection->display);
@@ -237,7 +237,7 @@ unsigned long WindowInspector::visualOfDepth (int depth) const
     return id;
 }
 
-std::string WindowInspector::nameOf (unsigned long window) const
+std::string WindowObserver::nameOf (unsigned long window) const
 {
     // The framework writes the name as UTF8_STRING, which XFetchName, taking only STRING, leaves out.
     XTextProperty name {};
@@ -250,7 +250,7 @@ std::string WindowInspector::nameOf (unsigned long window) const
     return copy;
 }
 
-std::vector<long> WindowInspector::wordsOf (unsigned long window, const char* property) const
+std::vector<long> WindowObserver::wordsOf (unsigned long window, const char* property) const
 {
     auto* display = connection->display;
     Atom type = None;
@@ -274,7 +274,7 @@ std::vector<long> WindowInspector::wordsOf (unsigned long window, const char* pr
     return words;
 }
 
-std::optional<std::pair<int, int>> WindowInspector::minimumSizeOf (unsigned long window) const
+std::optional<std::pair<int, int>> WindowObserver::minimumSizeOf (unsigned long window) const
 {
     XSizeHints hints {};
     long supplied = 0;
@@ -285,7 +285,7 @@ std::optional<std::pair<int, int>> WindowInspector::minimumSizeOf (unsigned long
     return std::pair { hints.min_width, hints.min_height };
 }
 
-std::vector<unsigned long> WindowInspector::viewableWindowsWith (const char* property) const
+std::vector<unsigned long> WindowObserver::viewableWindowsWith (const char* property) const
 {
     std::vector<unsigned long> found;
 
@@ -296,7 +296,7 @@ std::vector<unsigned long> WindowInspector::viewableWindowsWith (const char* pro
     return found;
 }
 
-std::vector<unsigned long> WindowInspector::windowsWith (const char* property, std::optional<long> firstWord) const
+std::vector<unsigned long> WindowObserver::windowsWith (const char* property, std::optional<long> firstWord) const
 {
     // Held still while the tree is walked: a window that another client destroys between the listing and the
     // question about it would draw an error that nobody made.
@@ -318,7 +318,7 @@ std::vector<unsigned long> WindowInspector::windowsWith (const char* property, s
     return found;
 }
 
-std::pair<int, int> WindowInspector::screenPositionOf (unsigned long window) const
+std::pair<int, int> WindowObserver::screenPositionOf (unsigned long window) const
 {
     int x = 0, y = 0;
     Window child = None;
@@ -326,7 +326,7 @@ std::pair<int, int> WindowInspector::screenPositionOf (unsigned long window) con
     return { x, y };
 }
 
-int WindowInspector::takeTrayAnnouncements()
+int WindowObserver::takeTrayAnnouncements()
 {
     auto* display = connection->display;
     const auto announcement = XInternAtom (display, "MANAGER", False);
@@ -346,7 +346,7 @@ int WindowInspector::takeTrayAnnouncements()
     return count;
 }
 
-std::vector<std::string> WindowInspector::takeErrors()
+std::vector<std::string> WindowObserver::takeErrors()
 {
     const std::lock_guard lock (errorsLock);
     return std::exchange (errors, {});

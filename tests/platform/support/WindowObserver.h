@@ -15,11 +15,11 @@ namespace tessary::test
     takeErrors), never fatal, and the answer is empty.
 
     @code
-    WindowInspector inspector (display.getName());
-    EXPECT_TRUE (inspector.stateOf (window).viewable);
+    WindowObserver observer (display.getName());
+    EXPECT_TRUE (observer.stateOf (window).viewable);
     @endcode
 */
-class WindowInspector
+class WindowObserver
 {
 public:
     struct State
@@ -35,16 +35,16 @@ public:
         bool overrideRedirect = false; // a menu or tooltip, say, which no window manager frames
     };
 
-    explicit WindowInspector (const std::string& display);
-    ~WindowInspector();
+    explicit WindowObserver (const std::string& display);
+    ~WindowObserver();
 
-    WindowInspector (const WindowInspector&) = delete;
-    WindowInspector& operator= (const WindowInspector&) = delete;
+    WindowObserver (const WindowObserver&) = delete;
+    WindowObserver& operator= (const WindowObserver&) = delete;
 
     /** The root window of the default screen. */
     unsigned long getRoot() const;
 
-    /** Whether a window manager takes the windows that clients show: a window of the inspector's own, shown, is
+    /** Whether a window manager takes the windows that clients show: a window of the observer's own, shown, is
         put into a frame within `limit`. A window manager announces itself before it has read its settings and
         theme, and acts on the requests of clients only after. */
     bool aWindowManagerTakesWindows (std::chrono::milliseconds limit) const;
@@ -92,10 +92,10 @@ public:
     std::pair<int, int> screenPositionOf (unsigned long window) const;
 
     /** How many times a tray host has announced itself (a `MANAGER` message for the screen's tray selection on
-        the root window) since the last call, or since the inspector was made. */
+        the root window) since the last call, or since the observer was made. */
     int takeTrayAnnouncements();
 
-    /** The X errors this process has seen since the last call, described, while an inspector exists. */
+    /** The X errors this process has seen since the last call, described, while an observer exists. */
     static std::vector<std::string> takeErrors();
 
 private:
