@@ -54,12 +54,6 @@ protected:
             // As the real updater: nothing starts without a file.
             return installerStarts && juce::File (path).existsAsFile();
         };
-        result.openInBrowser = [this] (const juce::String& url)
-        {
-            const std::scoped_lock guard (lock);
-            browsed.push_back (url.toStdString());
-            return true;
-        };
         return result;
     }
 
@@ -68,6 +62,11 @@ protected:
         return { [this] { steps.add ("downloading"); },
                  [this] (int percent) { steps.add (SoftwareUpdateFlow::percentText (percent)); },
                  [this] { steps.add ("started"); },
+                 [this] (const juce::String& url)
+                 {
+                     const std::scoped_lock guard (lock);
+                     browsed.push_back (url.toStdString());
+                 },
                  [this] { steps.add ("idle"); } };
     }
 

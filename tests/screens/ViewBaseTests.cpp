@@ -233,35 +233,50 @@ TEST_F (ViewBaseTest, LinksAreReadAtTheClickAndOnlyWebAddressesOpen)
     EXPECT_EQ (opened, sortedExpected);
 }
 
-TEST_F (ViewBaseTest, TheLogoSaysWhenTheBrowserCannotOpenItsLink)
+TEST_F (ViewBaseTest, TheLogoAndTheQrWindowsLinksSayWhenTheBrowserCannotOpenThem)
 {
-    const juce::String address ("https://product.example/a?b=c");
-    writeState (appState, AppStateKeys::TessaryLink, address);
+    const struct
+    {
+        const char* name;
+        juce::Button& button;
+        juce::Identifier key;
+    } links[] {
+        { "logo", view->logoButton, AppStateKeys::TessaryLink },
+        { "QR help", view->qrSubmissionComponent.helpGeneralButton, AppStateKeys::HelpQRLink },
+        { "QR video", view->qrSubmissionComponent.helpSubmitButton, AppStateKeys::WatchButtonLink },
+    };
     const struct
     {
         const char* name;
         std::optional<std::string> opener;
         bool shown;
-    } cases[] {
+    } openers[] {
         { "no opener", std::nullopt, true },
         { "no browser configured", "exit 3", true },
         { "the browser opens it", "exit 0", false },
         { "the opener is killed", "kill -KILL $$", true },
     };
 
-    for (const auto& c : cases)
+    for (const auto& link : links)
     {
-        SCOPED_TRACE (c.name);
-        OpenerOnPath path (c.opener);
-        StandardErrorCapture standardError;
-        view->logoButton.triggerClick();
-        waitForLinkOpening (*view);
+        const juce::String address ("https://product.example/" + juce::String (link.name).replaceCharacter (' ', '-') + "?b=c");
+        writeState (appState, link.key, address);
 
-        EXPECT_EQ (view->linkFailureDialog.isVisible(), c.shown);
-        EXPECT_EQ (juce::String (standardError.text()).startsWith ("Could not open " + address + " in the browser: "), c.shown);
-        if (c.shown)
+        for (const auto& c : openers)
         {
-            EXPECT_EQ (view->linkFailureDialog.addressEditor.getText(), address);
+            SCOPED_TRACE (std::string (link.name) + ", " + c.name);
+            view->linkFailureDialog.setVisible (false);
+            OpenerOnPath path (c.opener);
+            StandardErrorCapture standardError;
+            link.button.triggerClick();
+            waitForLinkOpening (*view);
+
+            EXPECT_EQ (view->linkFailureDialog.isVisible(), c.shown);
+            EXPECT_EQ (juce::String (standardError.text()).startsWith ("Could not open " + address + " in the browser: "), c.shown);
+            if (c.shown)
+            {
+                EXPECT_EQ (view->linkFailureDialog.addressEditor.getText(), address);
+            }
         }
     }
 }

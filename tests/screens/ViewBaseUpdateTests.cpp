@@ -7,6 +7,7 @@
 #include "flows/StatusCheckFlows.h"
 #include "update/DownloadTimer.h"
 
+#include "BrowserStandIns.h"
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScreenTestSupport.h"
@@ -222,6 +223,26 @@ TEST_F (ViewBaseUpdate, AnInstallerThatFailsItsSignatureCheckEndsInTheBrowserWit
     EXPECT_FALSE (std::filesystem::exists (marker));
     EXPECT_TRUE (eventually ([&] { return ! browser->addresses().empty(); }, std::chrono::seconds (10)));
     EXPECT_EQ (browser->addresses(), std::vector<std::string> { service.url ("files/installer.exe") });
+}
+
+TEST_F (ViewBaseUpdate, ABrowserFallbackThatCannotOpenTheDownloadSaysSoInFrontOfTheDialog)
+{
+    service.set (LocalService::object ({ { "installer", "bad_signature" } }));
+    auto& forced = view->forcedUpdateDialog;
+    forced.setVisible (true);
+    const OpenerOnPath noBrowser ("exit 3");
+    const StandardErrorCapture standardError;
+
+    forced.linkButton.triggerClick();
+    ASSERT_TRUE (dispatchUntil ([&] { return SoftwareUpdateFlow::isRunning(); }));
+    ASSERT_TRUE (waitForIdle());
+    waitForLinkOpening (*view);
+
+    const juce::String address (service.url ("files/installer.exe"));
+    ASSERT_TRUE (view->linkFailureDialog.isVisible());
+    EXPECT_EQ (view->linkFailureDialog.addressEditor.getText(), address);
+    EXPECT_GT (view->getIndexOfChildComponent (&view->linkFailureDialog), view->getIndexOfChildComponent (&forced));
+    EXPECT_TRUE (juce::String (standardError.text()).startsWith ("Could not open " + address + " in the browser: "));
 }
 
 TEST_F (ViewBaseUpdate, ReleaseNotesOpenOverTheHazeAndInstallClosesThemBeforeTheBannerUpdateStarts)

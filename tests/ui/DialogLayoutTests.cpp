@@ -360,7 +360,8 @@ TEST_F (DialogLayout, LinkButtonOpensOnlyWebAddressesInTheWebPage)
         auto appState = createAppState();
         setViewState (appState, ViewId::account);
         DialogVertical dialog;
-        dialog.setLinkButton (appState, "More Info >>", c.url, true);
+        dialog.setLinkButton (appState, "More Info >>", c.url, true,
+                              [] (const juce::String& url) { ADD_FAILURE() << "the browser got " << url; });
         EXPECT_EQ (dialog.linkButton.getButtonText(), "More Info >>");
 
         dialog.linkButton.onClick();
@@ -376,7 +377,7 @@ TEST_F (DialogLayout, LinkButtonOnTheShownWebPageOnlyChangesTheAddress)
     setViewState (appState, ViewId::webPage);
 
     DialogVertical dialog;
-    dialog.setLinkButton (appState, "Next", "https://example.test/two", true);
+    dialog.setLinkButton (appState, "Next", "https://example.test/two", true, {});
     dialog.linkButton.onClick();
 
     EXPECT_EQ (appState[AppStateKeys::TEMP_webViewUrl].toString(), "https://example.test/two");

@@ -1,6 +1,5 @@
 #include "screens/base/SoftwareUpdateFlow.h"
 
-#include "ui/links/ExternalLink.h"
 #include "flows/FlowHooks.h"
 #include "service/Downloads.h"
 #include "state/AppKeys.h"
@@ -43,7 +42,6 @@ SoftwareUpdateFlow::Services SoftwareUpdateFlow::Services::real()
                             const std::function<void (int)>& onPercent)
     { return downloadToTempFile (url, progress, cancel, installerExtension, onPercent); };
     services.runInstaller = [] (const std::string& path) { return SoftwareUpdater::getInstance().runInstaller (path); };
-    services.openInBrowser = [] (const juce::String& url) { return openExternalLink (url); };
     return services;
 }
 
@@ -113,8 +111,8 @@ void SoftwareUpdateFlow::runWorker (std::shared_ptr<Shared> shared, Services ser
 
     if (started && kind == Kind::forced)
         Shared::post (shared, [] (Steps& s) { if (s.installerStarted) s.installerStarted(); });
-    else if (! started && shared->alive)
-        services.openInBrowser (url);
+    else if (! started)
+        Shared::post (shared, [url] (Steps& s) { if (s.openInBrowser) s.openInBrowser (url); });
 
     // The end step frees the flow for the next run even when the screen has gone meanwhile.
     juce::MessageManager::callAsync ([shared]

@@ -15,8 +15,8 @@ namespace tessary
     A run posts its start step, then a worker resets and starts the download watchdog (DownloadTimer), fetches
     "SoftwareUpdateURL" into a temporary ".exe" file while the progress in whole percent is posted to the
     screen, and starts the installer (whose signature the updater checks). When the watchdog fired, the
-    download failed or the installer did not start, the download address opens in the browser instead.
-    Finally the end step is posted and the watchdog reset.
+    download failed or the installer did not start, the screen is given the download address to open in the
+    browser instead. Finally the end step is posted and the watchdog reset.
 
     Only one run exists in the process at a time (the watchdog is process-wide): start() while one runs is
     ignored. Every posted step checks that the flow still exists before it touches the screen, so a screen
@@ -44,6 +44,7 @@ public:
         std::function<void()> enterDownloading;
         std::function<void (int percent)> showPercent;
         std::function<void()> installerStarted;
+        std::function<void (const juce::String& url)> openInBrowser;
         std::function<void()> returnToIdle;
     };
 
@@ -54,9 +55,8 @@ public:
                                    const std::atomic<bool>* cancel, const std::function<void (int)>& onPercent)>
             download;
         std::function<bool (const std::string& path)> runInstaller;
-        std::function<bool (const juce::String& url)> openInBrowser;
 
-        /** The service client's download, the signature-checking updater and the link filter to the browser. */
+        /** The service client's download and the signature-checking updater. */
         static Services real();
     };
 

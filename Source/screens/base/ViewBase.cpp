@@ -65,6 +65,7 @@ ViewBase::ViewBase (juce::ValueTree tree)
 
     webView.setUserDataFolder (dataFolderRelativePath);
     qrSubmissionComponent.setAppState (appState);
+    qrSubmissionComponent.openInBrowser = [this] (const juce::String& address) { openLink (address); };
     appVersionLabel.setInterceptsMouseClicks (false, true);
 }
 
@@ -205,6 +206,8 @@ void ViewBase::startBannerUpdate()
         dialog.progressStatusEditor.setText (SoftwareUpdateFlow::percentText (percent), true);
     };
 
+    steps.openInBrowser = [this] (const juce::String& url) { openLink (url); };
+
     steps.returnToIdle = [this, &dialog]
     {
         softwareUpdateAnimation.setVisible (false);
@@ -261,6 +264,8 @@ void ViewBase::startForcedUpdate()
         updateNoticeDialog.toFront (false);
         updateNoticeDialog.setVisible (true);
     };
+
+    steps.openInBrowser = [this] (const juce::String& url) { openLink (url); };
 
     // The progress value and the status keep their last values until the next download.
     steps.returnToIdle = [this, &dialog]

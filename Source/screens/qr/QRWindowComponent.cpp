@@ -14,7 +14,6 @@
 #include "state/AppState.h"
 #include "state/StateLock.h"
 #include "ui/layout/TextFit.h"
-#include "ui/links/ExternalLink.h"
 #include "ui/lookandfeel/TitlebarButtonLNF.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
@@ -309,12 +308,14 @@ void QRWindowComponent::closeClicked()
 
 void QRWindowComponent::helpClicked() const
 {
-    openExternalLink (readState (HelpQRLink).toString());
+    if (openInBrowser)
+        openInBrowser (readState (HelpQRLink).toString());
 }
 
 void QRWindowComponent::videoClicked() const
 {
-    openExternalLink (readState (WatchButtonLink).toString());
+    if (openInBrowser)
+        openInBrowser (readState (WatchButtonLink).toString());
 }
 
 void QRWindowComponent::nextClicked()

@@ -2,6 +2,7 @@
 
 #include "screens/qr/QRCodeRequest.h"
 #include "screens/qr/QRPollSchedule.h"
+#include "ui/links/ExternalLink.h"
 #include "ui/widgets/FadeAnimation.h"
 #include "ui/widgets/ThrottledTextButton.h"
 #include "ui/widgets/WrappedTextEditor.h"
@@ -64,6 +65,10 @@ public:
     bool isNoImageWarningVisible() const noexcept { return noImageWarningVisible; }
     const QRPollSchedule& getPollSchedule() const noexcept { return schedule; }
     const juce::Image& getPlaceholderImage() const noexcept { return placeholderImage; }
+
+    /** Where the Help and Watch buttons' links go: the base view gives its own, which tells the user when the
+        browser could not open one. */
+    OpenInBrowser openInBrowser;
 
     /** Puts the outcome of a request on screen; what the request worker does under the message-manager lock. */
     void applyRequestOutcome (const QRRequestOutcome& outcome);

@@ -2,7 +2,6 @@
 
 #include "state/AppKeys.h"
 #include "state/AppState.h"
-#include "ui/links/ExternalLink.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
 namespace tessary
@@ -90,10 +89,10 @@ void DialogComponent::setLinkButtonText (const juce::String& text)
 }
 
 void DialogComponent::setLinkButton (juce::ValueTree& appState, const juce::String& text, const juce::String& url,
-                                     bool openInWebView)
+                                     bool openInWebView, OpenInBrowser openInBrowser)
 {
     linkButton.setButtonText (text);
-    linkButton.onClick = [state = appState, url, openInWebView]() mutable
+    linkButton.onClick = [state = appState, url, openInWebView, openInBrowser = std::move (openInBrowser)]() mutable
     {
         if (! isWebAddress (url))
             return;
@@ -103,9 +102,9 @@ void DialogComponent::setLinkButton (juce::ValueTree& appState, const juce::Stri
             state.setProperty (AppStateKeys::TEMP_webViewUrl, url, nullptr);
             setViewState (state, ViewId::webPage);
         }
-        else
+        else if (openInBrowser)
         {
-            openExternalLink (url);
+            openInBrowser (url);
         }
     };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/links/ExternalLink.h"
 #include "ui/widgets/WrappedTextEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,11 +60,11 @@ public:
     void setLinkButtonText (const juce::String& text);
 
     /** Sets the text of `linkButton` and makes a click open `url`: in the in-app web page (it writes the
-        address into "TEMP_webViewUrl" and shows view 8) when `openInWebView` is set, else in the default
-        browser. Only web addresses (http, https) are opened; a click on any other address does nothing.
+        address into "TEMP_webViewUrl" and shows view 8) when `openInWebView` is set, else through
+        `openInBrowser`. Only web addresses (http, https) are opened; a click on any other address does nothing.
         The handler keeps a handle on `appState`. */
     virtual void setLinkButton (juce::ValueTree& appState, const juce::String& text, const juce::String& url,
-                                bool openInWebView);
+                                bool openInWebView, OpenInBrowser openInBrowser);
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;

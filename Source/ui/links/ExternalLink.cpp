@@ -1,6 +1,5 @@
 #include "ui/links/ExternalLink.h"
 
-#include "platform/BrowserOpener.h"
 
 namespace tessary
 {
@@ -11,10 +10,5 @@ bool isWebAddress (const juce::String& address)
             return address.length() > juce::String (scheme).length();
 
     return false;
-}
-
-bool openExternalLink (const juce::String& address)
-{
-    return isWebAddress (address) && platform::openInBrowser (address.toStdString());
 }
 } // namespace tessary

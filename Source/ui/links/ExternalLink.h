@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace tessary
 {
 /** True for an address the browser and the in-app web page may be given: one whose scheme is "http" or
@@ -9,7 +11,7 @@ namespace tessary
     tables; any other scheme (a local file, a program handler) could make the desktop start something. */
 bool isWebAddress (const juce::String& address);
 
-/** Opens a web address in the user's default browser; anything that is not one is ignored. Returns true
-    once the browser has been asked. Any thread. */
-bool openExternalLink (const juce::String& address);
+/** Takes a web address to the user's default browser, and tells the user when it could not: the screens
+    hand theirs (ViewBase::openLink) to the parts that show links. */
+using OpenInBrowser = std::function<void (const juce::String& address)>;
 } // namespace tessary

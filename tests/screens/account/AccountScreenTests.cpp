@@ -423,13 +423,18 @@ TEST_F (AccountScreen, ManageProfilesAndHelpLinks)
     EXPECT_EQ ((int) read (ViewState), ViewId::manageProfiles);
 }
 
-TEST_F (AccountScreen, HelpAndSupportSayWhenTheBrowserCannotOpenThem)
+TEST_F (AccountScreen, HelpSupportAndTheNoAudioWarningsLinkSayWhenTheBrowserCannotOpenThem)
 {
     makeScreenWithProfiles();
     writeState (appState, OnboardSessionID, "S 7");
     const juce::String help ("https://support.kavrel.example/help");
     writeState (appState, HelpLink, help);
     const auto support = buildHelpSupportURL (appState, applicationVersion);
+    const juce::String noAudio ("https://support.kavrel.example/no-audio");
+    writeState (appState, HelpNoAudioLink, noAudio);
+    writeState (appState, TEMP_AudioErrorMessage, "no device");
+    runPostedCalls();
+    ASSERT_TRUE (screen->audioWarningDialog.isVisible());
     auto& dialog = screen->linkFailureDialog;
 
     const struct
@@ -446,6 +451,9 @@ TEST_F (AccountScreen, HelpAndSupportSayWhenTheBrowserCannotOpenThem)
         { "support without an opener", screen->helpSupportButton, support, std::nullopt, "xdg-open could not be started" },
         { "support, no browser configured", screen->helpSupportButton, support, "exit 3", "xdg-open exited with status 3" },
         { "the browser opens support", screen->helpSupportButton, support, "exit 0", nullptr },
+        { "more info without an opener", screen->audioWarningDialog.linkButton, noAudio, std::nullopt, "xdg-open could not be started" },
+        { "more info, no browser configured", screen->audioWarningDialog.linkButton, noAudio, "exit 3", "xdg-open exited with status 3" },
+        { "the browser opens more info", screen->audioWarningDialog.linkButton, noAudio, "exit 0", nullptr },
     };
 
     for (const auto& c : cases)
