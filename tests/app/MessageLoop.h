@@ -25,7 +25,10 @@ bool dispatchUntil (Condition condition, int limitMs = 5000)
             return true;
         if (juce::Time::getMillisecondCounter() >= deadline)
             return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        // Without the framework's GUI side (a test skipped for want of a display) its step would wait for a
+        // loop for ever: there is nothing to dispatch then.
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+            || ! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
     }
 }
