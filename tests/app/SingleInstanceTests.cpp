@@ -1,6 +1,7 @@
 #include "app/shell/SingleInstance.h"
 #include "core/AppInfo.h"
 
+#include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 using namespace tessary;
+using tessary::test::readProcessFile;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 
@@ -40,8 +42,7 @@ bool waitFor (const std::atomic<int>& counter, int value)
 
 std::string readThreadFile (const std::string& id, const char* name)
 {
-    std::ifstream file ("/proc/self/task/" + id + "/" + name);
-    return { std::istreambuf_iterator<char> (file), {} };
+    return readProcessFile ("/proc/self/task/" + id + "/" + name);
 }
 
 // The id of this process's thread of that name, or an empty text when none has it.

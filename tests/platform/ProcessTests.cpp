@@ -3,6 +3,7 @@
 #include "platform/ProcessProbe.h"
 
 #include "ChildProcess.h"
+#include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
@@ -22,6 +23,7 @@
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
+using tessary::test::readProcessFile;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 
@@ -240,7 +242,7 @@ pid_t waitUntilRunningAs (const fs::path& pidFile, const std::string& name)
     {
         if (pid < 0 && fs::exists (pidFile))
             pid = std::stoi (readFile (pidFile));
-        return pid > 0 && readFile ("/proc/" + std::to_string (pid) + "/comm") == name + "\n";
+        return pid > 0 && readProcessFile ("/proc/" + std::to_string (pid) + "/comm") == name + "\n";
     });
     return pid;
 }

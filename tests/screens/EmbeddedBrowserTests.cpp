@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "PageServer.h"
+#include "ProcessFiles.h"
 #include "ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,7 @@ int countChildProcessesWith (const std::string& argument)
         if (! (statFile >> pid >> name >> state >> parent) || parent != self)
             continue;
 
-        std::ifstream cmdlineFile (entry.path() / "cmdline");
-        const std::string cmdline ((std::istreambuf_iterator<char> (cmdlineFile)), std::istreambuf_iterator<char>());
-        count += cmdline.find (argument) != std::string::npos;
+        count += readProcessFile (entry.path() / "cmdline").find (argument) != std::string::npos;
     }
     return count;
 }

@@ -4,6 +4,7 @@
 #include "ui/layout/LayoutRectangles.h"
 
 #include "ChildProcess.h"
+#include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
 #include "ScreenTestSupport.h"
 #include "TemporaryDirectory.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <sstream>
 
 using namespace tessary;
@@ -33,8 +33,7 @@ bool isViewable (const std::string& info) { return info.find ("Map State: IsView
 /** The fields of /proc/<pid>/stat after the program's name, which is in brackets and may hold spaces. */
 std::istringstream statFieldsOf (const std::filesystem::path& processFolder)
 {
-    std::ifstream statFile (processFolder / "stat");
-    const std::string stat ((std::istreambuf_iterator<char> (statFile)), std::istreambuf_iterator<char>());
+    const auto stat = readProcessFile (processFolder / "stat");
     const auto nameEnd = stat.rfind (')');
     return std::istringstream (nameEnd == std::string::npos ? std::string() : stat.substr (nameEnd + 1));
 }
@@ -59,9 +58,7 @@ int childProcess (int parent, Match matches)
             continue;
         std::error_code error;
         const auto program = std::filesystem::read_symlink (entry.path() / "exe", error);
-        std::ifstream cmdlineFile (entry.path() / "cmdline");
-        const std::string cmdline ((std::istreambuf_iterator<char> (cmdlineFile)), std::istreambuf_iterator<char>());
-        if (matches (program, cmdline))
+        if (matches (program, readProcessFile (entry.path() / "cmdline")))
             return std::stoi (name);
     }
     return 0;
