@@ -130,8 +130,6 @@ void MainWindow::showTheWindow()
 
 void MainWindow::hideTheWindow()
 {
-    // The window manager may publish the frame after its last move of the window, which is when it was read.
-    readFrame();
     const auto framePosition = getFramePositionOnTheScreen();
     setVisible (false);
 
@@ -186,8 +184,6 @@ void MainWindow::mouseDown (const juce::MouseEvent& event)
 
     if (! isDraggable() || isFullScreen() || peer == nullptr)
         return;
-
-    readFrame();
 
     // Where the pointer was pressed: the event is read when the framework comes to it, the pointer may have
     // moved on since, the window not.
