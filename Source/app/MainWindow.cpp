@@ -6,6 +6,8 @@
 
 #include <TessaryAppData.h>
 
+#include <utility>
+
 namespace tessary
 {
 MainWindow::MainWindow (const juce::String& name, juce::ValueTree tree)
@@ -29,6 +31,7 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree tree)
 
     setResizable (false, false);
     placeInTheMiddle();
+    growsFromTheMiddle = true;
     valueTreePropertyChanged (appState, AppStateKeys::Visible);
 }
 
@@ -231,9 +234,14 @@ void MainWindow::childBoundsChanged (juce::Component* child)
 
     const auto size = getContentComponentBorder().addedTo (child->getLocalBounds());
 
-    if (size.getWidth() != getWidth() || size.getHeight() != getHeight())
-        placeFrame (getFrameBounds().withSize (size.getWidth() + frame.getLeftAndRight(),
-                                               size.getHeight() + frame.getTopAndBottom()));
+    if (size.getWidth() == getWidth() && size.getHeight() == getHeight())
+        return;
+
+    placeFrame (getFrameBounds().withSize (size.getWidth() + frame.getLeftAndRight(),
+                                           size.getHeight() + frame.getTopAndBottom()));
+
+    if (std::exchange (growsFromTheMiddle, false))
+        placeInTheMiddle();
 }
 
 void MainWindow::moved()

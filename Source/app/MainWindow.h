@@ -75,6 +75,10 @@ private:
         to be there. */
     std::optional<juce::Point<int>> askedFramePosition;
 
+    /** The window stands in the middle at the framework's first size until its content is first given a size of
+        its own (its first screen): it grows from the middle then, not from its top-left corner. */
+    bool growsFromTheMiddle = false;
+
     /** Where the frame and the pointer stood when the drag under way began. */
     struct DragStart
     {

@@ -465,6 +465,11 @@ TEST_P (PlacementOnEachDesktop, TheWindowStartsWholeOnTheScreenOffThePanelsAtIts
 
     EXPECT_TRUE (eventually ([&] { return liesWhole(); }, 20s)) << describePlace();
     EXPECT_TRUE (eventually ([&] { return showsItsFooter(); }, 10s)) << "the footer is covered or off the screen; " << describePlace();
+    // In the middle: not grown from the corner where the framework's first, smaller size stood in the middle. The
+    // frame may come after the window has placed itself, and shift it by its own width.
+    const auto middle = roomOffThePanels().getCentre();
+    EXPECT_TRUE (eventually ([&] { return frameBounds().getCentre().getDistanceFrom (middle) <= 30; }, 10s))
+        << "the middle is " << middle.toString() << "; " << describePlace();
     ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name));
 }
 
