@@ -432,8 +432,7 @@ void SettingsAccountViewCon::audioErrorChanged()
             errorDialog.setVisible (false);
             audioWarningDialog.setMessageText (getLocalisedText (LocalisationKeys::no_audio_error_txt));
             audioWarningDialog.setLinkButton (appState, getLocalisedText (LocalisationKeys::more_info_txt) + " >>",
-                                              readState (HelpNoAudioLink).toString(), false,
-                                              [this] (const juce::String& address) { openLink (address); });
+                                              readState (HelpNoAudioLink).toString(), false, linkOpening());
             audioWarningDialog.resized();
             audioWarningDialog.toFront (false);
             audioWarningDialog.setVisible (true);

@@ -65,7 +65,7 @@ ViewBase::ViewBase (juce::ValueTree tree)
 
     webView.setUserDataFolder (dataFolderRelativePath);
     qrSubmissionComponent.setAppState (appState);
-    qrSubmissionComponent.openInBrowser = [this] (const juce::String& address) { openLink (address); };
+    qrSubmissionComponent.openInBrowser = linkOpening();
     appVersionLabel.setInterceptsMouseClicks (false, true);
 }
 
@@ -206,7 +206,7 @@ void ViewBase::startBannerUpdate()
         dialog.progressStatusEditor.setText (SoftwareUpdateFlow::percentText (percent), true);
     };
 
-    steps.openInBrowser = [this] (const juce::String& url) { openLink (url); };
+    steps.openInBrowser = linkOpening();
 
     steps.returnToIdle = [this, &dialog]
     {
@@ -265,7 +265,7 @@ void ViewBase::startForcedUpdate()
         updateNoticeDialog.setVisible (true);
     };
 
-    steps.openInBrowser = [this] (const juce::String& url) { openLink (url); };
+    steps.openInBrowser = linkOpening();
 
     // The progress value and the status keep their last values until the next download.
     steps.returnToIdle = [this, &dialog]

@@ -8,6 +8,7 @@
 #include "ui/dialogs/DialogMessagePrimaryAndSecondaryButton.h"
 #include "ui/dialogs/DialogReleaseNotes.h"
 #include "ui/dialogs/DialogSoftwareUpdate.h"
+#include "ui/links/ExternalLink.h"
 #include "ui/links/LinkFailureDialog.h"
 #include "ui/links/LinkOpener.h"
 #include "ui/widgets/FadeAnimation.h"
@@ -130,6 +131,9 @@ protected:
     /** Opens `address` in the default browser (a web address only); when the browser cannot be asked, the link
         dialog says so, with the address to copy. */
     void openLink (const juce::String& address);
+
+    /** openLink, for the parts of the screen that open links of their own (dialogs, the QR window, updates). */
+    OpenInBrowser linkOpening() { return [this] (const juce::String& address) { openLink (address); }; }
 
     /** The banner's update button: clears the errors and starts the download with the banner showing it.
         Ignored while an update runs. */

@@ -1,6 +1,5 @@
 #include "ui/links/ExternalLink.h"
 
-
 namespace tessary
 {
 bool isWebAddress (const juce::String& address)
