@@ -46,6 +46,9 @@ MainWindow::~MainWindow()
             appState.removeListener (mainComponent);
     }
 
+    if (auto* peer = getPeer())
+        peer->removeVBlankListener (this);
+
     setLookAndFeel (nullptr);
     clearContentComponent();
 }
@@ -89,6 +92,17 @@ void MainWindow::parentHierarchyChanged()
     DocumentWindow::parentHierarchyChanged();
     showWindowIcon();
     describeToTheWindowManager();
+
+    // Each native window tells its own listeners; a removed one takes them with it.
+    if (auto* peer = getPeer())
+        peer->addVBlankListener (this);
+}
+
+void MainWindow::onVBlank()
+{
+    // Nothing is painted unless something waits to be; the framework counts its picture used all the same.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 void MainWindow::showWindowIcon()

@@ -18,7 +18,9 @@ namespace tessary
     inside it, where the window asks to be. The window keeps its frame on the screen, asks for its frame's place
     when it moves or is shown again, and tells the window manager that it is an ordinary window of one fixed
     size, which a tiling window manager floats rather than stretches. */
-class MainWindow : public juce::DocumentWindow, public juce::ValueTree::Listener
+class MainWindow : public juce::DocumentWindow,
+                   public juce::ValueTree::Listener,
+                   private juce::ComponentPeer::VBlankListener
 {
 public:
     MainWindow (const juce::String& name, juce::ValueTree appState);
@@ -78,6 +80,12 @@ private:
     /** The window stands in the middle at the framework's first size until its content is first given a size of
         its own (its first screen): it grows from the middle then, not from its top-left corner. */
     bool growsFromTheMiddle = false;
+
+    /** Keeps the native window's picture in use at every frame of the display. The framework drops a picture
+        unused for three seconds, and when it paints into a new one it asks once more for the window's place as
+        it counts it: the window's own corner, which a window manager that frames the window takes as the
+        frame's, so that the window left alone moved by its frame at its next paint. */
+    void onVBlank() override;
 
     /** Where the frame and the pointer stood when the drag under way began. */
     struct DragStart

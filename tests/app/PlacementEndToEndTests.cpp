@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <thread>
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
@@ -489,6 +490,30 @@ TEST_P (PlacementOnEachDesktop, TheWindowStandsWhereItStoodEachTimeTheTrayIconSh
 
     EXPECT_TRUE (eventually ([&] { return showsItsFooter(); }, 10s)) << describePlace();
     ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-shown-again")));
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowLeftAloneStandsStillWhenItPaintsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    const auto where = windowBounds();
+    runToEnd ("xdotool", { "mousemove", "0", std::to_string (screenHeight - 1) });
+
+    // Left alone as a user leaves it, for longer than the three seconds for which the framework keeps a window's
+    // picture while nothing is painted: that is the state this is about, not an event to wait for.
+    std::this_thread::sleep_for (5s);
+
+    // The pointer over the HELP link makes the window paint it lit.
+    const auto window = mainWindow();
+    const auto before = observer.pixelsOf (window);
+    runToEnd ("xdotool", { "mousemove", std::to_string (where.getX() + helpLink.x), std::to_string (where.getY() + helpLink.y) });
+    ASSERT_TRUE (eventually ([&] { return observer.pixelsOf (window) != before; }, 10s)) << "the window does not paint";
+
+    // A window the window manager takes after the paint: it has acted on whatever the window asked before.
+    ASSERT_TRUE (observer.aWindowManagerTakesWindows (20s));
+    EXPECT_EQ (windowBounds().toString(), where.toString()) << describePlace();
+    EXPECT_TRUE (liesWhole()) << describePlace();
 }
 
 TEST_P (PlacementOnEachDesktop, TheWindowDraggedByItsBodyFollowsThePointer)
