@@ -1,8 +1,9 @@
-// The main window on the desktops that Debian's window managers and panels make, each on a display of the test's
-// own, with real clicks: the whole window, its frame and footer included, lies on the screen off the panels when
-// it starts (a tiling window manager floats it at its own size), it stands where it stood each time the tray icon
-// shows it again and follows the pointer when dragged, and a panel that starts after the application is left at
-// the next change of screen and when the window is shown again. Beside them: the window names itself to the window manager as an ordinary window.
+// The main window on the desktops that Debian's window managers and panels make, each on a display of the test's own,
+// with real clicks: the whole window, its frame and footer included, lies on the screen off the panels when it starts
+// (a tiling window manager floats it at its own size), it stands where it stood each time the tray icon shows it again
+// and when it paints again after it was left alone, and follows the pointer when dragged, and a panel that starts after
+// the application is left at the next change of screen and when the window is shown again. Beside them: the window
+// names itself to the window manager as an ordinary window.
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
