@@ -84,7 +84,7 @@ private:
     /** Keeps the native window's picture in use at every frame of the display. The framework drops a picture
         unused for three seconds, and when it paints into a new one it asks once more for the window's place as
         it counts it: the window's own corner, which a window manager that frames the window takes as the
-        frame's, so that the window left alone moved by its frame at its next paint. */
+        frame's: a window left alone would move by its frame at its next paint. */
     void onVBlank() override;
 
     /** Where the frame and the pointer stood when the drag under way began. */
