@@ -147,6 +147,9 @@ void MainWindow::showTheWindow()
 
 void MainWindow::hideTheWindow()
 {
+    // Read at each move only, the frame can still be unknown: a window manager may publish it after its last move
+    // of the window (awesome does when the window moves nowhere after it is framed).
+    readFrame();
     const auto framePosition = getFramePositionOnTheScreen();
     setVisible (false);
 
@@ -201,6 +204,9 @@ void MainWindow::mouseDown (const juce::MouseEvent& event)
 
     if (! isDraggable() || isFullScreen() || peer == nullptr)
         return;
+
+    // As when the window hides: the drag moves the frame, which must be known by now.
+    readFrame();
 
     // Where the pointer was pressed: the event is read when the framework comes to it, the pointer may have
     // moved on since, the window not.
