@@ -247,6 +247,19 @@ pid_t waitUntilRunningAs (const fs::path& pidFile, const std::string& name)
     return pid;
 }
 
+/** The names of the descriptors process `pid` holds, in order. */
+std::vector<std::string> openDescriptors (pid_t pid)
+{
+    std::vector<std::string> descriptors;
+    std::error_code error;
+
+    for (const auto& entry : fs::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", error))
+        descriptors.push_back (entry.path().filename().string());
+
+    std::sort (descriptors.begin(), descriptors.end());
+    return descriptors;
+}
+
 constexpr const char* recordPidThenSleep = "echo $$ > \"$0.pid.tmp\" && mv \"$0.pid.tmp\" \"$0.pid\" && exec sleep 60";
 } // namespace
 
@@ -307,11 +320,15 @@ TEST (ProgramWatch, TheProgramHoldsOnlyTheStandardStreamsAndIsNoChild)
     const auto pid = waitUntilRunningAs (programs.folder.path() / "tessary-watched.pid", "sleep");
     ASSERT_GT (pid, 0);
 
+    // The program has its new name from the start of its exec, while its loader still opens and closes the
+    // libraries: those descriptors come and go, an inherited one stays.
+    const std::vector<std::string> standardStreams { "0", "1", "2" };
     std::vector<std::string> descriptors;
-    for (const auto& entry : fs::directory_iterator ("/proc/" + std::to_string (pid) + "/fd"))
-        descriptors.push_back (entry.path().filename().string());
-    std::sort (descriptors.begin(), descriptors.end());
-    EXPECT_EQ (descriptors, (std::vector<std::string> { "0", "1", "2" }));
+    EXPECT_TRUE (eventually ([&]
+    {
+        descriptors = openDescriptors (pid);
+        return descriptors == standardStreams;
+    })) << ::testing::PrintToString (descriptors);
 
     errno = 0;
     EXPECT_EQ (::waitpid (-1, nullptr, WNOHANG), -1);
