@@ -154,6 +154,10 @@ void MainApplication::initialise (const juce::String&)
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), appState);
 
+    // The window exists, and with it the framework's display and the extensions it uses: from here on what waits
+    // on the display's connection is served without waiting for the user's next input.
+    displayQueueWatch = std::make_unique<platform::DisplayQueueWatch>();
+
     {
         const ScopedStateLock lock;
         appState.addListener (this);
@@ -212,6 +216,8 @@ void MainApplication::shutdown()
         deleteCommandManager();
         mainWindow = nullptr;
     }
+
+    displayQueueWatch = nullptr;
 
     // Every component that used a style went with the window; the styles go before the framework does.
     StyleRegistry::shutdown();

@@ -4,6 +4,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationRequest.h"
 #include "app/shell/WorkerThreads.h"
+#include "platform/QueuedDisplayEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,6 +69,7 @@ private:
     juce::String applicationName;
     juce::ValueTree appState;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<platform::DisplayQueueWatch> displayQueueWatch;
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<TerminationRequest> termination;
     WorkerThreads workers;
