@@ -3,7 +3,9 @@
 #include "SyncFixture.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tessary::test
 {
@@ -225,5 +227,88 @@ TEST_F (OverlappingLoadTest, AWaitingLoadTakesTheFileThePullStoredAndOneNeedingA
     EXPECT_EQ (service.requestsTo ("pull-client/v1.1").size(), 2);
     EXPECT_EQ (errorLog(), "<none>");
 }
+
+/** A pull for one session, held and then answered, while a load of the same session or of another waits. */
+struct SessionCase
+{
+    friend void PrintTo (const SessionCase& c, std::ostream* out) { *out << c.name; }
+
+    const char* name;
+    bool otherSession;  // the session file names another session when the waiting load begins
+    bool pullRefused;   // the held pull is answered 401 with return code 7: no profile for that session
+    int waitingCode;
+    std::vector<std::string> pulledSessions;
+};
+
+class SessionsAroundAPullTest : public OverlappingLoadTest, public ::testing::WithParamInterface<SessionCase>
+{
+protected:
+    void recordOnlySession (const char* key) const
+    {
+        data.writeSessionJson ("{\"" + juce::String (key) + "\": {\"session_url\": \"redacted_0\"}}");
+    }
+
+    std::vector<std::string> pulledSessions() const
+    {
+        std::vector<std::string> keys;
+        for (const auto& request : service.requestsTo ("pull-client/v1.1"))
+            keys.push_back (juce::JSON::parse (request["body"].toString())["onboard_session_info"]["onboard_session_id"]
+                                .toString().toStdString());
+        return keys;
+    }
+};
+
+// The first load pulls for session A; while its pull is held the session file comes to name session B instead
+// (the user signed in anew), or stays, and a second load begins and waits for that pull.
+TEST_P (SessionsAroundAPullTest, AWaitingLoadSharesAFailureOnlyWithinItsSession)
+{
+    const auto& c = GetParam();
+    recordOnlySession ("session-a");
+    auto rule = LocalService::object ({ { "endpoint", "pull-client/v1.1" }, { "mode", "hold" }, { "hold_ms", 60000 },
+                                        { "times", 1 } });
+    if (c.pullRefused)
+    {
+        rule.getDynamicObject()->setProperty ("status_code", 401);
+        rule.getDynamicObject()->setProperty ("return_code", 7);
+    }
+    service.control ("fail", rule);
+
+    first = std::make_unique<Load>();
+    ASSERT_TRUE (waitFor ([&] { return service.requestsTo ("pull-client/v1.1").size() == 1; }));
+
+    if (c.otherSession)
+        recordOnlySession ("session-b");
+
+    second = std::make_unique<Load>();
+    ASSERT_TRUE (waitFor ([&] { return second->currentStage() == SyncStagePull || second->hasFinished(); }));
+    ASSERT_FALSE (second->hasFinished()) << "the second load waits for the held pull";
+    finishBoth();
+
+    EXPECT_STREQ (first->result.sessionKey, "session-a");
+    EXPECT_EQ (first->result.code, c.pullRefused ? SyncResultNoProfile : SyncResultOk);
+    EXPECT_STREQ (second->result.sessionKey, c.otherSession ? "session-b" : "session-a");
+    EXPECT_EQ (second->result.code, c.waitingCode);
+
+    if (c.waitingCode == SyncResultOk)
+    {
+        ASSERT_EQ (second->recorder.hrtfContents.size(), 1u);
+        EXPECT_EQ (second->recorder.hrtfContents[0], servedSofa ("hrtf-0001"));
+    }
+    else
+    {
+        EXPECT_TRUE (second->recorder.hrtfPaths.empty());
+    }
+
+    EXPECT_EQ (pulledSessions(), c.pulledSessions);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sessions, SessionsAroundAPullTest,
+    ::testing::Values (
+        SessionCase { "SameSessionSharesTheRefusal", false, true, SyncResultNoProfile, { "session-a" } },
+        SessionCase { "OtherSessionPullsForItselfAfterTheRefusal", true, true, SyncResultOk, { "session-a", "session-b" } },
+        // The file is the same whoever pulled it, as it would be for a load that began just after the pull.
+        SessionCase { "OtherSessionTakesTheStoredFile", true, false, SyncResultOk, { "session-a" } }),
+    [] (const ::testing::TestParamInfo<SessionCase>& info) { return std::string (info.param.name); });
 } // namespace
 } // namespace tessary::test

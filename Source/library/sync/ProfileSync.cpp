@@ -225,8 +225,9 @@ private:
     }
 
     // Pulls this call's HRTF file, or waits for the pull another call of the process runs and takes what it
-    // stored. A pull that brought another file, or that gave no answer of its own, settles nothing for this
-    // call: it then takes a turn of its own. True when the file is stored; otherwise the result is set.
+    // stored. A pull that brought another file, that gave no answer of its own, or that failed for another
+    // session settles nothing for this call: it then takes a turn of its own. True when the file is stored;
+    // otherwise the result is set.
     bool bringHrtfFile (bool hrtfIdEmpty, bool fileMissing, bool fileInvalid)
     {
         for (;;)
@@ -254,17 +255,27 @@ private:
                 return false;
             }
 
-            if (outcome->code == SyncResultNone || (outcome->hrtfId.isNotEmpty() && outcome->hrtfId != hrtfId))
-                continue;
-
-            if (outcome->code == SyncResultOk)
+            if (outcome->code == SyncResultOk && outcome->hrtfId == hrtfId)
                 return true;
 
-            // The pull failed for this call's file, or before a reply named one: this call shares its answer,
-            // which the pull has written to the error file.
+            if (! sharesFailure (*outcome))
+                continue;
+
+            // The pull failed for this call's session and file, or before a reply named one: this call shares
+            // its answer, which the pull has written to the error file.
             result.code = outcome->code;
             return false;
         }
+    }
+
+    // A stored file serves every call that needs it, whichever session pulled it, as it would serve a call
+    // that began just after the pull. A failure belongs to the session it happened for, which the service
+    // answers on its own: a call of another session asks for itself.
+    bool sharesFailure (const PullOutcome& outcome) const
+    {
+        const bool forThisFile = outcome.hrtfId.isEmpty() || outcome.hrtfId == hrtfId;
+        return outcome.code != SyncResultOk && outcome.code != SyncResultNone && forThisFile
+               && outcome.sessionKey == key;
     }
 
     void callEqCallback (EqIdCallback callback, const juce::Identifier& name)
@@ -424,7 +435,7 @@ private:
         takeIds (entry.tessary_id, entry.hrtf_id, entry.img_id);
 
         if (! saveOrFail())
-            return { result.code, hrtfId };
+            return { result.code, hrtfId, key };
 
         reportStage (SyncStageDownload);
         failureCodeOfStep = SyncResultDownloadFailed;
@@ -439,7 +450,7 @@ private:
         {
             result.code = SyncResultDownloadFailed;
             writeErrorLog ("7 " + juce::String (received) + " " + juce::String (download.totalLength));
-            return { result.code, hrtfId };
+            return { result.code, hrtfId, key };
         }
 
         failureCodeOfStep = SyncResultStoreFailed;
@@ -448,13 +459,13 @@ private:
         if (! file.has_value() || ! storeHrtfFile (*file, std::move (block)))
             return failPull (SyncResultStoreFailed, hrtfId);
 
-        return { SyncResultOk, hrtfId };
+        return { SyncResultOk, hrtfId, key };
     }
 
     PullOutcome failPull (int code, const juce::String& fetchedHrtfId)
     {
         fail (code);
-        return { code, fetchedHrtfId };
+        return { code, fetchedHrtfId, key };
     }
 
     static int pullRefusalCode (const PullReply& reply)

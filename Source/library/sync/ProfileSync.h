@@ -32,9 +32,10 @@ struct SyncArguments
     within about 100 ms wherever it is: a request then counts as unanswered, a download as incomplete. Never
     throws: a failure inside (memory, threads, files) ends the call with the code of the step it happened in.
     A call that needs a pull while another call of the process pulls waits for that pull (PullTurn): it hands
-    over the file when the pull stored the one of this call's HRTF id, and fails with the pull's code when the
-    pull failed for that id or before a reply named one; after a pull that fetched another id, or that a cancel
-    of the pulling call ended, it takes a turn of its own. */
+    over the file when the pull stored the one of this call's HRTF id, for whichever session, and fails with the
+    pull's code when the pull of this call's session failed for that id or before a reply named one; after a
+    pull that fetched another id, that failed for another session, or that a cancel of the pulling call ended,
+    it takes a turn of its own. */
 SessionResult runProfileSync (const SyncArguments& arguments);
 
 /** Makes every running and later synchronisation of this process behave as cancelled; the process is ending. */

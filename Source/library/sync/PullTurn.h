@@ -25,6 +25,8 @@ struct PullOutcome
     int code = SyncResultNone;
     /** The HRTF id whose file the pull fetched; empty when it ended before a reply named one. */
     juce::String hrtfId;
+    /** The session key the pull ran for: its failure is that session's answer alone. */
+    juce::String sessionKey;
 };
 
 /** One synchronisation's turn at the process's pull. Of overlapping calls that need a new HRTF file, one pulls at
