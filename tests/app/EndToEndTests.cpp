@@ -33,6 +33,7 @@ using tessary::test::eventually;
 using tessary::test::hasTrayHost;
 using tessary::test::LocalService;
 using tessary::test::runToEnd;
+using tessary::test::waitForEndOrStacks;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
@@ -183,28 +184,12 @@ protected:
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
     }
 
-    /** The exit code and output of `process` once it has ended; exit code -2 (and it is killed) when it runs
-        past `limit`. */
-    static ChildProcess::Result waitForEnd (ChildProcess& process, std::chrono::seconds limit)
-    {
-        auto ended = std::async (std::launch::async, [&process] { return process.wait(); });
-        if (ended.wait_for (limit) != std::future_status::ready)
-        {
-            // What it was doing, for the log of a run that hangs.
-            std::cout << runToEnd ("gdb", { "-p", std::to_string (process.getProcessId()), "-batch", "-ex", "thread apply all bt 30" }).output << std::endl;
-            process.kill();
-            ended.wait();
-            return { -2, {} };
-        }
-        return ended.get();
-    }
-
     /** Asks the application to quit as Ctrl-C does (or as the end of the desktop session does, with "-TERM") and
         returns its exit code and what it wrote. */
     ChildProcess::Result quit (std::chrono::seconds limit, const std::string& signal = "-INT")
     {
         runToEnd ("kill", { signal, std::to_string (application->getProcessId()) });
-        return waitForEnd (*application, limit);
+        return waitForEndOrStacks (*application, limit);
     }
 
     /** Launches the application a second time and returns that launch's exit code. */
@@ -214,7 +199,7 @@ protected:
     static ChildProcess::Result launchAgainToItsEnd()
     {
         ChildProcess second (TESSARY_APPLICATION, {});
-        return waitForEnd (second, 20s);
+        return waitForEndOrStacks (second, 20s);
     }
 
     void runWithAWorkerInFlight (int resourcesDelayMs, const std::string& shutdownLine);
@@ -474,7 +459,7 @@ void Application::relaunchAfterQuitting (const std::function<bool()>& readyToLau
     ASSERT_TRUE (eventually (readyToLaunch, 30s));
     launch();
 
-    EXPECT_EQ (waitForEnd (*ending, 60s).exitCode, 0);
+    EXPECT_EQ (waitForEndOrStacks (*ending, 60s).exitCode, 0);
     ASSERT_TRUE (eventually ([&] { return showsTheFirstScreen(); }, 60s)) << "the launch did not run after the end";
     saveScreenshot (screenshot);
     EXPECT_EQ (quit (60s).exitCode, 0);

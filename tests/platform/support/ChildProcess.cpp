@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <spawn.h>
 #include <stdexcept>
@@ -176,5 +177,22 @@ ChildProcess::Result runToEnd (const std::string& program, const std::vector<std
 {
     ChildProcess child (program, arguments);
     return child.wait();
+}
+std::string threadStacksOf (int processId)
+{
+    return runToEnd ("gdb", { "-p", std::to_string (processId), "-batch", "-ex", "thread apply all bt 30" }).output;
+}
+
+ChildProcess::Result waitForEndOrStacks (ChildProcess& process, std::chrono::seconds limit)
+{
+    auto ended = std::async (std::launch::async, [&process] { return process.wait(); });
+
+    if (ended.wait_for (limit) == std::future_status::ready)
+        return ended.get();
+
+    std::cout << threadStacksOf (process.getProcessId()) << std::endl;
+    process.kill();
+    ended.wait();
+    return { -2, {} };
 }
 } // namespace tessary::test

@@ -68,6 +68,14 @@ private:
 /** Runs `program` to its end and returns its exit code, output and errors. */
 ChildProcess::Result runToEnd (const std::string& program, const std::vector<std::string>& arguments);
 
+/** The stacks of every thread of process `processId`, as the debugger shows them: for the log of a test whose
+    program stopped doing what it should. */
+std::string threadStacksOf (int processId);
+
+/** The exit code and output of `process` once it has ended; when it runs past `limit`, its threads' stacks go to
+    standard output, for the log of a run that hangs, and it is killed: exit code -2. */
+ChildProcess::Result waitForEndOrStacks (ChildProcess& process, std::chrono::seconds limit);
+
 /** Polls `condition` every few milliseconds until it holds or `limit` has passed; returns its last value.
     For waiting on another process, never as a stand-in for a production time-out. */
 template <typename Condition>

@@ -12,6 +12,7 @@
 #include "PageServer.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
+#include "WebOffer.h"
 #include "X11Windows.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -31,6 +32,9 @@ using tessary::test::PageServer;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
+using tessary::test::isCallToActionBlue;
+using tessary::test::offerPage;
+using tessary::test::webPageMessage;
 using tessary::test::geometryValue;
 using tessary::test::windowInfo;
 using tessary::test::windowsOf;
@@ -191,35 +195,13 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-/** The web page the in-app message opens: green under a yellow heading, nothing the screens or the engine draw
-    on their own. */
-constexpr const char* offerPage = "<html><head><title>Offer</title></head><body style='margin:0;background:#1c7a3a'>"
-                                  "<h1 style='color:#ffe000;font-size:64px'>Offer page</h1></body></html>";
-
-/** An in-app message whose call to action, a blue button, opens `address` in the in-app web page. */
-juce::var webPageMessage (const juce::String& address)
-{
-    return juce::JSON::parse (R"({"message_name": "web-offer", "message_id": "msg-web", "segment_name": "all",
-        "segment_id": "seg-1", "message_rank": 1, "message_info": {"placeholders": {"discount_code": "WEB"},
-        "message_1": {"show": true, "border_color": "#FF2060C0", "background_color": "#FF101820",
-            "header_1": {"text_en": "Web offer", "text_color": "#FFFFFFFF"},
-            "promo_code": {"promo_code_color": "#FFFFD040"},
-            "CTA_1": {"CTA_text_en": "Open", "href": ")" + address + R"(", "CTA_text_color": "#FFFFFFFF",
-                      "CTA_background_color": "#FF2060C0", "CTA_border_color": "#FF2060C0", "webview": true,
-                      "add_user_info": false},
-            "Dismiss_1": {"Dismiss_text_en": "Not now", "Dismiss_text_color": "#FFCCCCCC"}}}})");
-}
-
 /** The middle of the call-to-action button in the in-app panel (the column right of x 518), or (0, 0). */
 juce::Point<int> findCallToAction (const juce::Image& image)
 {
-    const auto isButtonBlue = [] (juce::Colour c)
-    { return std::abs (c.getRed() - 0x20) < 12 && std::abs (c.getGreen() - 0x60) < 12 && std::abs (c.getBlue() - 0xc0) < 12; };
-
     juce::Rectangle<int> button;
     for (int y = 100; image.isValid() && y < 480; ++y)
         for (int x = 520; x < 710; ++x)
-            if (isButtonBlue (image.getPixelAt (x, y)))
+            if (isCallToActionBlue (image.getPixelAt (x, y).getARGB()))
                 button = button.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : button.getUnion ({ x, y, 1, 1 });
     return button.getCentre();
 }

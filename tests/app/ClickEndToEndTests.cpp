@@ -1,0 +1,235 @@
+// Every screen change that a click makes happens with no further input: the click meets the moment when the
+// application waits for the display's answer to a question (as it does many times a second), so that the click's
+// events reach it together with that answer, and the pointer stays still afterwards. On a display of the test's own,
+// without a window manager, which would see the clicks first; against the local service.
+#include "ChildProcess.h"
+#include "LocalService.h"
+#include "PageServer.h"
+#include "RoundTripClick.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
+#include "VirtualDisplay.h"
+#include "WebOffer.h"
+#include "WindowObserver.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <thread>
+#include <iostream>
+
+using tessary::test::ChildProcess;
+using tessary::test::clickWhileTheClientWaitsForTheDisplay;
+using tessary::test::eventually;
+using tessary::test::isCallToActionBlue;
+using tessary::test::LocalService;
+using tessary::test::offerPage;
+using tessary::test::PageServer;
+using tessary::test::runToEnd;
+using tessary::test::ScopedEnvironment;
+using tessary::test::TemporaryDirectory;
+using tessary::test::threadStacksOf;
+using tessary::test::waitForEndOrStacks;
+using tessary::test::VirtualDisplay;
+using tessary::test::webPageMessage;
+using tessary::test::WindowObserver;
+using namespace std::chrono_literals;
+
+namespace
+{
+/** What the main window shows, in its own coordinates. */
+class WindowPicture
+{
+public:
+    WindowPicture (WindowObserver::ScreenArea shown, int left, int top) : area (std::move (shown)), x (left), y (top) {}
+
+    juce::Colour at (int windowX, int windowY) const
+    {
+        return area.contains (x + windowX, y + windowY) ? juce::Colour (area.at (x + windowX, y + windowY))
+                                                        : juce::Colour();
+    }
+
+    /** Whether a pixel of column `windowX` between rows `windowY` - 1 and `windowY` + 2 meets `test`: outlines are
+        drawn between rows. */
+    bool nearRow (int windowX, int windowY, const std::function<bool (juce::Colour)>& test) const
+    {
+        for (int row = windowY - 1; row <= windowY + 2; ++row)
+            if (test (at (windowX, row)))
+                return true;
+        return false;
+    }
+
+    /** Saves the picture as `name`.png in the test's working folder, for review. */
+    void save (const std::string& name) const
+    {
+        juce::Image image (juce::Image::RGB, 720, 512, false);
+        for (int row = 0; row < image.getHeight(); ++row)
+            for (int column = 0; column < image.getWidth(); ++column)
+                image.setPixelAt (column, row, at (column, row));
+        juce::FileOutputStream stream (juce::File::getCurrentWorkingDirectory().getChildFile ("click-" + name + ".png"));
+        stream.setPosition (0);
+        stream.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+
+    /** The middle of the in-app message's call to action (the blue button right of x 518), if it shows. */
+    std::optional<juce::Point<int>> callToAction() const
+    {
+        juce::Rectangle<int> button;
+        for (int row = 100; row < 480; ++row)
+            for (int column = 520; column < 710; ++column)
+                if (isCallToActionBlue (at (column, row).getARGB()))
+                    button = button.isEmpty() ? juce::Rectangle<int> (column, row, 1, 1) : button.getUnion ({ column, row, 1, 1 });
+        return button.isEmpty() ? std::nullopt : std::optional (button.getCentre());
+    }
+
+private:
+    WindowObserver::ScreenArea area;
+    int x, y;
+};
+
+bool isBright (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; }
+
+/** A thin white outline drawn between pixel rows shows half as bright. */
+bool isOutlineGrey (juce::Colour c) { return c.getRed() > 110 && c.getGreen() > 120 && c.getBlue() > 130; }
+
+bool isInAppOutline (juce::Colour c) { return c.getBlue() > 100 && c.getBlue() > 3 * c.getRed() && c.getGreen() > 40 && c.getGreen() < 110; }
+
+// The screens and what tells them apart, at the layout's places (the window's own coordinates).
+bool showsAccountScreen (const WindowPicture& p) { return p.nearRow (100, 135, isBright); }
+bool showsManageProfilesScreen (const WindowPicture& p) { return p.nearRow (150, 185, isBright) && ! showsAccountScreen (p); }
+bool showsQrWindow (const WindowPicture& p) { return isBright (p.at (540, 200)) && isBright (p.at (200, 320)); }
+bool showsWebPageScreen (const WindowPicture& p) { return p.nearRow (560, 28, isOutlineGrey) && ! showsAccountScreen (p); }
+bool showsInAppMessage (const WindowPicture& p) { return p.nearRow (560, 100, isInAppOutline); }
+bool showsQuestionToQuit (const WindowPicture& p) { const auto c = p.at (200, 90); return c.getRed() > 150 && c.getGreen() < 80; }
+
+class ClickWithThePointerStill : public ::testing::Test
+{
+protected:
+    std::optional<VirtualDisplay> display;
+    std::optional<ScopedEnvironment> useTheDisplay;
+    std::optional<WindowObserver> observer;
+    LocalService service;
+    PageServer pages { tessary::test::offerPage };
+    TemporaryDirectory root;
+    ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
+    std::unique_ptr<ChildProcess> application;
+    unsigned long window = 0;
+    int clicks = 0;
+
+    void SetUp() override
+    {
+        display.emplace();
+        useTheDisplay.emplace ("DISPLAY", display->getName());
+        observer.emplace (display->getName());
+        service.useForThisProcess();
+        service.set (LocalService::object ({ { "in_app_messages", juce::Array<juce::var> { webPageMessage (pages.url()) } } }));
+    }
+
+    void TearDown() override
+    {
+        if (application == nullptr)
+            return;
+
+        runToEnd ("kill", { "-INT", std::to_string (application->getProcessId()) });
+        EXPECT_EQ (waitForEndOrStacks (*application, 30s).exitCode, 0) << "the application did not quit";
+    }
+
+    void startOnTheAccountScreen()
+    {
+        application = std::make_unique<ChildProcess> (TESSARY_APPLICATION, std::vector<std::string> {});
+        ASSERT_TRUE (eventually ([&] { return (window = mainWindow()) != 0; }, 60s)) << "no window";
+        ASSERT_TRUE (eventually ([&] { const auto p = picture(); return showsAccountScreen (p) && p.callToAction(); }, 60s))
+            << "no account screen with the in-app message";
+    }
+
+    unsigned long mainWindow() const
+    {
+        for (const auto candidate : observer->windowsWith ("_NET_WM_PID", application->getProcessId()))
+            if (const auto state = observer->stateOf (candidate); state.viewable && state.width == 720 && ! state.overrideRedirect)
+                return candidate;
+        return 0;
+    }
+
+    /** A menu of the application that shows now, if any. */
+    std::optional<WindowObserver::State> shownMenu() const
+    {
+        for (const auto candidate : observer->windowsWith ("_NET_WM_PID", application->getProcessId()))
+            if (const auto state = observer->stateOf (candidate); state.viewable && state.overrideRedirect && state.width > 40)
+                return state;
+        return std::nullopt;
+    }
+
+    WindowPicture picture() const
+    {
+        const auto [left, top] = observer->screenPositionOf (window);
+        return { observer->screenArea (left, top, 720, 512), left, top };
+    }
+
+    /** Clicks at (`x`, `y`) of the main window as the application waits for the display, and then gives it no
+        further input until `shows` holds of what the window shows. */
+    void clickAndWaitFor (const char* what, int x, int y, std::function<bool (const WindowPicture&)> shows,
+                          std::chrono::milliseconds limit = 30s)
+    {
+        const auto [left, top] = observer->screenPositionOf (window);
+        clickOnTheScreenAndWaitFor (what, left + x, top + y, [&] { return shows (picture()); }, limit);
+    }
+
+    void clickOnTheScreenAndWaitFor (const char* what, int x, int y, const std::function<bool()>& done,
+                                     std::chrono::milliseconds limit = 30s)
+    {
+        if (! clickWhileTheClientWaitsForTheDisplay (display->getName(), application->getProcessId(), x, y))
+        {
+            // What it was doing instead, for the log.
+            std::cout << threadStacksOf (application->getProcessId()) << std::endl;
+            FAIL() << what << ": the application never waited for the display";
+        }
+        EXPECT_TRUE (eventually (done, limit)) << what << ": nothing happened without further input";
+        picture().save (std::to_string (++clicks) + "-after-" + what);
+    }
+};
+} // namespace
+
+TEST_F (ClickWithThePointerStill, EveryScreenChangeHappensWithoutFurtherInput)
+{
+    ASSERT_NO_FATAL_FAILURE (startOnTheAccountScreen());
+
+    clickAndWaitFor ("MANAGE PROFILES", 277, 151, showsManageProfilesScreen);
+    clickAndWaitFor ("My Account", 656, 38, showsAccountScreen);
+
+    clickAndWaitFor ("NEW HRTF PROFILE", 430, 151, showsQrWindow);
+    clickAndWaitFor ("the QR window's close button", 532, 184, showsQuestionToQuit);
+    clickAndWaitFor ("YES to quitting the QR window", 401, 119,
+                     [] (const WindowPicture& p) { return ! showsQrWindow (p) && ! showsQuestionToQuit (p); });
+
+    // The page's screen comes once the web engine's process has started, which takes a while.
+    ASSERT_TRUE (eventually ([&] { return picture().callToAction().has_value(); }));
+    const auto open = *picture().callToAction();
+    clickAndWaitFor ("the in-app message's Open", open.x, open.y, showsWebPageScreen, 90s);
+    clickAndWaitFor ("BACK", 560, 36, showsAccountScreen);
+
+    // The dismiss button, as high as the call to action, lies 5 below it.
+    ASSERT_TRUE (showsInAppMessage (picture()));
+    clickAndWaitFor ("the in-app message's Not now", open.x, open.y + 25, [] (const WindowPicture& p) { return ! showsInAppMessage (p); });
+
+    // The language selector's menu lists English, Japanese, Spanish, German and French: German.
+    const auto [left, top] = observer->screenPositionOf (window);
+    const auto header = picture();
+    clickOnTheScreenAndWaitFor ("the language selector", left + 647, top + 82, [&] { return shownMenu().has_value(); });
+    const auto menu = shownMenu();
+    ASSERT_TRUE (menu.has_value());
+    // A menu takes no release within 250 ms of its making, as the release of the press that opened it.
+    std::this_thread::sleep_for (300ms);
+    clickOnTheScreenAndWaitFor ("German in the language menu", menu->x + 30, menu->y + menu->height * 7 / 10, [&]
+    {
+        const auto shown = picture();
+        for (int y = 28; y < 50; ++y)
+            for (int x = 600; x < 715; ++x)
+                if (shown.at (x, y) != header.at (x, y))
+                    return ! shownMenu().has_value();
+        return false;
+    });
+}
