@@ -1,125 +1,158 @@
 #include "platform/DesktopWorkArea.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "platform/DisplayQuestions.h"
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <cstdint>
 #include <vector>
 
 namespace tessary::platform
 {
 namespace
 {
-struct DisplayCloser
+// A work area per desktop; a few hundred desktops are plenty.
+constexpr std::uint32_t mostWorkAreaValues = 4 * 256;
+
+// The room along each edge of the screen: left, right, top, bottom.
+using EdgeRoom = std::array<std::int64_t, 4>;
+
+struct Atoms
 {
-    void operator() (Display* display) const { XCloseDisplay (display); }
+    xcb_atom_t workArea, currentDesktop, partialStrut, strut;
 };
 
-/** The 32-bit CARDINAL values of `window`'s property `name`; none when it is not set as such. */
-std::vector<long> readCardinals (Display* display, Window window, const char* name)
+std::optional<DesktopRectangle> publishedWorkArea (const DisplayQuestions& display, const Atoms& atoms)
 {
-    const auto atom = XInternAtom (display, name, True);
-    if (atom == None)
-        return {};
-
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    // Xlib hands 32-bit values over as longs. A work area per desktop; a few hundred desktops are plenty.
-    const auto status = XGetWindowProperty (display, window, atom, 0, 4 * 256, False, XA_CARDINAL, &type, &format,
-                                            &count, &remaining, &data);
-    const std::unique_ptr<unsigned char, int (*) (void*)> owned (data, XFree);
-
-    if (status != Success || type != XA_CARDINAL || format != 32 || data == nullptr)
-        return {};
-
-    const auto* values = reinterpret_cast<const long*> (data);
-    return { values, values + count };
-}
-
-std::optional<DesktopRectangle> publishedWorkArea (Display* display)
-{
-    const auto root = DefaultRootWindow (display);
-    const auto areas = readCardinals (display, root, "_NET_WORKAREA");
-    const auto current = readCardinals (display, root, "_NET_CURRENT_DESKTOP");
-    const auto desktop = current.size() == 1 && current[0] >= 0 ? (std::size_t) current[0] : 0;
-
-    if (areas.size() < 4 * (desktop + 1))
+    if (atoms.workArea == XCB_ATOM_NONE)
         return std::nullopt;
 
-    return DesktopRectangle { (int) areas[4 * desktop], (int) areas[4 * desktop + 1], (int) areas[4 * desktop + 2],
-                              (int) areas[4 * desktop + 3] };
+    const auto askedAreas = display.askForCardinals (display.getRoot(), atoms.workArea, mostWorkAreaValues);
+    const auto askedCurrent = display.askForCardinals (display.getRoot(), atoms.currentDesktop, 1);
+    const auto areas = display.cardinalsIn (askedAreas);
+    const auto current = display.cardinalsIn (askedCurrent);
+    const std::size_t desktop = current.size() == 1 ? current[0] : 0;
+
+    if (desktop >= areas.size() / 4)
+        return std::nullopt;
+
+    const auto* area = &areas[4 * desktop];
+    return DesktopRectangle { std::int32_t (area[0]), std::int32_t (area[1]), std::int32_t (area[2]), std::int32_t (area[3]) };
 }
 
-/** The room along each edge of the screen (left, right, top, bottom) that a shown window reserves for itself:
-    a panel's strut. Its partial form begins with the same four sizes. */
-std::array<long, 4> reservedRoom (Display* display, Window window)
+/** What a window reserves along the edges of the screen (its strut, of which the partial form begins with the same
+    four sizes), and whether it is shown: asked of many windows at once, then answered one by one. Each is to be
+    answered once: XCB keeps an answer until it is taken. */
+class StrutQuestion
 {
-    auto strut = readCardinals (display, window, "_NET_WM_STRUT_PARTIAL");
-    if (strut.size() < 4)
-        strut = readCardinals (display, window, "_NET_WM_STRUT");
+public:
+    StrutQuestion (const DisplayQuestions& display, const Atoms& atoms, xcb_window_t window)
+        : attributes (xcb_get_window_attributes (display.getConnection(), window)),
+          partialStrut (display.askForCardinals (window, atoms.partialStrut, partialStrutValues)),
+          strut (display.askForCardinals (window, atoms.strut, 4))
+    {
+    }
 
-    XWindowAttributes attributes {};
-    if (strut.size() < 4 || XGetWindowAttributes (display, window, &attributes) == 0
-        || attributes.map_state != IsViewable)
+    /** Adds what the window reserves while it is shown to `room`; whether it is shown. */
+    bool addTo (const DisplayQuestions& display, EdgeRoom& room) const
+    {
+        const auto shown = display.answerTo (attributes, xcb_get_window_attributes_reply);
+        auto reserved = display.cardinalsIn (partialStrut);
+        const auto older = display.cardinalsIn (strut);
+
+        if (reserved.size() < 4)
+            reserved = older;
+
+        const bool viewable = shown != nullptr && shown->map_state == XCB_MAP_STATE_VIEWABLE;
+
+        if (viewable && reserved.size() >= 4)
+            for (std::size_t edge = 0; edge < room.size(); ++edge)
+                room[edge] = std::max (room[edge], std::int64_t (reserved[edge]));
+
+        return viewable;
+    }
+
+private:
+    // The four sizes, and where along each edge the room lies.
+    static constexpr std::uint32_t partialStrutValues = 12;
+
+    const xcb_get_window_attributes_cookie_t attributes;
+    const xcb_get_property_cookie_t partialStrut, strut;
+};
+
+std::vector<xcb_window_t> childrenIn (const DisplayQuestions& display, xcb_query_tree_cookie_t asked)
+{
+    const auto tree = display.answerTo (asked, xcb_query_tree_reply);
+    if (tree == nullptr)
         return {};
 
-    return { strut[0], strut[1], strut[2], strut[3] };
-}
-
-/** The largest room along each edge that `window` or a window inside it reserves. A window that goes during the
-    walk makes an X error, which the process's error handler takes (the framework's, in the application). */
-void collectReservedRoom (Display* display, Window window, std::array<long, 4>& room)
-{
-    const auto reserved = reservedRoom (display, window);
-    for (std::size_t edge = 0; edge < room.size(); ++edge)
-        room[edge] = std::max (room[edge], reserved[edge]);
-
-    Window root = None, parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-
-    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return;
-
-    const std::unique_ptr<Window, int (*) (void*)> owned (children, XFree);
-
-    for (unsigned int i = 0; i < count; ++i)
-        collectReservedRoom (display, children[i], room);
+    const auto* children = xcb_query_tree_children (tree.get());
+    return { children, children + xcb_query_tree_children_length (tree.get()) };
 }
 
 /** The screen less the room that its shown panels reserve along its edges, reckoned as window managers reckon
-    their work area; none when no panel reserves any. */
-std::optional<DesktopRectangle> roomOffThePanels (Display* display)
-{
-    std::array<long, 4> room {};
-    collectReservedRoom (display, DefaultRootWindow (display), room);
+    their work area; none when no panel reserves any.
 
-    if (room == std::array<long, 4> {})
+    A panel's strut is on its top-level window: a child of the root, or where a window manager frames it, a
+    child of its frame. Those two levels are read, and nothing inside the windows of the applications, in three
+    round trips however many windows there are. A window that goes meanwhile has no answer, and reserves
+    nothing. */
+std::optional<DesktopRectangle> roomOffThePanels (const DisplayQuestions& display, const Atoms& atoms)
+{
+    // No window has reserved room while nobody has named a strut.
+    if (atoms.partialStrut == XCB_ATOM_NONE && atoms.strut == XCB_ATOM_NONE)
         return std::nullopt;
 
-    const auto screen = DefaultScreen (display);
+    auto* const connection = display.getConnection();
+    const auto askedScreen = xcb_get_geometry (connection, display.getRoot());
+    const auto topLevels = childrenIn (display, xcb_query_tree (connection, display.getRoot()));
+    const auto screen = display.answerTo (askedScreen, xcb_get_geometry_reply);
+
+    std::vector<StrutQuestion> struts;
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (const auto window : topLevels)
+    {
+        struts.emplace_back (display, atoms, window);
+        trees.push_back (xcb_query_tree (connection, window));
+    }
+
+    EdgeRoom room {};
+    std::vector<StrutQuestion> framed;
+    for (std::size_t i = 0; i < struts.size(); ++i)
+    {
+        const bool shown = struts[i].addTo (display, room);
+
+        // Taken whether wanted or not. A window inside a hidden one is hidden.
+        const auto children = childrenIn (display, trees[i]);
+        if (shown)
+            for (const auto child : children)
+                framed.emplace_back (display, atoms, child);
+    }
+
+    for (const auto& strut : framed)
+        strut.addTo (display, room);
+
+    if (screen == nullptr || room == EdgeRoom {})
+        return std::nullopt;
+
     const auto [left, right, top, bottom] = room;
-    return DesktopRectangle { (int) left, (int) top, (int) (DisplayWidth (display, screen) - left - right),
-                              (int) (DisplayHeight (display, screen) - top - bottom) };
+    return DesktopRectangle { int (left), int (top), int (screen->width - left - right), int (screen->height - top - bottom) };
 }
 } // namespace
 
 std::optional<DesktopRectangle> getDesktopWorkArea()
 {
-    // A connection of its own, made for the call: the framework's is not for other code to use, and the
-    // window is placed seldom.
-    const std::unique_ptr<Display, DisplayCloser> display (XOpenDisplay (nullptr));
+    const auto display = DisplayQuestions::get();
     if (display == nullptr)
         return std::nullopt;
 
+    const auto named = display->getAtoms ({ "_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT" }, true);
+    const Atoms atoms { named[0], named[1], named[2], named[3] };
+
     // Tiling window managers publish none, and leave the panels' room to the windows they float.
-    auto area = publishedWorkArea (display.get());
+    auto area = publishedWorkArea (*display, atoms);
     if (! area.has_value())
-        area = roomOffThePanels (display.get());
+        area = roomOffThePanels (*display, atoms);
 
     if (! area.has_value() || area->width <= 0 || area->height <= 0)
         return std::nullopt;

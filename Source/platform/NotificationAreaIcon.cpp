@@ -25,8 +25,9 @@ constexpr int eventsPerTurn = 256;
 
 /** A connection of the icon's own (the framework keeps its own to itself), read on the message thread whenever
     the server has sent something. It watches the root window for a tray manager's announcement and the
-    manager's window for its end, and passes the icon window's events on. Its X errors (a window gone between
-    a question and its answer) are trapped around every use, so that they never reach the process's handler. */
+    manager's window for its end, as the server reports it (any client may send a DestroyNotify of any window),
+    and passes the icon window's events on. Its X errors (a window gone between a question and its answer) are
+    trapped around every use, so that they never reach the process's handler. */
 class NotificationAreaIcon::Connection
 {
 public:
@@ -122,7 +123,8 @@ private:
         {
             followManager();
         }
-        else if (event.type == DestroyNotify && event.xdestroywindow.window == manager && manager != None)
+        else if (event.type == DestroyNotify && ! event.xdestroywindow.send_event && event.xdestroywindow.window == manager
+                 && manager != None)
         {
             letTheIconGo();
         }

@@ -25,6 +25,14 @@ Atom atom (Display* display, const char* name)
 {
     return XInternAtom (display, name, False);
 }
+
+/** Whether an event of `type` reports what has become of a window: where it is, whether it is shown, whether it
+    is there at all. */
+bool reportsTheStructure (int type)
+{
+    return type == ConfigureNotify || type == ReparentNotify || type == MapNotify || type == UnmapNotify
+           || type == DestroyNotify || type == GravityNotify || type == CirculateNotify;
+}
 } // namespace
 
 TrayIconWindow::TrayIconWindow (Display* connection, const XVisualInfo& visualInfo, const IconPicture& picture,
@@ -81,6 +89,10 @@ TrayIconWindow::~TrayIconWindow()
 
 void TrayIconWindow::handle (const XEvent& event, const NotificationAreaIcon::Callbacks& callbacks)
 {
+    // Any client may send an event of any kind: what has become of the window is what the server says.
+    if (event.xany.send_event && reportsTheStructure (event.type))
+        return;
+
     switch (event.type)
     {
         case Expose:
@@ -219,10 +231,6 @@ void TrayIconWindow::askForSquareOf (int side)
 
 void TrayIconWindow::followGeometry (const XConfigureEvent& event)
 {
-    // Any client may send one; the window's size is what the server says it is.
-    if (event.send_event)
-        return;
-
     width = event.width;
     height = event.height;
     geometryChanged = true;

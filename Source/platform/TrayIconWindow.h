@@ -37,7 +37,8 @@ public:
 
     Window getId() const noexcept { return window; }
 
-    /** Takes an event of this window; what the user did goes to `callbacks`, as the last thing done. */
+    /** Takes an event of this window; what the user did goes to `callbacks`, as the last thing done. Of what has
+        become of the window (moved, resized, shown, hidden, put elsewhere, destroyed) it believes only the server. */
     void handle (const XEvent& event, const NotificationAreaIcon::Callbacks& callbacks);
 
     /** Acts on the events taken since the last call: asks for the size it was given, draws where needed. */

@@ -1,20 +1,30 @@
 #include "platform/WindowManagerHints.h"
 
+#include "platform/DisplayQuestions.h"
+
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace tessary::platform
 {
 namespace
 {
 // X gives windows 16-bit sizes: a frame wider than that is no frame.
-constexpr long largestFrameSide = 0x7fff;
+constexpr std::uint32_t largestFrameSide = 0x7fff;
 
 ::Window windowOf (void* handle)
 {
     return static_cast<::Window> (reinterpret_cast<std::uintptr_t> (handle));
+}
+
+xcb_window_t xcbWindowOf (void* handle)
+{
+    return static_cast<xcb_window_t> (windowOf (handle));
 }
 
 /** The framework's connection, held for requests that need no answer; none without a display. Requests only, and
@@ -31,35 +41,40 @@ private:
     ::Display* const display = juce::XWindowSystem::getInstance()->getDisplay();
 };
 
-/** The atoms the calls use. Atoms are the display's, whichever connection made them: made over the object's own,
-    they cost the framework's connection no question. */
+/** The atoms the calls use. Atoms are the display's, whichever connection made them: made over the questions'
+    one, they cost the framework's connection no question. */
 struct WindowAtoms
 {
-    explicit WindowAtoms (::Display* display)
-        : name (XInternAtom (display, "_NET_WM_NAME", False)),
-          utf8 (XInternAtom (display, "UTF8_STRING", False)),
-          type (XInternAtom (display, "_NET_WM_WINDOW_TYPE", False)),
-          normalType (XInternAtom (display, "_NET_WM_WINDOW_TYPE_NORMAL", False)),
-          frameExtents (XInternAtom (display, "_NET_FRAME_EXTENTS", False))
+    explicit WindowAtoms (const DisplayQuestions& display)
+        : WindowAtoms (display.getAtoms ({ "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE",
+                                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS" },
+                                         false))
     {
     }
 
     const Atom name, utf8, type, normalType, frameExtents;
+
+private:
+    explicit WindowAtoms (const std::vector<xcb_atom_t>& made)
+        : name (made[0]), utf8 (made[1]), type (made[2]), normalType (made[3]), frameExtents (made[4])
+    {
+    }
 };
 } // namespace
 
 struct WindowManagerHints::Connection
 {
-    explicit Connection (::Display* opened) : display (opened, XCloseDisplay), atoms (opened) {}
+    explicit Connection (std::shared_ptr<const DisplayQuestions> kept) : display (std::move (kept)), atoms (*display) {}
 
-    const std::unique_ptr<::Display, int (*) (::Display*)> display;
+    // The display of the windows asked about: the object keeps asking it, whatever DISPLAY names later.
+    const std::shared_ptr<const DisplayQuestions> display;
     const WindowAtoms atoms;
 };
 
 WindowManagerHints::WindowManagerHints()
 {
-    if (auto* opened = XOpenDisplay (nullptr))
-        connection = std::make_unique<Connection> (opened);
+    if (auto display = DisplayQuestions::get())
+        connection = std::make_unique<Connection> (std::move (display));
 }
 
 WindowManagerHints::~WindowManagerHints() = default;
@@ -106,38 +121,31 @@ std::optional<FrameExtents> WindowManagerHints::getFrameExtents (void* window) c
     if (connection == nullptr)
         return std::nullopt;
 
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const auto status = XGetWindowProperty (connection->display.get(), windowOf (window), connection->atoms.frameExtents, 0, 4,
-                                            False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
-    const std::unique_ptr<unsigned char, int (*) (void*)> owned (data, XFree);
+    // In the order left, right, top, bottom.
+    const auto& display = *connection->display;
+    const auto sizes = display.cardinalsIn (display.askForCardinals (xcbWindowOf (window), connection->atoms.frameExtents, 4));
 
-    if (status != Success || type != XA_CARDINAL || format != 32 || count != 4 || remaining != 0 || data == nullptr)
+    if (sizes.size() != 4 || std::any_of (sizes.begin(), sizes.end(), [] (auto size) { return size > largestFrameSide; }))
         return std::nullopt;
 
-    // Xlib hands 32-bit values over as longs, in the order left, right, top, bottom.
-    const auto* values = reinterpret_cast<const long*> (data);
-    for (unsigned long i = 0; i < count; ++i)
-        if (values[i] < 0 || values[i] > largestFrameSide)
-            return std::nullopt;
-
-    return FrameExtents { (int) values[0], (int) values[1], (int) values[2], (int) values[3] };
+    return FrameExtents { int (sizes[0]), int (sizes[1]), int (sizes[2]), int (sizes[3]) };
 }
 
 std::optional<ScreenPoint> WindowManagerHints::getPlaceOnTheScreen (void* window) const
 {
-    XWindowAttributes attributes {};
-    ScreenPoint place;
-    ::Window child = None;
-
-    if (connection == nullptr || XGetWindowAttributes (connection->display.get(), windowOf (window), &attributes) == 0
-        || attributes.map_state != IsViewable
-        || XTranslateCoordinates (connection->display.get(), windowOf (window), attributes.root, 0, 0, &place.x, &place.y, &child) == 0)
+    if (connection == nullptr)
         return std::nullopt;
 
-    return place;
+    const auto& display = *connection->display;
+    const auto askedState = xcb_get_window_attributes (display.getConnection(), xcbWindowOf (window));
+    const auto askedPlace = xcb_translate_coordinates (display.getConnection(), xcbWindowOf (window), display.getRoot(), 0, 0);
+    const auto state = display.answerTo (askedState, xcb_get_window_attributes_reply);
+    const auto place = display.answerTo (askedPlace, xcb_translate_coordinates_reply);
+
+    if (state == nullptr || state->map_state != XCB_MAP_STATE_VIEWABLE || place == nullptr || place->same_screen == 0)
+        return std::nullopt;
+
+    return ScreenPoint { place->dst_x, place->dst_y };
 }
 
 std::optional<ScreenPoint> WindowManagerHints::getPointerOnTheScreen() const
@@ -145,14 +153,12 @@ std::optional<ScreenPoint> WindowManagerHints::getPointerOnTheScreen() const
     if (connection == nullptr)
         return std::nullopt;
 
-    ScreenPoint pointer, inWindow;
-    ::Window root = None, child = None;
-    unsigned int buttons = 0;
+    const auto& display = *connection->display;
+    const auto pointer = display.answerTo (xcb_query_pointer (display.getConnection(), display.getRoot()), xcb_query_pointer_reply);
 
-    if (XQueryPointer (connection->display.get(), DefaultRootWindow (connection->display.get()), &root, &child, &pointer.x, &pointer.y,
-                       &inWindow.x, &inWindow.y, &buttons) == 0)
+    if (pointer == nullptr || pointer->same_screen == 0)
         return std::nullopt;
 
-    return pointer;
+    return ScreenPoint { pointer->root_x, pointer->root_y };
 }
 } // namespace tessary::platform

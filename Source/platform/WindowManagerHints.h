@@ -30,9 +30,10 @@ struct ScreenPoint
 
     What it tells goes over the framework's own connection to the display, with the framework's next requests, so
     that it reaches the display (and the window manager) after everything the framework has asked for the window
-    before. What it reads comes over a connection of its own, made with the object: a question on the
-    framework's connection, or a flush of it, would take the framework's events off it, unseen by the framework's
-    event loop until more arrive.
+    before. What it reads comes over the application's own connection for its questions (DisplayQuestions), to
+    the display that DISPLAY named when the object was made: a question on the framework's connection, or a flush
+    of it, would take the framework's events off it, unseen by the framework's event loop until more arrive. A
+    window gone meanwhile reads as none, and its X error reaches no handler.
 
     @code
     const WindowManagerHints hints;

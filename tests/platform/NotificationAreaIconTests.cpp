@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -512,6 +513,47 @@ TEST_F (NotificationAreaIconTest, TakesItsSizeFromTheServerNotFromAConfigureNoti
     });
     EXPECT_EQ (observer.minimumSizeOf (window), (std::pair { 24, 24 }));
     EXPECT_TRUE (loopAnswers (host));
+}
+
+TEST_F (NotificationAreaIconTest, StaysDockedWhateverAClientSendsOfItsWindowsOrTheHostsEnd)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (const std::string& display, unsigned long window, unsigned long panel, unsigned long root)> send;
+    } cases[] = {
+        { "a DestroyNotify of the icon's window",
+          [] (const auto& display, auto window, auto, auto) { EventStorm::sendDestroyNotify (display, window); } },
+        { "a ReparentNotify of the icon's window to the root",
+          [] (const auto& display, auto window, auto, auto root) { EventStorm::sendReparentNotify (display, window, root); } },
+        { "a DestroyNotify of the host's window",
+          [] (const auto& display, auto, auto panel, auto) { EventStorm::sendDestroyNotify (display, panel); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto icon = makeIcon();
+        FakeTrayHost host (display.getName(), {});
+        const auto window = dockedIn (host);
+        ASSERT_NE (window, 0u) << c.name;
+
+        // The icon reads the sent event before the host's next resize: its answer to the resize shows that it has
+        // read both.
+        c.send (display.getName(), window, host.getPanel(), observer.getRoot());
+        host.resize (window, 30, 30);
+        EXPECT_TRUE (serveUntil (host, [&] { return observer.minimumSizeOf (window) == std::pair { 30, 30 }; })) << c.name;
+        EXPECT_TRUE (icon->isDocked()) << c.name;
+
+        // A dock request that the announcement drew reaches the host before the answer to its last resize.
+        host.announce();
+        host.resize (window, 36, 36);
+        EXPECT_TRUE (serveUntil (host, [&] { return observer.minimumSizeOf (window) == std::pair { 36, 36 }; })) << c.name;
+        host.resize (window, 24, 24);
+        host.serve();
+        EXPECT_EQ (host.getDockedWindows().size(), 1u) << c.name << ": docked once";
+        EXPECT_EQ (iconWindows(), std::vector { window }) << c.name;
+        EXPECT_TRUE (observer.stateOf (window).viewable) << c.name;
+    }
 }
 
 TEST_F (NotificationAreaIconTest, AStormOfResizesLeavesTheLoopAnsweringAndIsFollowedByADrawingAtTheLastSize)

@@ -179,3 +179,18 @@ TEST_F (WindowManagerHintsTest, AsksForThePlaceAgain)
     EXPECT_TRUE (dispatchUntil ([&] { return observer.screenPositionOf (std::stoul (id())) == std::pair { 321, 123 }; }))
         << observer.screenPositionOf (std::stoul (id())).first << ", " << observer.screenPositionOf (std::stoul (id())).second;
 }
+
+TEST_F (WindowManagerHintsTest, ReadsNothingOfAWindowThatHasGoneAndDrawsNoErrorThatTheProcessSees)
+{
+    ASSERT_NO_FATAL_FAILURE (showTheWindow());
+    write ("_NET_FRAME_EXTENTS", "32c", "1, 1, 22, 1");
+    void* const gone = handle();
+    const auto goneId = std::stoul (id());
+
+    window.removeFromDesktop();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! observer.stateOf (goneId).exists; })) << "not destroyed";
+    forgetTheFrameworksErrors();
+
+    EXPECT_EQ (toString (hints.getFrameExtents (gone)), "none");
+    EXPECT_FALSE (hints.getPlaceOnTheScreen (gone).has_value());
+}

@@ -34,6 +34,14 @@ void send (Display* display, Window window, int width, int height)
     event.xconfigure.height = height;
     XSendEvent (display, window, False, StructureNotifyMask, &event);
 }
+
+/** Sends `event`, of `window`, to every client that watches the window's structure, on a connection made for it. */
+void sendOnce (const std::string& name, Window window, XEvent& event)
+{
+    auto* display = open (name);
+    XSendEvent (display, window, False, StructureNotifyMask, &event);
+    XCloseDisplay (display);
+}
 } // namespace
 
 EventStorm::EventStorm (const std::string& name, unsigned long window)
@@ -66,5 +74,24 @@ void EventStorm::sendConfigureNotify (const std::string& name, unsigned long win
     auto* display = open (name);
     send (display, Window (window), width, height);
     XCloseDisplay (display);
+}
+
+void EventStorm::sendDestroyNotify (const std::string& name, unsigned long window)
+{
+    XEvent event {};
+    event.xdestroywindow.type = DestroyNotify;
+    event.xdestroywindow.event = Window (window);
+    event.xdestroywindow.window = Window (window);
+    sendOnce (name, Window (window), event);
+}
+
+void EventStorm::sendReparentNotify (const std::string& name, unsigned long window, unsigned long parent)
+{
+    XEvent event {};
+    event.xreparent.type = ReparentNotify;
+    event.xreparent.event = Window (window);
+    event.xreparent.window = Window (window);
+    event.xreparent.parent = Window (parent);
+    sendOnce (name, Window (window), event);
 }
 } // namespace tessary::test

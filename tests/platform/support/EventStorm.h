@@ -30,6 +30,13 @@ public:
     /** Sends one ConfigureNotify of `width` x `height` to `window`, as any client can. */
     static void sendConfigureNotify (const std::string& display, unsigned long window, int width, int height);
 
+    /** Sends a DestroyNotify of `window` to those who watch it, as any client can; the window stays. */
+    static void sendDestroyNotify (const std::string& display, unsigned long window);
+
+    /** Sends a ReparentNotify to those who watch `window` that puts it into `parent`, as any client can; the
+        window stays where it is. */
+    static void sendReparentNotify (const std::string& display, unsigned long window, unsigned long parent);
+
 private:
     std::atomic<bool> stopping { false };
     std::atomic<long> resizes { 0 };

@@ -1,0 +1,90 @@
+#include "DesktopWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <stdexcept>
+
+namespace tessary::test
+{
+class DesktopWindows::Connection
+{
+public:
+    explicit Connection (const std::string& name) : display (XOpenDisplay (name.c_str()))
+    {
+        if (display == nullptr)
+            throw std::runtime_error ("no display " + name);
+    }
+
+    ~Connection() { XCloseDisplay (display); }
+
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
+
+    Display* const display;
+
+    Window orRoot (Window window) const { return window == None ? DefaultRootWindow (display) : window; }
+
+    Window make (Window parent, bool shown) const
+    {
+        const auto window = XCreateSimpleWindow (display, orRoot (parent), 0, 0, 100, 100, 0, 0, 0);
+        if (shown)
+            XMapWindow (display, window);
+        return window;
+    }
+};
+
+DesktopWindows::DesktopWindows (const std::string& display) : connection (std::make_unique<Connection> (display))
+{
+}
+
+DesktopWindows::~DesktopWindows() = default;
+
+unsigned long DesktopWindows::make (unsigned long parent, bool shown)
+{
+    const auto window = connection->make (Window (parent), shown);
+    XSync (connection->display, False);
+    return window;
+}
+
+void DesktopWindows::makeTopLevels (int count, int childrenEach)
+{
+    for (int made = 0; made < count; ++made)
+    {
+        const auto window = connection->make (None, true);
+        for (int child = 0; child < childrenEach; ++child)
+            connection->make (window, true);
+    }
+
+    XSync (connection->display, False);
+}
+
+void DesktopWindows::setCardinals (unsigned long window, const char* property, const std::vector<long>& values)
+{
+    // Xlib takes 32-bit values as longs.
+    XChangeProperty (connection->display, connection->orRoot (Window (window)), XInternAtom (connection->display, property, False), XA_CARDINAL, 32,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (values.data()), int (values.size()));
+    XSync (connection->display, False);
+}
+
+void DesktopWindows::remove (unsigned long window, const char* property)
+{
+    XDeleteProperty (connection->display, connection->orRoot (Window (window)), XInternAtom (connection->display, property, False));
+    XSync (connection->display, False);
+}
+
+void DesktopWindows::show (unsigned long window, bool shown)
+{
+    if (shown)
+        XMapWindow (connection->display, Window (window));
+    else
+        XUnmapWindow (connection->display, Window (window));
+    XSync (connection->display, False);
+}
+
+void DesktopWindows::destroy (unsigned long window)
+{
+    XDestroyWindow (connection->display, Window (window));
+    XSync (connection->display, False);
+}
+} // namespace tessary::test
