@@ -27,10 +27,8 @@ xcb_window_t xcbWindowOf (void* handle)
     return static_cast<xcb_window_t> (windowOf (handle));
 }
 
-/** The framework's connection, held for requests that need no answer; none without a display. Requests only, and
-    no flush: Xlib reads whatever events have come when it flushes or asks, and events read off the connection
-    outside the framework's event loop wait there unseen until more come. The framework sends the requests with
-    its own next ones. */
+/** The framework's connection, held for requests that need no answer; none without a display. Requests only: they
+    go out at the connection's next flush, which the event loop makes (DisplayQueueWatch). */
 class FrameworkDisplay
 {
 public:

@@ -28,9 +28,9 @@ struct ScreenPoint
     window, and counts no frame round a window without a title bar of the window manager's, though window
     managers frame such windows too. These calls say and read the rest.
 
-    What it tells goes over the framework's own connection to the display, with the framework's next requests, so
-    that it reaches the display (and the window manager) after everything the framework has asked for the window
-    before. What it reads comes over the application's own connection for its questions (DisplayQuestions), to
+    What it tells goes over the framework's own connection to the display, after everything the framework has asked
+    for the window before, and reaches the display (and the window manager) when the connection is next flushed: in
+    the application, on the event loop's next turn (DisplayQueueWatch). What it reads comes over the application's own connection for its questions (DisplayQuestions), to
     the display that DISPLAY named when the object was made: a question on the framework's connection, or a flush
     of it, would take the framework's events off it, unseen by the framework's event loop until more arrive. A
     window gone meanwhile reads as none, and its X error reaches no handler.
