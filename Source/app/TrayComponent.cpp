@@ -87,12 +87,23 @@ void TrayComponent::clicked (platform::NotificationAreaIcon::Button button, juce
 
 void TrayComponent::mouseUp (const juce::MouseEvent& event)
 {
+    // A click on the icon while a menu is open is a click outside that menu: it closes it, and does nothing more, as
+    // it would if the menu held the pointer. The icon's clicks come on a connection of its own, which the
+    // framework's menus never see.
+    if (juce::PopupMenu::dismissAllActiveMenus())
+        return;
+
     if (! event.mods.isPopupMenu())
     {
         showOrHide();
         return;
     }
 
+    showMenu (event.getScreenPosition());
+}
+
+void TrayComponent::showMenu (juce::Point<int> where)
+{
     // The framework may still hold events of the window's showing that it read but has not handled (the icon's
     // clicks come on a connection of their own): handled once the menu is open, the window manager's framing of
     // the window among them would close the menu, as the framework closes menus when a window's frame moves.
@@ -104,21 +115,34 @@ void TrayComponent::mouseUp (const juce::MouseEvent& event)
 
     auto menu = createMenu();
     menu.setLookAndFeel (menuLookAndFeel);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ event.getScreenX(), event.getScreenY(), 1, 1 }),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ where.x, where.y, 1, 1 }),
                         [safeThis] (int result)
                         {
                             if (safeThis != nullptr)
+                            {
+                                safeThis->menuClicks = nullptr;
                                 safeThis->handleMenuResult (result);
+                            }
 
                             // The menu's window is gone by now, and its going started the pointer watch again.
                             stopDesktopPointerWatchWhileNothingIsShown();
                         });
 
+    auto* menuWindow = juce::Component::getCurrentlyModalComponent();
+
+    if (menuWindow == nullptr)
+        return;
+
+    menuClicks = std::make_unique<TrayMenuClicks> (menu, *menuWindow, [safeThis] (int item)
+    {
+        if (safeThis != nullptr)
+            safeThis->handleMenuResult (item);
+    });
+
     // The framework closes a menu at once while no window of the application has the focus, as whenever another
     // application is in front: the menu takes the focus, as tray menus do.
-    if (auto* menuWindow = juce::Component::getCurrentlyModalComponent())
-        if (auto* peer = menuWindow->getPeer())
-            peer->grabFocus();
+    if (auto* peer = menuWindow->getPeer())
+        peer->grabFocus();
 }
 
 void TrayComponent::showOrHide()

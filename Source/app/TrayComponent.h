@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TrayMenuClicks.h"
 #include "app/TrayTooltip.h"
 #include "platform/NotificationAreaIcon.h"
 
@@ -19,7 +20,7 @@ namespace tessary
     that trays without alpha, trays that start late and desktops without a tray get wrong, and repaints at the
     display's rate for as long as it lives. The menu is shown asynchronously (the framework's modal loops are
     switched off in this build); its choice is carried out when the menu closes, unless the icon is gone by
-    then. */
+    then. One menu is open at a time. */
 class TrayComponent : public juce::Component
 {
 public:
@@ -38,7 +39,8 @@ public:
     void setIconTooltip (const juce::String& tooltip);
     const juce::String& getIconTooltip() const noexcept { return tooltip.getText(); }
 
-    /** A click on the icon, its position in the display's pixels. */
+    /** A click on the icon, its position in the display's pixels. While a menu of the application is open, the
+        click only closes it. */
     void mouseUp (const juce::MouseEvent& event) override;
 
     /** Writes the negation of "Visible". */
@@ -56,7 +58,9 @@ private:
     juce::LookAndFeel* menuLookAndFeel;
     TrayTooltip tooltip;
     std::unique_ptr<platform::NotificationAreaIcon> icon;
+    std::unique_ptr<TrayMenuClicks> menuClicks; // while the menu is open
 
+    void showMenu (juce::Point<int> where);
     void showOrHide();
     void clicked (platform::NotificationAreaIcon::Button button, juce::Point<int> where);
 

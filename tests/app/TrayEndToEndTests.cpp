@@ -165,6 +165,12 @@ const TrayHost trayHosts[] = {
       } },
 };
 
+/** The host of trayHosts named `name`. */
+const TrayHost& hostNamed (const std::string& name)
+{
+    return *std::find_if (std::begin (trayHosts), std::end (trayHosts), [&] (const auto& host) { return name == host.name; });
+}
+
 int channelOf (std::uint32_t word, int shift)
 {
     return int ((word >> shift) & 0xffu);
@@ -766,6 +772,41 @@ protected:
     std::vector<CommandLine> programs() const { return GetParam().programs (root.path() / "host"); }
 };
 
+/** The menu in a host whose tray a user clicks often: a panel beside a stacking window manager, and a tiling
+    window manager's bar. */
+class TrayMenuInAHost : public TrayIconInAHost
+{
+protected:
+    /** How many menus of the application show now. */
+    std::size_t shownMenus() const
+    {
+        const auto shown = otherShownWindows();
+        return (std::size_t) std::count_if (shown.begin(), shown.end(), [this] (auto window) { return observer.stateOf (window).height >= 40; });
+    }
+
+    /** Starts the host and the application, and waits for the icon, which no window covers. */
+    void startWithTheIcon (unsigned long& icon)
+    {
+        ASSERT_NO_FATAL_FAILURE (startTheHost (programs()));
+        ASSERT_NO_FATAL_FAILURE (startTheApplication());
+        ASSERT_NO_FATAL_FAILURE (moveTheWindowOffTheIcon());
+        ASSERT_TRUE (eventually ([&] { return (icon = shownIcon()) != 0; }, startLimit)) << "no icon";
+    }
+
+    /** Waits until no menu shows; false if it does not come to that, or if two menus showed at once meanwhile. */
+    bool menusGoAndNeverTwoShow()
+    {
+        std::size_t most = 0;
+        const bool gone = eventually ([&]
+        {
+            const auto shown = shownMenus();
+            most = std::max (most, shown);
+            return shown == 0;
+        }, 20s);
+        return gone && most < 2;
+    }
+};
+
 struct Language
 {
     const char* name;
@@ -925,6 +966,52 @@ INSTANTIATE_TEST_SUITE_P (DebianTrayHosts, TrayIconInAHost, ::testing::ValuesIn 
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });
+
+TEST_P (TrayMenuInAHost, ShowsOneMenuAtATimeThatEscapeAndAClickElsewhereClose)
+{
+    unsigned long icon = 0;
+    ASSERT_NO_FATAL_FAILURE (startWithTheIcon (icon));
+
+    // The first menu after the start closes with Escape.
+    unsigned long menu = 0;
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    ASSERT_EQ (runToEnd ("xdotool", { "key", "Escape" }).exitCode, 0);
+    EXPECT_TRUE (menusGoAndNeverTwoShow()) << "Escape leaves the menu open";
+
+    // A right click on the icon while the menu is open closes it, and opens no other.
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    ASSERT_NO_FATAL_FAILURE (click (icon, 3));
+    ASSERT_TRUE (menusGoAndNeverTwoShow()) << "the second right click leaves a menu open, or opens a second";
+
+    // A click elsewhere, on an empty part of the window, closes it.
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    const auto [windowX, windowY] = observer.screenPositionOf (mainWindow());
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (windowX + 360), std::to_string (windowY + 420), "click", "1" }).exitCode, 0);
+    EXPECT_TRUE (menusGoAndNeverTwoShow()) << "a click elsewhere leaves the menu open";
+
+    quit();
+}
+
+TEST_P (TrayMenuInAHost, TakesAClickOnAnItemAsSoonAsTheMenuShows)
+{
+    unsigned long icon = 0;
+    ASSERT_NO_FATAL_FAILURE (startWithTheIcon (icon));
+
+    // "Show / Hide" clicked once, as soon as the menu shows: the menu closes and the window hides.
+    unsigned long menu = 0;
+    ASSERT_NO_FATAL_FAILURE (openTheMenu (icon, menu));
+    const auto state = observer.stateOf (menu);
+    const auto [x, y] = observer.screenPositionOf (menu);
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (x + state.width / 2), std::to_string (y + state.height / 4),
+                                      "click", "1" }).exitCode, 0);
+    EXPECT_TRUE (menusGoAndNeverTwoShow()) << "the click was lost: the menu stays";
+    EXPECT_TRUE (eventually ([&] { return ! mainWindowIsShown(); }, 20s)) << "the click did not hide the window";
+
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P (ClickedTrays, TrayMenuInAHost, ::testing::Values (hostNamed ("tint2"), hostNamed ("i3")),
+                          [] (const auto& info) { return std::string (info.param.name) == "tint2" ? "tint2" : "i3"; });
 
 TEST_P (TrayInALanguage, TheTooltipLeavesNoTraceOnTheWindowBelowIt)
 {
