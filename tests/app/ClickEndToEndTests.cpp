@@ -104,6 +104,30 @@ bool showsManageProfilesScreen (const WindowPicture& p) { return p.nearRow (150,
 bool showsQrWindow (const WindowPicture& p) { return isBright (p.at (540, 200)) && isBright (p.at (200, 320)); }
 bool showsWebPageScreen (const WindowPicture& p) { return p.nearRow (560, 28, isOutlineGrey) && ! showsAccountScreen (p); }
 bool showsInAppMessage (const WindowPicture& p) { return p.nearRow (560, 100, isInAppOutline); }
+/** Whether the headphone list covers the row centred on `y`: its own dark grey left of the rows' arrows. */
+bool showsListRowAt (const WindowPicture& p, int y)
+{
+    const auto c = p.at (300, y);
+    return std::abs (c.getRed() - 0x1a) < 8 && std::abs (c.getGreen() - 0x1a) < 8 && std::abs (c.getBlue() - 0x1a) < 8;
+}
+
+/** Whether the list row centred on `y` carries a brand's arrow (models have none). */
+bool showsArrowAt (const WindowPicture& p, int y)
+{
+    for (int row = y - 6; row <= y + 6; ++row)
+        for (int x = 316; x <= 334; ++x)
+            if (p.at (x, row).getBrightness() > 0.6f)
+                return true;
+    return false;
+}
+
+/** The confirmation screen's headphone card: its teal, where the account screen is dark. */
+bool showsConfirmationCard (const WindowPicture& p)
+{
+    const auto c = p.at (480, 110);
+    return c.getRed() < 80 && c.getGreen() > 80 && c.getBlue() > 100;
+}
+
 bool showsQuestionToQuit (const WindowPicture& p) { const auto c = p.at (200, 90); return c.getRed() > 150 && c.getGreen() < 80; }
 
 class ClickWithThePointerStill : public ::testing::Test
@@ -204,6 +228,14 @@ TEST_F (ClickWithThePointerStill, EveryScreenChangeHappensWithoutFurtherInput)
     clickAndWaitFor ("the QR window's close button", 532, 184, showsQuestionToQuit);
     clickAndWaitFor ("YES to quitting the QR window", 401, 119,
                      [] (const WindowPicture& p) { return ! showsQrWindow (p) && ! showsQuestionToQuit (p); });
+
+    // The headphone-EQ selector's list: "NONE", then the brands; AKG's first model leads to the confirmation.
+    constexpr int akgRow = 234 + 32 + 16, firstModelRow = 234 + 64 + 16;
+    clickAndWaitFor ("the headphone-EQ selector", 80, 215, [] (const WindowPicture& p) { return showsListRowAt (p, firstModelRow); });
+    clickAndWaitFor ("AKG in the headphone list", 100, akgRow,
+                     [] (const WindowPicture& p) { return showsListRowAt (p, firstModelRow) && ! showsArrowAt (p, firstModelRow); });
+    clickAndWaitFor ("AKG's first model", 100, firstModelRow, showsConfirmationCard);
+    clickAndWaitFor ("My Account on the confirmation screen", 650, 39, showsAccountScreen);
 
     // The page's screen comes once the web engine's process has started, which takes a while.
     ASSERT_TRUE (eventually ([&] { return picture().callToAction().has_value(); }));
