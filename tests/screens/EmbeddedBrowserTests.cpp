@@ -51,6 +51,11 @@ constexpr const char* gradientPage = "<html><head><title>Local page</title></hea
                                      "<body style='margin:0;background:linear-gradient(90deg,#c03020,#2050d0)'>"
                                      "<h1 style='color:#ffe000;font-size:64px'>Local page</h1></body></html>";
 
+/** A page whose script asks to load it again every tenth of a second, as a page may keep working: its engine
+    never goes quiet, also once a released browser refuses each load. */
+constexpr const char* busyPage = "<html><head><title>Busy page</title></head><body style='background:#203040'><script>"
+                                 "setInterval (function () { location.reload(); }, 100);</script></body></html>";
+
 /** Whether `area` shows the web page screen's dark background picture: more than one colour and nothing near
     white (the engine's error page and its empty page are white). */
 bool showsScreenBackground (const juce::Image& area)
@@ -216,6 +221,17 @@ TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
     dispatchUntil ([] { return false; }, 300);
     EXPECT_TRUE (loaded.isEmpty());
     EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+}
+
+TEST_F (EmbeddedBrowser, ABrowserWhosePageKeepsItBusyIsReleasedWhenTheScreenHides)
+{
+    PageServer pages (busyPage);
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url()); }, 30000)) << failed.joinIntoString ("; ");
+
+    view->setVisible (false);
+    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000))
+        << "the browser's process runs on";
 }
 
 // This program is started again by the browser as its own process, as the application is.

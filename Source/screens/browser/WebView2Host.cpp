@@ -2,6 +2,8 @@
 
 #include "screens/browser/WebView2Component.h"
 
+#include "platform/InProcessPipe.h"
+
 namespace tessary
 {
 namespace
@@ -70,26 +72,35 @@ private:
 
 namespace
 {
-/** Keeps released browsers until their engine has been quiet for a while, then destroys them.
+/** Keeps released browsers until their engine's event hand-over has ended, then destroys them.
 
-    The framework's browser on this platform hands each event of its engine to the message thread and waits
-    there for it to be handled; destroying the browser waits for that hand-over to end. Destroyed while an
-    event is on its way, the two would wait for each other for ever. Events come only while the engine works
-    (it is stopped when released), so a browser is destroyed once it has had none for quietPeriodMs. When the
-    framework shuts down, a browser that is still busy is let go instead: the process is ending, and its
-    engine's process ends with it. Message thread. */
+    The framework's browser on this platform hands each event of its engine to the message thread from a thread
+    of its own, and waits there until the event has been handled; destroying the browser waits for that thread to
+    end. Destroyed while an event is on its way, the two would wait for each other for ever. So the thread of a
+    released browser is told to end through the pipe that the framework keeps for that (the thread reads it between
+    events, each handed over and handled by then), and the browser is destroyed once the thread has read it: it
+    hands nothing over any more.
+
+    Where that pipe is not known, a browser is destroyed once its engine has had no event for quietPeriodMs (it is
+    stopped when released, so events come seldom then, though a late one can still meet the destruction). When the
+    framework shuts down, a browser still kept is let go: the process is ending, and its engine's process ends
+    with it. Message thread. */
 class EngineReaper : private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
     static constexpr juce::uint32 quietPeriodMs = 400;
     static constexpr int checkIntervalMs = 100;
 
-    static void keepUntilQuiet (std::unique_ptr<juce::Component> engine, std::function<juce::uint32()> lastEventTime)
+    static void keepUntilHandOverEnds (std::unique_ptr<juce::Component> engine, std::optional<platform::InProcessPipe> handOverEnd,
+                                       std::function<juce::uint32()> lastEventTime)
     {
         if (instance == nullptr)
             instance = new EngineReaper();
 
-        instance->engines.push_back ({ std::move (engine), std::move (lastEventTime) });
+        if (handOverEnd.has_value() && ! handOverEnd->writeByte())
+            handOverEnd.reset();
+
+        instance->engines.push_back ({ std::move (engine), handOverEnd, std::move (lastEventTime) });
         instance->startTimer (checkIntervalMs);
     }
 
@@ -97,7 +108,7 @@ public:
     {
         stopTimer();
         instance = nullptr;
-        releaseQuietEngines();
+        releaseEnginesAtRest();
 
         for (auto& entry : engines)
             entry.engine.release();
@@ -107,7 +118,13 @@ private:
     struct Entry
     {
         std::unique_ptr<juce::Component> engine;
+        std::optional<platform::InProcessPipe> handOverEnd;
         std::function<juce::uint32()> lastEventTime;
+
+        bool isAtRest (juce::uint32 now) const
+        {
+            return handOverEnd.has_value() ? handOverEnd->isEmpty() : now - lastEventTime() >= quietPeriodMs;
+        }
     };
 
     static inline EngineReaper* instance = nullptr;
@@ -115,22 +132,22 @@ private:
 
     void timerCallback() override
     {
-        releaseQuietEngines();
+        releaseEnginesAtRest();
 
         if (engines.empty())
             stopTimer();
     }
 
-    void releaseQuietEngines()
+    void releaseEnginesAtRest()
     {
         const auto now = juce::Time::getMillisecondCounter();
-        std::vector<Entry> quiet;
+        std::vector<Entry> atRest;
 
         for (auto entry = engines.begin(); entry != engines.end();)
         {
-            if (now - entry->lastEventTime() >= quietPeriodMs)
+            if (entry->isAtRest (now))
             {
-                quiet.push_back (std::move (*entry));
+                atRest.push_back (std::move (*entry));
                 entry = engines.erase (entry);
             }
             else
@@ -144,7 +161,10 @@ private:
 
 WebView2Host::WebView2Host (WebView2Component& ownerToUse) : owner (ownerToUse)
 {
+    // The framework opens the pipe that ends the browser's event hand-over as it makes the browser.
+    const auto before = platform::getOpenDescriptors();
     engineView = std::make_unique<EngineView> (*this);
+    handOverEnd = platform::InProcessPipe::findOpenedSince (before);
     owner.addAndMakeVisible (*engineView);
     updateBounds();
 }
@@ -156,7 +176,7 @@ WebView2Host::~WebView2Host()
     engineView->retire();
 
     const auto* engine = engineView.get();
-    EngineReaper::keepUntilQuiet (std::move (engineView), [engine] { return engine->getLastEventTime(); });
+    EngineReaper::keepUntilHandOverEnds (std::move (engineView), handOverEnd, [engine] { return engine->getLastEventTime(); });
 }
 
 void WebView2Host::navigate (const juce::String& address)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/InProcessPipe.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include <optional>
 
 namespace tessary
 {
@@ -24,7 +28,8 @@ class WebView2Component;
     this host) safely; a callback posted by a host that is gone by the time it runs is dropped.
 
     Destroying the host releases the browser: the engine stops at once, and its process ends as soon as the
-    engine has gone quiet (a fraction of a second; see the reaper in the implementation). Message thread. */
+    browser has stopped handing its events over (a fraction of a second; see the reaper in the implementation).
+    Message thread. */
 class WebView2Host
 {
 public:
@@ -51,6 +56,7 @@ private:
 
     WebView2Component& owner;
     std::unique_ptr<EngineView> engineView;
+    std::optional<platform::InProcessPipe> handOverEnd; // tells the engine's event hand-over to end
     juce::String requestedAddress;
     bool navigationFailed = false;
     bool pageLoaded = false;
