@@ -548,6 +548,48 @@ TEST_P (PlacementOnEachDesktop, TheWindowDraggedByItsBodyFollowsThePointer)
         << "stood at " << where.toString() << ", dragged by " << dragDistance.toString() << ", now " << describePlace();
 }
 
+TEST_P (PlacementOnEachDesktop, TheWindowDraggedPastTheTopOfTheScreenComesToRestOffThePanels)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    const auto where = windowBounds().getPosition();
+    const auto frameTop = frameBounds().getY();
+
+    // Up until the frame would stand well above the screen's top edge (and any bar along it), in steps as a
+    // hand moves; the drag may take the window there while it lasts.
+    ASSERT_TRUE (eventually ([&] { return takesAClickAt (bareSpot); }, 10s));
+    const auto grip = where + bareSpot;
+    const auto distance = juce::Point<int> (-40, -(frameTop + 60));
+    ASSERT_EQ (runToEnd ("xdotool", { "mousedown", "1" }).exitCode, 0);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto pointer = grip + distance * step / steps;
+        runToEnd ("xdotool", { "mousemove", std::to_string (pointer.x), std::to_string (pointer.y) });
+        // Each step answered before the next, as long as it keeps the window on the screen.
+        if (where.y + distance.y * step / steps >= 0)
+        {
+            EXPECT_TRUE (eventually ([&]
+            {
+                wakeTheApplication();
+                return windowBounds().getPosition() == where + distance * step / steps;
+            }, 10s)) << "step " << step << ": " << describePlace();
+        }
+    }
+    ASSERT_EQ (runToEnd ("xdotool", { "mouseup", "1" }).exitCode, 0);
+
+    // At rest, the frame's top lies along the top of the room off the panels, where the drag left it sideways.
+    const auto room = roomOffThePanels();
+    EXPECT_TRUE (eventually ([&]
+    {
+        wakeTheApplication();
+        return liesWhole() && frameBounds().getY() == room.getY();
+    }, 20s)) << "dragged by " << distance.toString() << " from " << where.toString() << "; " << describePlace();
+    EXPECT_EQ (windowBounds().getX(), where.x + distance.x) << describePlace();
+    ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-dragged-past-the-top")));
+}
+
 TEST_P (PlacementOnEachDesktop, TheListsOfTheWindowShownAgainOpenByTheirControls)
 {
     // The framework places a list by where it counts the window to be, which it reads from the window manager's
