@@ -1,9 +1,10 @@
 // The main window on the desktops that Debian's window managers and panels make, each on a display of the test's own,
 // with real clicks: the whole window, its frame and footer included, lies on the screen off the panels when it starts
 // (a tiling window manager floats it at its own size), it stands where it stood each time the tray icon shows it again
-// and when it paints again after it was left alone, and follows the pointer when dragged, and a panel that starts after
-// the application is left at the next change of screen and when the window is shown again. Beside them: the window
-// names itself to the window manager as an ordinary window.
+// and when it paints again after it was left alone, also in the frame it was given when the desktop started after it,
+// and follows the pointer when dragged, coming to rest off the panels when dragged past the screen's top, and a panel
+// that starts after the application is left at the next change of screen and when the window is shown again. Beside
+// them: the window names itself to the window manager as an ordinary window.
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
@@ -264,6 +265,17 @@ protected:
         return juce::BorderSize<int> (int (words[2]), int (words[0]), int (words[3]), int (words[1])).addedTo (bounds);
     }
 
+    /** Where the frame that the window manager has put round the main window lies on the screen, as the window
+        manager draws it (whether or not it publishes the frame's size): the window's ancestor that stands on the
+        root window; the window itself while nothing frames it, or while it is not shown. */
+    juce::Rectangle<int> outerFrameBounds() const
+    {
+        auto outer = mainWindow();
+        for (auto state = observer.stateOf (outer); state.exists && ! state.parentIsRoot; state = observer.stateOf (outer))
+            outer = state.parent;
+        return boundsOf (outer);
+    }
+
     /** Whether the main window lies whole within the work area once the window has settled where it goes. */
     bool liesWithinTheWorkArea() const
     {
@@ -491,6 +503,29 @@ TEST_P (PlacementOnEachDesktop, TheWindowStandsWhereItStoodEachTimeTheTrayIconSh
 
     EXPECT_TRUE (eventually ([&] { return showsItsFooter(); }, 10s)) << describePlace();
     ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-shown-again")));
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowShownBeforeTheDesktopStartedStandsInTheSameFrameWhenShownAgain)
+{
+    // On a display where no window manager has run yet, as when the application starts with the session.
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    // The window manager takes the window that is already shown once it has started, and frames it.
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto window = mainWindow();
+        return window != 0 && ! observer.stateOf (window).parentIsRoot && liesWhole();
+    }, 20s)) << describePlace();
+    const auto where = windowBounds();
+    const auto frame = outerFrameBounds();
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE (hideAndShowThroughTheTrayIcon()) << "round " << round;
+        ASSERT_TRUE (eventually ([&] { return windowBounds() == where && outerFrameBounds() == frame; }, 20s))
+            << "round " << round << ": stood at " << where.toString() << " in a frame at " << frame.toString()
+            << ", now at " << windowBounds().toString() << " in a frame at " << outerFrameBounds().toString();
+    }
 }
 
 TEST_P (PlacementOnEachDesktop, TheWindowLeftAloneStandsStillWhenItPaintsAgain)
