@@ -226,7 +226,9 @@ void MainWindow::mouseDrag (const juce::MouseEvent&)
 
 void MainWindow::mouseUp (const juce::MouseEvent&)
 {
-    dragStart.reset();
+    // The frame may leave the usable area while the drag lasts, but comes to rest within it, as at a show.
+    if (std::exchange (dragStart, std::nullopt).has_value())
+        keepOnScreen();
 }
 
 void MainWindow::keepOnScreen()

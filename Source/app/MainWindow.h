@@ -45,8 +45,8 @@ public:
     void moved() override;
 
     /** A drag of the window by its body (or of what passes its drags on to the window) moves the frame with the
-        pointer. The framework would ask for the window's own new place, which window managers take as the
-        frame's. */
+        pointer, and where it ends the frame is kept on the screen as keepOnScreen keeps it. The framework would
+        ask for the window's own new place, which window managers take as the frame's. */
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;

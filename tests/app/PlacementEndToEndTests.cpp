@@ -1,9 +1,10 @@
 // The main window on the desktops that Debian's window managers and panels make, each on a display of the test's own,
 // with real clicks: the whole window, its frame and footer included, lies on the screen off the panels when it starts
 // (a tiling window manager floats it at its own size), it stands where it stood each time the tray icon shows it again
-// and when it paints again after it was left alone, and follows the pointer when dragged, and a panel that starts after
-// the application is left at the next change of screen and when the window is shown again. Beside them: the window
-// names itself to the window manager as an ordinary window.
+// and when it paints again after it was left alone, also in the frame it was given when the desktop started after it,
+// and follows the pointer when dragged, coming to rest off the panels when dragged past the screen's top, and a panel
+// that starts after the application is left at the next change of screen and when the window is shown again. Beside
+// them: the window names itself to the window manager as an ordinary window.
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
@@ -264,6 +265,17 @@ protected:
         return juce::BorderSize<int> (int (words[2]), int (words[0]), int (words[3]), int (words[1])).addedTo (bounds);
     }
 
+    /** Where the frame that the window manager has put round the main window lies on the screen, as the window
+        manager draws it (whether or not it publishes the frame's size): the window's ancestor that stands on the
+        root window; the window itself while nothing frames it, or while it is not shown. */
+    juce::Rectangle<int> outerFrameBounds() const
+    {
+        auto outer = mainWindow();
+        for (auto state = observer.stateOf (outer); state.exists && ! state.parentIsRoot; state = observer.stateOf (outer))
+            outer = state.parent;
+        return boundsOf (outer);
+    }
+
     /** Whether the main window lies whole within the work area once the window has settled where it goes. */
     bool liesWithinTheWorkArea() const
     {
@@ -493,6 +505,29 @@ TEST_P (PlacementOnEachDesktop, TheWindowStandsWhereItStoodEachTimeTheTrayIconSh
     ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-shown-again")));
 }
 
+TEST_P (PlacementOnEachDesktop, TheWindowShownBeforeTheDesktopStartedStandsInTheSameFrameWhenShownAgain)
+{
+    // On a display where no window manager has run yet, as when the application starts with the session.
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    // The window manager takes the window that is already shown once it has started, and frames it.
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto window = mainWindow();
+        return window != 0 && ! observer.stateOf (window).parentIsRoot && liesWhole();
+    }, 20s)) << describePlace();
+    const auto where = windowBounds();
+    const auto frame = outerFrameBounds();
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE (hideAndShowThroughTheTrayIcon()) << "round " << round;
+        ASSERT_TRUE (eventually ([&] { return windowBounds() == where && outerFrameBounds() == frame; }, 20s))
+            << "round " << round << ": stood at " << where.toString() << " in a frame at " << frame.toString()
+            << ", now at " << windowBounds().toString() << " in a frame at " << outerFrameBounds().toString();
+    }
+}
+
 TEST_P (PlacementOnEachDesktop, TheWindowLeftAloneStandsStillWhenItPaintsAgain)
 {
     ASSERT_NO_FATAL_FAILURE (startTheDesktop());
@@ -546,6 +581,48 @@ TEST_P (PlacementOnEachDesktop, TheWindowDraggedByItsBodyFollowsThePointer)
     ASSERT_EQ (runToEnd ("xdotool", { "mouseup", "1" }).exitCode, 0);
     EXPECT_TRUE (standsAt (where + dragDistance))
         << "stood at " << where.toString() << ", dragged by " << dragDistance.toString() << ", now " << describePlace();
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowDraggedPastTheTopOfTheScreenComesToRestOffThePanels)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    const auto where = windowBounds().getPosition();
+    const auto frameTop = frameBounds().getY();
+
+    // Up until the frame would stand well above the screen's top edge (and any bar along it), in steps as a
+    // hand moves; the drag may take the window there while it lasts.
+    ASSERT_TRUE (eventually ([&] { return takesAClickAt (bareSpot); }, 10s));
+    const auto grip = where + bareSpot;
+    const auto distance = juce::Point<int> (-40, -(frameTop + 60));
+    ASSERT_EQ (runToEnd ("xdotool", { "mousedown", "1" }).exitCode, 0);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto pointer = grip + distance * step / steps;
+        runToEnd ("xdotool", { "mousemove", std::to_string (pointer.x), std::to_string (pointer.y) });
+        // Each step answered before the next, as long as it keeps the window on the screen.
+        if (where.y + distance.y * step / steps >= 0)
+        {
+            EXPECT_TRUE (eventually ([&]
+            {
+                wakeTheApplication();
+                return windowBounds().getPosition() == where + distance * step / steps;
+            }, 10s)) << "step " << step << ": " << describePlace();
+        }
+    }
+    ASSERT_EQ (runToEnd ("xdotool", { "mouseup", "1" }).exitCode, 0);
+
+    // At rest, the frame's top lies along the top of the room off the panels, where the drag left it sideways.
+    const auto room = roomOffThePanels();
+    EXPECT_TRUE (eventually ([&]
+    {
+        wakeTheApplication();
+        return liesWhole() && frameBounds().getY() == room.getY();
+    }, 20s)) << "dragged by " << distance.toString() << " from " << where.toString() << "; " << describePlace();
+    EXPECT_EQ (windowBounds().getX(), where.x + distance.x) << describePlace();
+    ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-dragged-past-the-top")));
 }
 
 TEST_P (PlacementOnEachDesktop, TheListsOfTheWindowShownAgainOpenByTheirControls)

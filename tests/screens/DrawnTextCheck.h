@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/ZORVAComboBoxLNF.h"
 #include "ui/skin/FallbackTypeface.h"
+#include "ui/widgets/AddressField.h"
 
 #include "PaintedShapes.h"
 #include "RecordingContext.h"
@@ -50,7 +51,9 @@ public:
     drew, all in the coordinates of the control's top-level component. The text of a button, a label or a
     text editor is compared with the characters the control drew, in whatever fonts (a caption its style
     upper-cases may be drawn upper-cased). `tolerance` pixels of ink may stick out (antialiasing of a glyph's
-    edge). */
+    edge). A field that scrolls its one line of text (an address field) is checked for what it shows: its text
+    drawn whole on one line, beginning inside the field; what runs on past the field's end is there to scroll to,
+    and is left out of the ink and the glyphs. */
 struct DrawnText
 {
     juce::String fault;
@@ -63,6 +66,49 @@ struct DrawnText
 inline juce::juce_wchar characterOf (const GlyphRecorder::Glyph& glyph)
 {
     return (juce::juce_wchar) (glyph.number % FallbackTypeface::glyphsPerFace);
+}
+
+/** The lines of a drawn text, top to bottom, each a string of its characters from left to right: glyphs
+    share a line when they share a baseline. Blank glyphs (spaces) are left out. */
+inline juce::StringArray getDrawnLines (std::vector<GlyphRecorder::Glyph> glyphs)
+{
+    glyphs.erase (std::remove_if (glyphs.begin(), glyphs.end(), [] (const auto& g) { return g.ink.isEmpty(); }), glyphs.end());
+    std::sort (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b)
+               { return std::abs (a.origin.y - b.origin.y) > 0.5f ? a.origin.y < b.origin.y : a.origin.x < b.origin.x; });
+    juce::StringArray lines;
+    float baseline = 0.0f;
+    for (const auto& glyph : glyphs)
+    {
+        if (lines.isEmpty() || std::abs (glyph.origin.y - baseline) > 0.5f)
+        {
+            lines.add ({});
+            baseline = glyph.origin.y;
+        }
+        lines.getReference (lines.size() - 1) << juce::String::charToString (characterOf (glyph));
+    }
+    return lines;
+}
+
+/** checkDrawnText's last checks: whether the ink of what `control` shows lies inside its own bounds `own`, the
+    window and every component it sits in. */
+inline DrawnText checkShownInk (juce::Component& control, juce::Rectangle<float> ink,
+                                std::vector<GlyphRecorder::Glyph> glyphs, juce::Rectangle<float> own,
+                                juce::Rectangle<int> window, float tolerance)
+{
+    const auto describe = [] (juce::Rectangle<float> r) { return r.getSmallestIntegerContainer().toString(); };
+    if (! own.expanded (tolerance).contains (ink))
+        return { "ink " + describe (ink) + " beyond its bounds " + describe (own), ink, glyphs };
+    if (! window.toFloat().expanded (tolerance).contains (ink))
+        return { "ink " + describe (ink) + " beyond the window " + window.toString(), ink, glyphs };
+    // What sticks out of a container is cut off by it.
+    for (auto* parent = control.getParentComponent(); parent != nullptr && parent->getParentComponent() != nullptr;
+         parent = parent->getParentComponent())
+    {
+        const auto area = control.getTopLevelComponent()->getLocalArea (parent, parent->getLocalBounds()).toFloat();
+        if (! area.expanded (tolerance).contains (ink))
+            return { "ink " + describe (ink) + " beyond " + parent->getName() + " " + describe (area), ink, glyphs };
+    }
+    return { {}, ink, glyphs };
 }
 
 inline DrawnText checkDrawnText (juce::Component& control, const juce::String& text, juce::Rectangle<int> window,
@@ -117,40 +163,28 @@ inline DrawnText checkDrawnText (juce::Component& control, const juce::String& t
         visible = editor->getBorder().subtractedFrom (visible);
     const auto own = control.getTopLevelComponent()->getLocalArea (&control, visible).toFloat();
     const auto describe = [] (juce::Rectangle<float> r) { return r.getSmallestIntegerContainer().toString(); };
-    if (! own.expanded (tolerance).contains (ink))
-        return { "ink " + describe (ink) + " beyond its bounds " + describe (own), ink, glyphs };
-    if (! window.toFloat().expanded (tolerance).contains (ink))
-        return { "ink " + describe (ink) + " beyond the window " + window.toString(), ink, glyphs };
-    // What sticks out of a container is cut off by it.
-    for (auto* parent = control.getParentComponent(); parent != nullptr && parent->getParentComponent() != nullptr;
-         parent = parent->getParentComponent())
-    {
-        const auto area = control.getTopLevelComponent()->getLocalArea (parent, parent->getLocalBounds()).toFloat();
-        if (! area.expanded (tolerance).contains (ink))
-            return { "ink " + describe (ink) + " beyond " + parent->getName() + " " + describe (area), ink, glyphs };
-    }
-    return { {}, ink, glyphs };
-}
 
-/** The lines of a drawn text, top to bottom, each a string of its characters from left to right: glyphs
-    share a line when they share a baseline. Blank glyphs (spaces) are left out. */
-inline juce::StringArray getDrawnLines (std::vector<GlyphRecorder::Glyph> glyphs)
-{
-    glyphs.erase (std::remove_if (glyphs.begin(), glyphs.end(), [] (const auto& g) { return g.ink.isEmpty(); }), glyphs.end());
-    std::sort (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b)
-               { return std::abs (a.origin.y - b.origin.y) > 0.5f ? a.origin.y < b.origin.y : a.origin.x < b.origin.x; });
-    juce::StringArray lines;
-    float baseline = 0.0f;
-    for (const auto& glyph : glyphs)
+    if (dynamic_cast<AddressField*> (&control) != nullptr)
     {
-        if (lines.isEmpty() || std::abs (glyph.origin.y - baseline) > 0.5f)
-        {
-            lines.add ({});
-            baseline = glyph.origin.y;
-        }
-        lines.getReference (lines.size() - 1) << juce::String::charToString (characterOf (glyph));
+        if (const auto lines = getDrawnLines (glyphs).size(); lines != 1)
+            return { "broken over " + juce::String ((int) lines) + " lines", ink, glyphs };
+        const auto first = std::min_element (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b)
+                                             { return a.origin.x < b.origin.x; });
+        if (! own.expanded (tolerance).contains (first->ink))
+            return { "begins at " + describe (first->ink) + ", out of sight of its bounds " + describe (own), ink, glyphs };
+
+        std::vector<GlyphRecorder::Glyph> shown;
+        juce::Rectangle<float> shownInk;
+        for (const auto& glyph : glyphs)
+            if (own.expanded (tolerance).contains (glyph.ink))
+            {
+                shown.push_back (glyph);
+                shownInk = shownInk.isEmpty() ? glyph.ink : shownInk.getUnion (glyph.ink);
+            }
+        return checkShownInk (control, shownInk, shown, own, window, tolerance);
     }
-    return lines;
+
+    return checkShownInk (control, ink, glyphs, own, window, tolerance);
 }
 
 /** What is wrong with where a text's lines break, or empty: no line starts with a mark that belongs to the

@@ -95,9 +95,13 @@ TEST_F (QRWindow, LayoutAt397By204)
     EXPECT_EQ (w.infoTextEditor.getWidth(), 228);
     EXPECT_EQ (w.infoTextEditor.getHeight(), w.infoTextEditor.getTextHeight());
 
+    // 30 below the text's top would be 130; the English text's two lines, spaced as their face asks, end at 128,
+    // and the buttons keep 4 below them.
+    EXPECT_EQ (w.infoTextEditor.getBottom(), 128);
+    constexpr int buttonRowTop = 132;
     for (const juce::Component* button : { (juce::Component*) &w.helpSubmitButton, (juce::Component*) &w.nextButton })
     {
-        EXPECT_EQ (button->getY(), 130) << button->getName();
+        EXPECT_EQ (button->getY(), buttonRowTop) << button->getName();
         EXPECT_EQ (button->getHeight(), 18) << button->getName();
     }
     EXPECT_EQ (w.helpSubmitButton.getX(), 143);
@@ -106,11 +110,11 @@ TEST_F (QRWindow, LayoutAt397By204)
     EXPECT_EQ (w.nextButton.getX(), w.helpSubmitButton.getRight() + 10) << "the row grows rather than shrink them";
 
     // In English the web-app button has no room after the next button and starts a row below.
-    EXPECT_EQ (w.webAppButton.getPosition(), juce::Point<int> (143, 130 + 18 + 6));
+    EXPECT_EQ (w.webAppButton.getPosition(), juce::Point<int> (143, buttonRowTop + 18 + 6));
     EXPECT_EQ (w.webAppButton.getHeight(), 18);
     EXPECT_GE (w.webAppButton.getWidth(), 80);
     EXPECT_LE (w.webAppButton.getBottom(), 204 - 10);
-    EXPECT_EQ (w.qrAnimation.getBounds(), juce::Rectangle<int> (w.nextButton.getRight() + 4, 130 + 9 - 7, 15, 15));
+    EXPECT_EQ (w.qrAnimation.getBounds(), juce::Rectangle<int> (w.nextButton.getRight() + 4, buttonRowTop + 9 - 7, 15, 15));
 }
 
 TEST_F (QRWindow, ButtonsStayBelowTheTextAndInsideThePanelInEveryLanguage)

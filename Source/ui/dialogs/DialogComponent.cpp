@@ -2,6 +2,7 @@
 
 #include "state/AppKeys.h"
 #include "state/AppState.h"
+#include "ui/skin/SkinFontFactory.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
 namespace tessary
@@ -60,6 +61,8 @@ namespace
 {
 void applyFontAndColour (WrappedTextEditor& editor, const juce::Font& font, juce::Colour colour)
 {
+    // Before the font: the editor lays its lines out again when the font changes, not when the spacing does.
+    editor.setLineSpacing (getSkinLineSpacing (font));
     editor.applyFontToAllText (font, true);
     editor.setColour (juce::TextEditor::textColourId, colour);
     editor.applyColourToAllText (colour, true);

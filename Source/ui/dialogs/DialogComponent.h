@@ -50,8 +50,9 @@ public:
     void setTitleText (const juce::String& text);
     void setMessageText (const juce::String& text);
 
-    /** Applies the font to all of the editor's text, makes it the editor's current font, sets the text
-        colour and cuts the text again for the font. setProgressFont styles both progress editors. */
+    /** Applies the font to all of the editor's text, makes it the editor's current font, spaces its lines as
+        the font's face asks (getSkinLineSpacing), sets the text colour and cuts the text again for the font.
+        setProgressFont styles both progress editors. */
     void setTitleFont (const juce::Font& font, juce::Colour colour);
     void setMessageFont (const juce::Font& font, juce::Colour colour);
     void setProgressFont (const juce::Font& font, juce::Colour colour);

@@ -12,13 +12,9 @@ namespace tessary
 LinkFailureDialog::LinkFailureDialog()
 {
     addAndMakeVisible (addressEditor);
-    addressEditor.setReadOnly (true);
-    addressEditor.setMultiLine (true, true);
-    addressEditor.setCaretVisible (false);
-    addressEditor.setScrollbarsShown (false);
-    // Select and copy through the menu too, for a user who does not know the double click.
-    addressEditor.setPopupMenuEnabled (true);
-    addressEditor.setJustification (juce::Justification::centred);
+    // Centred while it fits; a longer address starts at the field's left edge. At the top: a field centred up
+    // and down counts the room below its line as text, and would grow with each layout.
+    addressEditor.setJustification (juce::Justification::centredTop);
     addressEditor.setIndents (addressPadding, addressPadding);
     addressEditor.setBorder ({});
 
@@ -48,7 +44,7 @@ void LinkFailureDialog::style (const juce::ValueTree& appState)
 void LinkFailureDialog::showFor (const juce::String& address)
 {
     refreshTexts();
-    addressEditor.setText (address, false);
+    addressEditor.setAddress (address);
     resized();
     toFront (false);
     setVisible (true);
@@ -66,7 +62,7 @@ int LinkFailureDialog::getMessageHeight() const
 
 int LinkFailureDialog::getAddressHeight() const
 {
-    // The text height holds the top indent; the same again below.
+    // The text height holds the top indent; the same again below. One line, however long the address.
     return addressEditor.getTextHeight() + addressPadding;
 }
 
@@ -87,7 +83,6 @@ void LinkFailureDialog::resized()
     place (messageTextEditor, messageArea.withHeight (getMessageHeight()));
 
     area.removeFromTop (getMessageHeight() + gap);
-    place (addressEditor, area.withHeight (1));
     place (addressEditor, area.withHeight (getAddressHeight()));
 }
 } // namespace tessary

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "ui/dialogs/DialogMessageOnly.h"
-#include "ui/widgets/DoubleClickCopyEditor.h"
+#include "ui/widgets/AddressField.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tessary
 {
 /** Tells the user that a page could not be opened in the browser: the message "browser_open_failed_txt" above
-    the page's address, in a field the user can select and copy from, and a close button at the top right that
-    hides the dialog. The owner styles it, gives it its width, and shows it with showFor; getNeededHeight then
-    says how tall it must be for the whole message and address.
+    the page's address, in a field of one line that the user copies the whole address from (an AddressField),
+    and a close button at the top right that hides the dialog. The owner styles it, gives it its width, and shows
+    it with showFor; getNeededHeight then says how tall it must be for the whole message and the address.
 
     @code
     dialog.style (appState);
@@ -35,12 +35,12 @@ public:
     /** Sets the message again, in the current translation. */
     void refreshTexts();
 
-    /** The height that shows the whole message and the whole address at the dialog's width. */
+    /** The height that shows the whole message and the address's line at the dialog's width. */
     int getNeededHeight() const;
 
     void resized() override;
 
-    DoubleClickCopyEditor addressEditor { "addressEditor" };
+    AddressField addressEditor { "addressEditor" };
 
 private:
     static constexpr int margin = 8;

@@ -27,6 +27,27 @@ FontCharacters::FontCharacters (const void* fontFileData, int fontFileSize)
     std::sort (characters.begin(), characters.end());
 }
 
+float readLineSpacing (const void* fontFileData, int fontFileSize)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType (&library) != 0)
+        return 1.0f;
+
+    auto spacing = 1.0f;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (fontFileData), fontFileSize, 0, &face) == 0)
+    {
+        // FreeType's height is the whole line: ascent, descent and the gap the face keeps between lines.
+        if (const auto ascentAndDescent = face->ascender - face->descender; ascentAndDescent > 0 && face->height > 0)
+            spacing = juce::jmax (1.0f, (float) face->height / (float) ascentAndDescent);
+
+        FT_Done_Face (face);
+    }
+
+    FT_Done_FreeType (library);
+    return spacing;
+}
+
 bool FontCharacters::contains (juce::juce_wchar character) const
 {
     return std::binary_search (characters.begin(), characters.end(), character);
@@ -59,6 +80,7 @@ juce::Typeface::Ptr FallbackTypeface::getFaceFor (juce::juce_wchar character) co
 float FallbackTypeface::getAscent() const { return faces.front().typeface->getAscent(); }
 float FallbackTypeface::getDescent() const { return faces.front().typeface->getDescent(); }
 float FallbackTypeface::getHeightToPointsFactor() const { return faces.front().typeface->getHeightToPointsFactor(); }
+float FallbackTypeface::getLineSpacing() const { return faces.front().lineSpacing; }
 
 float FallbackTypeface::getStringWidth (const juce::String& text)
 {

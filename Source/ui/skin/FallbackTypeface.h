@@ -22,10 +22,16 @@ private:
     std::vector<juce::juce_wchar> characters; // sorted
 };
 
+/** The distance between the baselines of two lines that an embedded font file asks for (its ascent, descent and
+    the gap between lines, as FreeType reads its metrics), as a multiple of the height the framework gives the
+    face's fonts, which is its ascent plus descent; 1 for a file it cannot read. Any thread. */
+float readLineSpacing (const void* fontFileData, int fontFileSize);
+
 /** A typeface that draws every character with the first of its faces that has a glyph for it, so that a
     text mixing scripts (a Japanese note after a "●" bullet, a Latin promo code in a Japanese message) shows
-    no missing-glyph box. The first face gives the metrics (ascent, descent, point size) and draws whitespace
-    and every character that no face has. Runs of characters drawn by one face keep that face's kerning.
+    no missing-glyph box. The first face gives the metrics (ascent, descent, point size, line spacing) and draws
+    whitespace and every character that no face has. Runs of characters drawn by one face keep that face's
+    kerning.
 
     Glyph numbers carry the face: the glyph of face i is its own glyph number plus i × glyphsPerFace. Any
     thread, like the faces it is made of. */
@@ -36,6 +42,7 @@ public:
     {
         juce::Typeface::Ptr typeface;
         FontCharacters characters;
+        float lineSpacing = 1.0f; // see readLineSpacing
     };
 
     /** `faces` in the order of preference; at least one. */
@@ -52,6 +59,9 @@ public:
     bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override;
     juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform,
                                            float fontHeight) override;
+
+    /** The distance between baselines that the first face asks for, as a multiple of the font height. */
+    float getLineSpacing() const;
 
     /** Above every glyph number a face can give (faces number their glyphs by character code). */
     static constexpr int glyphsPerFace = 0x200000;

@@ -3,6 +3,7 @@
 #include "localisation/Localisation.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
+#include "ui/skin/FallbackTypeface.h"
 #include "ui/skin/StyleRegistry.h"
 
 #include <SkinData.h>
@@ -66,6 +67,13 @@ juce::Font makeSkinBlackFont (float height, float extraKerning, int uiLanguage)
 juce::Font makeSkinRegularFont (float height, float extraKerning, int uiLanguage)
 {
     return makeSkinFont (latoRegularFaces, mplus1MediumFaces, height, extraKerning, uiLanguage);
+}
+
+float getSkinLineSpacing (const juce::Font& font)
+{
+    const auto typeface = font.getTypefacePtr();
+    const auto* skinTypeface = dynamic_cast<const FallbackTypeface*> (typeface.get());
+    return skinTypeface != nullptr ? skinTypeface->getLineSpacing() : 1.0f;
 }
 
 int getUiLanguage (const juce::ValueTree& appState)

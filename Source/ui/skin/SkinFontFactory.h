@@ -28,6 +28,12 @@ juce::Font makeSkinBoldFont (float height, float extraKerning, int uiLanguage);
 juce::Font makeSkinBlackFont (float height, float extraKerning, int uiLanguage);
 juce::Font makeSkinRegularFont (float height, float extraKerning, int uiLanguage);
 
+/** The distance between the baselines of two lines of `font` that its face asks for, as a multiple of the
+    font's height: more than 1 for a face that keeps a gap between its lines (the Latin faces), 1 for one whose
+    height holds it already (the Japanese faces) and for a font that these factories did not make. A text editor
+    of several lines takes it as its line spacing, else its lines touch. */
+float getSkinLineSpacing (const juce::Font& font);
+
 /** The signature the four factories share, for the styles that keep one as a value. */
 using SkinFontFactory = juce::Font (*) (float height, float extraKerning, int uiLanguage);
 

@@ -65,7 +65,8 @@ juce::Typeface::Ptr StyleRegistry::getTypefaceWithFallbacks (const std::vector<F
     {
         std::vector<FallbackTypeface::Face> faces;
         for (const auto& file : files)
-            faces.push_back ({ getTypeface (file.data, file.size), FontCharacters (file.data, file.size) });
+            faces.push_back ({ getTypeface (file.data, file.size), FontCharacters (file.data, file.size),
+                               readLineSpacing (file.data, file.size) });
         typeface = new FallbackTypeface (std::move (faces));
     }
 

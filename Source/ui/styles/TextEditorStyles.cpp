@@ -18,6 +18,8 @@ enum class SetFont
 
 void applyFont (juce::TextEditor& editor, const juce::Font& font, SetFont setFont)
 {
+    // Before the font: the editor lays its lines out again when the font changes, not when the spacing does.
+    editor.setLineSpacing (getSkinLineSpacing (font));
     if (setFont == SetFont::yes)
         editor.setFont (font);
     editor.applyFontToAllText (font, true);

@@ -5,7 +5,7 @@
 namespace tessary
 {
 /*  The text-editor style routines: each gives one editor its font (applied to all its text and made its
-    current font), colours, justification and, for some, editability. Screens call them right after putting
+    current font, its lines spaced as the font's face asks), colours, justification and, for some, editability. Screens call them right after putting
     ZORVATextEditorLNF on the editor, and again on every text refresh, so the fonts follow "UILanguage".
     Colours a routine does not name stay as they were. Message thread.
 
