@@ -45,16 +45,17 @@ struct WindowAtoms
 {
     explicit WindowAtoms (const DisplayQuestions& display)
         : WindowAtoms (display.getAtoms ({ "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE",
-                                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS" },
+                                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS" },
                                          false))
     {
     }
 
-    const Atom name, utf8, type, normalType, frameExtents;
+    const Atom name, utf8, type, normalType, frameExtents, motifHints;
 
 private:
     explicit WindowAtoms (const std::vector<xcb_atom_t>& made)
-        : name (made[0]), utf8 (made[1]), type (made[2]), normalType (made[3]), frameExtents (made[4])
+        : name (made[0]), utf8 (made[1]), type (made[2]), normalType (made[3]), frameExtents (made[4]),
+          motifHints (made[5])
     {
     }
 };
@@ -88,6 +89,13 @@ void WindowManagerHints::describeAsNormalWindow (void* window, const std::string
                      reinterpret_cast<const unsigned char*> (utf8Name.data()), (int) utf8Name.size());
     XChangeProperty (display.get(), target, connection->atoms.type, XA_ATOM, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (&connection->atoms.normalType), 1);
+
+    // No decorations, as the framework asks only where a window manager has made the atom already: a window shown
+    // before any window manager ran would be decorated by one that starts later, and its next native window not.
+    // Motif's hints: flags (decorations given), functions, decorations (none), input mode, status.
+    const long noDecorations[5] = { 2, 0, 0, 0, 0 };
+    XChangeProperty (display.get(), target, connection->atoms.motifHints, connection->atoms.motifHints, 32,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (noDecorations), 5);
 }
 
 void WindowManagerHints::setFixedSize (void* window, int x, int y, int width, int height) const

@@ -50,9 +50,10 @@ public:
     WindowManagerHints (const WindowManagerHints&) = delete;
     WindowManagerHints& operator= (const WindowManagerHints&) = delete;
 
-    /** Names `window` in UTF-8 (_NET_WM_NAME) and marks it an ordinary top-level window
-        (_NET_WM_WINDOW_TYPE_NORMAL). For a window not yet shown: a window manager reads the type when it
-        takes the window. */
+    /** Names `window` in UTF-8 (_NET_WM_NAME), marks it an ordinary top-level window
+        (_NET_WM_WINDOW_TYPE_NORMAL) and asks for no decorations (_MOTIF_WM_HINTS) on any display, also one where
+        no window manager has run yet. For a window not yet shown: a window manager reads them when it takes the
+        window. */
     void describeAsNormalWindow (void* window, const std::string& utf8Name) const;
 
     /** Says that `window`, which has asked to stand at (`x`, `y`), is `width` x `height` and takes no other

@@ -92,7 +92,7 @@ std::string toString (const std::optional<FrameExtents>& frame)
 }
 } // namespace
 
-TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnOrdinaryWindow)
+TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnUndecoratedOrdinaryWindow)
 {
     // "Tessary – Ω" with its three- and two-byte characters, byte by byte.
     const std::string name = "Tessary \xe2\x80\x93 \xce\xa9";
@@ -103,6 +103,9 @@ TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnOrdinaryWindow)
                "_NET_WM_NAME(UTF8_STRING) 0x54, 0x65, 0x73, 0x73, 0x61, 0x72, 0x79, 0x20, 0xe2, 0x80, 0x93, 0x20, 0xce, 0xa9");
     // The framework may have called it a pop-up: one type is left, the ordinary one.
     EXPECT_EQ (read ("_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n");
+    // No decorations, also on this display where no window manager has run: flags (decorations given), functions,
+    // decorations (none), input mode, status.
+    EXPECT_EQ (read ("_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0\n");
 }
 
 TEST_F (WindowManagerHintsTest, FixesTheSizeWhereTheWindowAskedToBe)
