@@ -641,13 +641,13 @@ TEST (InstanceChannel, LaunchesBeyondTheBoundWaitToBeTaken)
 
     constexpr int beyondTheBound = 4;
     std::vector<std::unique_ptr<juce::StreamingSocket>> launches;
-    for (int i = 0; i < InstanceChannel::maxWaitingLaunches + beyondTheBound; ++i)
+    for (int i = 0; i < InstanceChannel::maxConnections + beyondTheBound; ++i)
     {
         launches.push_back (connectTo (channelFile));
         ASSERT_NE (launches.back(), nullptr);
         ASSERT_TRUE (send (*launches.back(), showRequestFor (channelFile)));
 
-        if (i < InstanceChannel::maxWaitingLaunches)
+        if (i < InstanceChannel::maxConnections)
         {
             ASSERT_TRUE (waitFor (replies.count, i + 1)) << "launch " << i;
         }
@@ -660,7 +660,7 @@ TEST (InstanceChannel, LaunchesBeyondTheBoundWaitToBeTaken)
         EXPECT_EQ (answerOn (*launches[i], 10000), InstanceChannel::acknowledgement) << "launch " << i;
     }
 
-    EXPECT_EQ (replies.getPeakWaiting(), InstanceChannel::maxWaitingLaunches);
+    EXPECT_EQ (replies.getPeakWaiting(), InstanceChannel::maxConnections);
 }
 
 TEST (InstanceChannel, EachConnectionHasItsOwnTimeAndByteLimit)

@@ -199,8 +199,7 @@ void InstanceChannel::run()
 
 bool InstanceChannel::takesConnections() const
 {
-    const auto waiting = std::count_if (pending.begin(), pending.end(), [] (const auto& client) { return client.awaitingReply; });
-    return waiting < maxWaitingLaunches;
+    return pending.size() < (size_t) maxConnections;
 }
 
 std::vector<int> InstanceChannel::watchedDescriptors() const

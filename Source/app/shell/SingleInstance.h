@@ -92,8 +92,8 @@ private:
     waits for the reply as long as a launch waits for its acknowledgement (SingleInstance::answerWait).
     A flood of connections cannot use up descriptors: beyond maxConnectionsWithoutRequest connections that
     have not sent their request, the oldest of them is dropped; a launch that has presented the token is
-    never dropped, and while maxWaitingLaunches wait for their replies the channel takes no connection,
-    so that the next launches wait in the listening socket's queue.
+    never dropped, and while the channel holds maxConnections it takes no more, so that the next launches
+    wait in the listening socket's queue.
 
     @code
     InstanceChannel channel (SingleInstance::getChannelFile(), [] (InstanceChannel::Reply reply)
@@ -120,7 +120,7 @@ public:
     static constexpr int maxConnectionsWithoutRequest = 16;
 
     /** Far more launches than a user starts at once. */
-    static constexpr int maxWaitingLaunches = 256;
+    static constexpr int maxConnections = 256;
 
     InstanceChannel (juce::File channelFile, Handler onShowRequest,
                      std::chrono::milliseconds requestTimeout = defaultRequestTimeout);
