@@ -10,7 +10,6 @@
 
 #include <TessaryAppData.h>
 
-#include <limits>
 #include <utility>
 
 namespace tessary
@@ -60,7 +59,8 @@ void LaunchRefusalWindow::styleText (WrappedTextEditor& editor, const juce::Font
     // The window is dragged by its texts too.
     editor.setInterceptsMouseClicks (false, false);
     editor.setBorder ({});
-    editor.setIndents (0, 4);
+    // Room above the first line for the accent of a capital (À).
+    editor.setIndents (0, textTopIndent);
     editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     for (const auto colour : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                                juce::TextEditor::focusedOutlineColourId })
@@ -116,17 +116,15 @@ void LaunchRefusalWindow::resized()
 
 int LaunchRefusalWindow::layOut()
 {
-    // As tall as it takes: the height comes out of the layout.
-    auto area = juce::Rectangle<int> (0, 0, width, std::numeric_limits<int>::max() / 2).reduced (margin);
+    // The window is as tall as its texts need: they are laid out from the top of an area without an end.
+    auto area = juce::Rectangle<int> (width, unboundedHeight).reduced (margin);
 
     // The title stands beside the icon, in the middle of its height while it is no taller.
-    auto titleRow = area.removeFromTop (iconSize);
-    titleRow.removeFromLeft (iconSize + gap);
-    auto titleArea = titleRow.withHeight (std::numeric_limits<int>::max() / 4);
-    placeText (titleEditor, titleArea);
+    auto besideTheIcon = area.withTrimmedLeft (iconSize + gap);
+    placeText (titleEditor, besideTheIcon);
     const auto titleHeight = titleEditor.getHeight();
-    titleEditor.setTopLeftPosition (titleRow.getX(), titleRow.getY() + juce::jmax (0, (iconSize - titleHeight) / 2));
-    area.removeFromTop (juce::jmax (0, titleHeight - iconSize) + gap);
+    titleEditor.setTopLeftPosition (titleEditor.getX(), area.getY() + juce::jmax (0, (iconSize - titleHeight) / 2));
+    area.removeFromTop (juce::jmax (iconSize, titleHeight) + gap);
 
     placeText (obstacleEditor, area);
     area.removeFromTop (gap / 2);
@@ -137,7 +135,7 @@ int LaunchRefusalWindow::layOut()
 
     const int buttonHeight = getLookAndFeel().getAlertWindowButtonHeight();
     closeButton.changeWidthToFitText (buttonHeight);
-    const int buttonWidth = juce::jmax (120, closeButton.getWidth());
+    const int buttonWidth = juce::jmax (minButtonWidth, closeButton.getWidth());
     closeButton.setBounds (area.getX() + (area.getWidth() - buttonWidth) / 2, area.getY(), buttonWidth, buttonHeight);
 
     return closeButton.getBottom() + margin;

@@ -23,8 +23,6 @@ public:
     LaunchRefusalWindow (const LaunchRefusal& refusal, const juce::ValueTree& appState, std::function<void()> onClose);
     ~LaunchRefusalWindow() override;
 
-    static constexpr int width = 480;
-
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -33,10 +31,14 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
 
 private:
+    static constexpr int width = 480;
     static constexpr int margin = 24;
     static constexpr int iconSize = 40;
     static constexpr int gap = 12;
     static constexpr int pathPadding = 6;
+    static constexpr int textTopIndent = 4;
+    static constexpr int minButtonWidth = 120;
+    static constexpr int unboundedHeight = 100000;
 
     std::function<void()> onClose;
     WrappedTextEditor titleEditor { "titleEditor" };
