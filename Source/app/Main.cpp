@@ -1,34 +1,31 @@
 // The entry point of the desktop application: one instance per data folder, then the framework's main loop.
+#include "app/LaunchRefusal.h"
+#include "app/LaunchRefusalApplication.h"
 #include "app/MainApplication.h"
 #include "app/shell/SingleInstance.h"
-#include "core/AppInfo.h"
 #include "platform/ProcessLifetime.h"
 
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 namespace
 {
 /** The argument with which the framework starts this same program again as the embedded browser's process. */
 constexpr const char* browserProcessArgument = "--juce-gtkwebkitfork-child";
 
+/** Why this launch does not run, for the application object that shows it: the framework makes that object
+    through a plain function. */
+std::optional<tessary::LaunchRefusal> refusal;
+
 juce::JUCEApplicationBase* createApplication()
 {
     return new tessary::MainApplication();
 }
 
-/** Why a launch that neither runs nor reached the running instance ends, for the user who sees nothing start. */
-juce::String describeRefusal (tessary::SingleInstance::Outcome outcome)
+juce::JUCEApplicationBase* createRefusalApplication()
 {
-    const juce::String start = juce::String (tessary::applicationName) + " does not start: ";
-
-    if (outcome == tessary::SingleInstance::Outcome::lockUnusable)
-        return start + "its instance lock " + tessary::SingleInstance::getLockFile().getFullPathName()
-             + " cannot be used (it must be a plain file of this user's own, in a folder this user can write),"
-               " and no running instance answered.";
-
-    return start + "another instance runs on the data folder " + tessary::getProgramDataFolder().getFullPathName()
-         + " and did not answer within " + juce::String (tessary::SingleInstance::handOverLimit.count() / 1000) + " s.";
+    return new tessary::LaunchRefusalApplication (*refusal);
 }
 } // namespace
 
@@ -48,10 +45,14 @@ int main (int argc, char* argv[])
     if (instance.getOutcome() == tessary::SingleInstance::Outcome::shownRunningInstance)
         return 0;
 
+    // A launch that neither runs nor reached the running instance says why: on standard error for whoever
+    // started it from a terminal, and on the screen for one who started it from the desktop's menu or at login.
     if (! instance.isFirstInstance())
     {
-        std::cerr << describeRefusal (instance.getOutcome()) << std::endl;
-        return 1;
+        refusal = tessary::LaunchRefusal::forOutcome (instance.getOutcome());
+        std::cerr << refusal->describeForStandardError() << std::endl;
+        juce::JUCEApplicationBase::createInstance = &createRefusalApplication;
+        return juce::JUCEApplicationBase::main (argc, (const char**) argv);
     }
 
     juce::JUCEApplicationBase::createInstance = &createApplication;

@@ -242,5 +242,12 @@ inline constexpr const char* no_audio_error_txt = "no_audio_error_txt";
 inline constexpr const char* more_info_txt = "more_info_txt";
 inline constexpr const char* installer_agreement = "installer_agreement";
 inline constexpr const char* installer_game_running_error = "installer_game_running_error";
+inline constexpr const char* launch_refused_title_txt = "launch_refused_title_txt";
+inline constexpr const char* instance_lock_folder_txt = "instance_lock_folder_txt";
+inline constexpr const char* instance_lock_link_txt = "instance_lock_link_txt";
+inline constexpr const char* instance_lock_foreign_txt = "instance_lock_foreign_txt";
+inline constexpr const char* instance_lock_unusable_txt = "instance_lock_unusable_txt";
+inline constexpr const char* instance_no_answer_txt = "instance_no_answer_txt";
+inline constexpr const char* close_btn_txt = "close_btn_txt";
 } // namespace LocalisationKeys
 } // namespace tessary

@@ -506,36 +506,6 @@ TEST_F (Application, AnotherUsersFileAtTheFrameworksLockNameLeavesOneInstance)
     EXPECT_EQ (quit (60s).exitCode, 0);
 }
 
-TEST_F (Application, AnUnusableInstanceLockStartsNoInstanceAndSaysWhy)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<bool()> plant;
-    };
-    const Case cases[] = {
-        { "folder", [] { return std::filesystem::create_directory (instanceLockFile()); } },
-        { "another user's file", [] { return plantAnotherUsersFile (instanceLockFile()); } },
-    };
-    ASSERT_TRUE (getProgramDataFolder().createDirectory());
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        std::filesystem::remove_all (instanceLockFile());
-
-        if (! c.plant())
-        {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
-            continue;
-        }
-
-        const auto launched = launchAgainToItsEnd();
-        EXPECT_EQ (launched.exitCode, 1) << "it ran, or did not end";
-        EXPECT_NE (launched.errors.find (instanceLockFile().string()), std::string::npos) << launched.errors;
-    }
-}
-
 TEST_F (Application, ALockFileReplacedUnderTheRunningInstanceLeavesItTheOnlyOne)
 {
     start();

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +93,63 @@ bool send (juce::StreamingSocket& socket, const juce::String& text)
 {
     return socket.write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()) == (int) text.getNumBytesAsUTF8();
 }
+
+/** The line a launch sends to the channel that `channelFile` names. */
+juce::String showRequestFor (const juce::File& channelFile)
+{
+    const auto channelToken = channelFile.loadFileAsString().fromFirstOccurrenceOf (" ", false, false);
+    return channelToken + " " + InstanceChannel::showRequest + "\n";
+}
+
+/** What the channel answers on `socket`, up to its line end or its close; empty when nothing comes within
+    `timeoutMs`. */
+std::string answerOn (juce::StreamingSocket& socket, int timeoutMs)
+{
+    std::string answer;
+    char byte = 0;
+    while (socket.waitUntilReady (true, timeoutMs) == 1 && socket.read (&byte, 1, false) == 1 && byte != '\n')
+        answer += byte;
+    return answer;
+}
+
+/** A channel handler that keeps every reply for the test to give. */
+class HeldReplies
+{
+public:
+    void hold (InstanceChannel::Reply reply)
+    {
+        const std::scoped_lock lock (mutex);
+        replies.push_back (std::move (reply));
+        peakWaiting = std::max (peakWaiting, (int) replies.size() - given);
+        ++count;
+    }
+
+    /** Gives the oldest reply not given yet. */
+    void giveNext (bool shows)
+    {
+        InstanceChannel::Reply reply;
+        {
+            const std::scoped_lock lock (mutex);
+            reply = replies.at ((size_t) given++);
+        }
+        reply (shows);
+    }
+
+    /** The most requests that waited for their replies at one time. */
+    int getPeakWaiting() const
+    {
+        const std::scoped_lock lock (mutex);
+        return peakWaiting;
+    }
+
+    std::atomic<int> count { 0 };
+
+private:
+    mutable std::mutex mutex;
+    std::vector<InstanceChannel::Reply> replies;
+    int given = 0;
+    int peakWaiting = 0;
+};
 } // namespace
 
 TEST (SingleInstance, OneInstanceRunsPerDataFolder)
@@ -110,6 +169,41 @@ TEST (SingleInstance, OneInstanceRunsPerDataFolder)
 
     EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::noAnswer)
         << "held, and no one answers: the launch gives up after its limit";
+}
+
+// Launches that start together on a new data folder make its folders together: each goes on where another has
+// made a folder first.
+TEST (SingleInstance, LaunchesStartingTogetherOnANewDataFolderFindOneInstance)
+{
+    constexpr int launches = 16;
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE (round);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", (folder.path() / "new" / "data").string());
+
+        // Each launch keeps what it became until every one has decided, as processes that run on would.
+        std::latch start (launches), decided (launches);
+        std::vector<std::future<SingleInstance::Outcome>> outcomes;
+        for (int i = 0; i < launches; ++i)
+            outcomes.push_back (std::async (std::launch::async, [&]
+            {
+                start.arrive_and_wait();
+                const SingleInstance launch (briefLimit);
+                decided.arrive_and_wait();
+                return launch.getOutcome();
+            }));
+
+        int running = 0;
+        for (auto& outcome : outcomes)
+        {
+            const auto became = outcome.get();
+            running += became == SingleInstance::Outcome::firstInstance ? 1 : 0;
+            EXPECT_NE (became, SingleInstance::Outcome::lockUnusable);
+        }
+        EXPECT_EQ (running, 1);
+    }
 }
 
 TEST (SingleInstance, ALaunchIsHandedToTheRunningInstance)
@@ -461,18 +555,60 @@ TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
     EXPECT_TRUE (waitFor (requests, 1));
 }
 
-// Each pending connection takes a descriptor: a flood may not use them up, and still a launch is answered.
-TEST (InstanceChannel, AFloodOfConnectionsIsBoundedByDroppingTheOldest)
+// An instance answers only once its window shows, which at its start comes after the start-up is done: a burst
+// of launches meanwhile waits for its answers all at once, far more than may wait to send their requests.
+TEST (InstanceChannel, NoLaunchThatWaitsForItsAnswerIsDropped)
 {
     TemporaryDirectory folder;
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    HeldReplies replies;
 
-    InstanceChannel channel (channelFile, [] (auto reply) { reply (true); }, unlimitedRequestTime);
+    InstanceChannel channel (channelFile, [&replies] (auto reply) { replies.hold (std::move (reply)); });
     ASSERT_TRUE (channel.isListening());
+
+    // One after the other, so that none of them is ever a connection that has not sent its request.
+    std::vector<std::unique_ptr<juce::StreamingSocket>> launches;
+    for (int i = 0; i < 3 * InstanceChannel::maxConnectionsWithoutRequest; ++i)
+    {
+        launches.push_back (connectTo (channelFile));
+        ASSERT_NE (launches.back(), nullptr);
+        ASSERT_TRUE (send (*launches.back(), showRequestFor (channelFile)));
+        ASSERT_TRUE (waitFor (replies.count, i + 1)) << "launch " << i;
+    }
+
+    for (size_t i = 0; i < launches.size(); ++i)
+    {
+        replies.giveNext (true);
+        EXPECT_EQ (answerOn (*launches[i], 10000), InstanceChannel::acknowledgement) << "launch " << i;
+    }
+}
+
+// Each connection takes a descriptor: a flood may not use them up, and still every launch is answered. Of the
+// connections that have sent nothing, the oldest goes; one that waits for its answer stays.
+TEST (InstanceChannel, AFloodOfConnectionsIsBoundedByDroppingTheOldestThatSentNothing)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    HeldReplies heldForTheFirst;
+    std::atomic<bool> first { true };
+
+    InstanceChannel channel (channelFile, [&] (InstanceChannel::Reply reply)
+    {
+        if (first.exchange (false))
+            heldForTheFirst.hold (std::move (reply));
+        else
+            reply (true);
+    }, unlimitedRequestTime);
+    ASSERT_TRUE (channel.isListening());
+
+    const auto waiting = connectTo (channelFile);
+    ASSERT_NE (waiting, nullptr);
+    ASSERT_TRUE (send (*waiting, showRequestFor (channelFile)));
+    ASSERT_TRUE (waitFor (heldForTheFirst.count, 1));
 
     constexpr int beyondTheBound = 8;
     std::vector<std::unique_ptr<juce::StreamingSocket>> flood;
-    for (int i = 0; i < InstanceChannel::maxPendingClients + beyondTheBound; ++i)
+    for (int i = 0; i < InstanceChannel::maxConnectionsWithoutRequest + beyondTheBound; ++i)
     {
         flood.push_back (connectTo (channelFile));
         ASSERT_NE (flood.back(), nullptr);
@@ -486,6 +622,45 @@ TEST (InstanceChannel, AFloodOfConnectionsIsBoundedByDroppingTheOldest)
 
     for (size_t i = beyondTheBound + 1; i < flood.size(); ++i)
         EXPECT_EQ (flood[i]->waitUntilReady (true, 0), 0) << "connection " << i << " is still pending";
+
+    EXPECT_EQ (waiting->waitUntilReady (true, 0), 0) << "the waiting launch is still pending";
+    heldForTheFirst.giveNext (true);
+    EXPECT_EQ (answerOn (*waiting, 10000), InstanceChannel::acknowledgement);
+}
+
+// A flood of launches that all present the token may not use up the descriptors either: beyond the bound,
+// a launch waits to be taken until one before it has its answer, and none is dropped.
+TEST (InstanceChannel, LaunchesBeyondTheBoundWaitToBeTaken)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    HeldReplies replies;
+
+    InstanceChannel channel (channelFile, [&replies] (auto reply) { replies.hold (std::move (reply)); });
+    ASSERT_TRUE (channel.isListening());
+
+    constexpr int beyondTheBound = 4;
+    std::vector<std::unique_ptr<juce::StreamingSocket>> launches;
+    for (int i = 0; i < InstanceChannel::maxConnections + beyondTheBound; ++i)
+    {
+        launches.push_back (connectTo (channelFile));
+        ASSERT_NE (launches.back(), nullptr);
+        ASSERT_TRUE (send (*launches.back(), showRequestFor (channelFile)));
+
+        if (i < InstanceChannel::maxConnections)
+        {
+            ASSERT_TRUE (waitFor (replies.count, i + 1)) << "launch " << i;
+        }
+    }
+
+    for (size_t i = 0; i < launches.size(); ++i)
+    {
+        ASSERT_TRUE (waitFor (replies.count, (int) i + 1)) << "launch " << i << " was never taken";
+        replies.giveNext (true);
+        EXPECT_EQ (answerOn (*launches[i], 10000), InstanceChannel::acknowledgement) << "launch " << i;
+    }
+
+    EXPECT_EQ (replies.getPeakWaiting(), InstanceChannel::maxConnections);
 }
 
 TEST (InstanceChannel, EachConnectionHasItsOwnTimeAndByteLimit)

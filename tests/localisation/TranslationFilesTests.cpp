@@ -147,6 +147,13 @@ const juce::StringArray& expectedKeys()
             L::more_info_txt,
             L::installer_agreement,
             L::installer_game_running_error,
+            L::launch_refused_title_txt,
+            L::instance_lock_folder_txt,
+            L::instance_lock_link_txt,
+            L::instance_lock_foreign_txt,
+            L::instance_lock_unusable_txt,
+            L::instance_no_answer_txt,
+            L::close_btn_txt,
         };
         list.addArray ({ "headphone_eq_universal_open", "headphone_eq_universal_closed", "headphone_eq_universal_iem" });
         return list;

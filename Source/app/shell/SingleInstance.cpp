@@ -65,7 +65,12 @@ SingleInstance::SingleInstance (std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const auto lockFile = getLockFile();
-    lockFile.getParentDirectory().createDirectory();
+
+    // Launches that start together on a new data folder make its folders together. The framework's own
+    // creation gives up where another launch has just made a folder; this one goes on, and a folder that
+    // cannot be made shows as an unusable lock below.
+    std::error_code ignored;
+    std::filesystem::create_directories (toPath (lockFile.getParentDirectory()), ignored);
 
     // The first try does not wait: a launch that the running instance answers ends at once.
     for (std::chrono::milliseconds wait { 0 };; wait = lockRetryInterval)
@@ -173,8 +178,11 @@ void InstanceChannel::run()
     // a timeout would cost wake-ups while nothing happens.
     while (const auto readable = replies->wait.waitUntilReadable (watchedDescriptors(), earliestDeadline()))
     {
+        // The listener, when it is watched, comes after the pending connections.
+        const bool aLaunchConnects = readable->size() > pending.size() && readable->back();
+
         for (size_t i = 0; i < pending.size(); ++i)
-            if ((*readable)[i + 1])
+            if ((*readable)[i])
                 readFrom (pending[i]);
 
         deliverReplies();
@@ -182,19 +190,28 @@ void InstanceChannel::run()
         const auto now = std::chrono::steady_clock::now();
         std::erase_if (pending, [now] (const PendingClient& client) { return client.done || now >= client.deadline; });
 
-        if ((*readable)[0])
+        if (aLaunchConnects)
             acceptClient();
     }
 
     pending.clear();
 }
 
+bool InstanceChannel::takesConnections() const
+{
+    return pending.size() < (size_t) maxConnections;
+}
+
 std::vector<int> InstanceChannel::watchedDescriptors() const
 {
-    std::vector<int> descriptors { listener.getRawSocketHandle() };
+    std::vector<int> descriptors;
 
     for (const auto& client : pending)
         descriptors.push_back (client.socket->getRawSocketHandle());
+
+    // A launch that is not taken waits in the listener's queue, which holds no descriptor of this process.
+    if (takesConnections())
+        descriptors.push_back (listener.getRawSocketHandle());
 
     return descriptors;
 }
@@ -219,8 +236,10 @@ void InstanceChannel::acceptClient()
     if (client == nullptr)
         return;
 
-    if (pending.size() >= (size_t) maxPendingClients)
-        pending.erase (pending.begin());
+    const auto withoutRequest = [] (const PendingClient& pendingClient) { return ! pendingClient.awaitingReply; };
+
+    if (std::count_if (pending.begin(), pending.end(), withoutRequest) >= maxConnectionsWithoutRequest)
+        pending.erase (std::find_if (pending.begin(), pending.end(), withoutRequest));
 
     pending.push_back ({ std::move (client), nextClientId++, {}, std::chrono::steady_clock::now() + requestTimeout });
 }

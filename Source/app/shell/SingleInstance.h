@@ -89,9 +89,11 @@ private:
 
     The thread serves every pending connection at once, so that a connection that sends nothing keeps no
     launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and then
-    waits for the reply as long as a launch waits for its acknowledgement (SingleInstance::answerWait);
-    beyond maxPendingClients the oldest is dropped, so that a flood of connections cannot use up
-    descriptors.
+    waits for the reply as long as a launch waits for its acknowledgement (SingleInstance::answerWait).
+    A flood of connections cannot use up descriptors: beyond maxConnectionsWithoutRequest connections that
+    have not sent their request, the oldest of them is dropped; a launch that has presented the token is
+    never dropped, and while the channel holds maxConnections it takes no more, so that the next launches
+    wait in the listening socket's queue.
 
     @code
     InstanceChannel channel (SingleInstance::getChannelFile(), [] (InstanceChannel::Reply reply)
@@ -113,7 +115,12 @@ public:
     /** A request is the 32-digit token, a space and the word: far below this. */
     static constexpr int maxRequestBytes = 128;
 
-    static constexpr int maxPendingClients = 16;
+    /** A launch sends its request as soon as it has connected: more connections than this that have sent
+        none are a flood. */
+    static constexpr int maxConnectionsWithoutRequest = 16;
+
+    /** Far more launches than a user starts at once. */
+    static constexpr int maxConnections = 256;
 
     InstanceChannel (juce::File channelFile, Handler onShowRequest,
                      std::chrono::milliseconds requestTimeout = defaultRequestTimeout);
@@ -163,6 +170,7 @@ private:
     std::thread thread;
 
     void run();
+    bool takesConnections() const;
     std::vector<int> watchedDescriptors() const;
     platform::StoppableWait::Deadline earliestDeadline() const;
     void acceptClient();

@@ -1,0 +1,91 @@
+#include "app/LaunchRefusal.h"
+
+#include "core/AppInfo.h"
+#include "localisation/Localisation.h"
+#include "state/AppKeys.h"
+
+#include <utility>
+
+namespace tessary
+{
+namespace
+{
+LaunchRefusal::Reason whatStandsAt (const juce::File& lockFile)
+{
+    using Reason = LaunchRefusal::Reason;
+
+    // A link is told apart first: the other tests follow it.
+    if (lockFile.isSymbolicLink())
+        return Reason::lockIsALink;
+
+    if (lockFile.isDirectory())
+        return Reason::lockIsAFolder;
+
+    return lockFile.exists() ? Reason::lockIsAFileOfAnotherUser : Reason::lockCannotBeMade;
+}
+
+const char* messageKeyFor (LaunchRefusal::Reason reason)
+{
+    using Reason = LaunchRefusal::Reason;
+
+    switch (reason)
+    {
+        case Reason::lockIsAFolder: return LocalisationKeys::instance_lock_folder_txt;
+        case Reason::lockIsALink: return LocalisationKeys::instance_lock_link_txt;
+        case Reason::lockIsAFileOfAnotherUser: return LocalisationKeys::instance_lock_foreign_txt;
+        case Reason::lockCannotBeMade: return LocalisationKeys::instance_lock_unusable_txt;
+        case Reason::instanceDoesNotAnswer: break;
+    }
+
+    return LocalisationKeys::instance_no_answer_txt;
+}
+
+juce::String secondsOf (std::chrono::milliseconds duration)
+{
+    return juce::String (std::chrono::duration_cast<std::chrono::seconds> (duration).count());
+}
+} // namespace
+
+LaunchRefusal LaunchRefusal::forOutcome (SingleInstance::Outcome outcome)
+{
+    if (outcome == SingleInstance::Outcome::lockUnusable)
+    {
+        const auto lockFile = SingleInstance::getLockFile();
+        return { whatStandsAt (lockFile), lockFile };
+    }
+
+    return { Reason::instanceDoesNotAnswer, getProgramDataFolder() };
+}
+
+LaunchRefusal::LaunchRefusal (Reason why, juce::File where) : reason (why), place (std::move (where))
+{
+}
+
+juce::String LaunchRefusal::describeForStandardError() const
+{
+    const juce::String start = juce::String (applicationName) + " does not start: ";
+
+    if (reason != Reason::instanceDoesNotAnswer)
+        return start + "its instance lock " + place.getFullPathName()
+             + " cannot be used (it must be a plain file of this user's own, in a folder this user can write),"
+               " and no running instance answered.";
+
+    return start + "another instance runs on the data folder " + place.getFullPathName() + " and did not answer within "
+         + secondsOf (SingleInstance::handOverLimit) + " s.";
+}
+
+LaunchRefusal::Message LaunchRefusal::getMessage() const
+{
+    // The window shows the path in a field of its own, so the text is split where the path goes rather than
+    // filled in: the program's lookup would also cut a folder's name at a "[", which it takes for a link.
+    const juce::String placeholder ("{_}");
+    auto text = juce::translate (messageKeyFor (reason));
+
+    if (const auto seconds = text.indexOf (placeholder); seconds >= 0 && reason == Reason::instanceDoesNotAnswer)
+        text = text.replaceSection (seconds, placeholder.length(), secondsOf (SingleInstance::handOverLimit));
+
+    return { getLocalisedText (LocalisationKeys::launch_refused_title_txt),
+             text.upToFirstOccurrenceOf (placeholder, false, false).trim(),
+             text.fromFirstOccurrenceOf (placeholder, false, false).trim() };
+}
+} // namespace tessary

@@ -1,0 +1,116 @@
+#include "app/LaunchRefusal.h"
+#include "core/AppInfo.h"
+#include "localisation/Localisation.h"
+
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace tessary;
+using tessary::test::ScopedEnvironment;
+using tessary::test::TemporaryDirectory;
+
+namespace
+{
+class LaunchRefusalOf : public ::testing::Test
+{
+protected:
+    TemporaryDirectory root;
+    ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
+
+    ~LaunchRefusalOf() override { installTranslation (LanguageId::english); }
+
+    static std::filesystem::path lockFile() { return SingleInstance::getLockFile().getFullPathName().toStdString(); }
+};
+} // namespace
+
+// What the user is told to remove or put right depends on what stands at the lock file.
+TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> plant;
+        LaunchRefusal::Reason reason;
+    };
+    const Case cases[] = {
+        { "folder", [] { return std::filesystem::create_directories (lockFile()); }, LaunchRefusal::Reason::lockIsAFolder },
+        { "link to a folder", [this]
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              std::filesystem::create_directory_symlink (root.path(), lockFile());
+              return true;
+          }, LaunchRefusal::Reason::lockIsALink },
+        { "another user's file", []
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return std::ofstream (lockFile()).good() && ::chown (lockFile().c_str(), 65534, 65534) == 0;
+          }, LaunchRefusal::Reason::lockIsAFileOfAnotherUser },
+        { "a file in place of the data folder", []
+          {
+              std::filesystem::create_directories (lockFile().parent_path().parent_path());
+              return std::ofstream (lockFile().parent_path()).good();
+          }, LaunchRefusal::Reason::lockCannotBeMade },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::filesystem::remove_all (root.path() / "data");
+
+        if (! c.plant())
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            continue;
+        }
+
+        const auto refusal = LaunchRefusal::forOutcome (SingleInstance::Outcome::lockUnusable);
+        EXPECT_EQ (refusal.getReason(), c.reason);
+        EXPECT_EQ (refusal.getPlace(), SingleInstance::getLockFile());
+        EXPECT_TRUE (refusal.describeForStandardError().contains (SingleInstance::getLockFile().getFullPathName()));
+    }
+}
+
+TEST_F (LaunchRefusalOf, AnInstanceThatDoesNotAnswerNamesTheDataFolderAndTheLimit)
+{
+    const auto refusal = LaunchRefusal::forOutcome (SingleInstance::Outcome::noAnswer);
+    EXPECT_EQ (refusal.getReason(), LaunchRefusal::Reason::instanceDoesNotAnswer);
+    EXPECT_EQ (refusal.getPlace(), getProgramDataFolder());
+    EXPECT_TRUE (refusal.describeForStandardError().contains (getProgramDataFolder().getFullPathName() + " and did not answer within 15 s"));
+}
+
+// The window shows the path on its own, between what stands in the way and what the user can do: every
+// translation of every refusal has the two, and no placeholder left.
+TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace)
+{
+    const LaunchRefusal::Reason reasons[] = {
+        LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
+        LaunchRefusal::Reason::lockCannotBeMade, LaunchRefusal::Reason::instanceDoesNotAnswer,
+    };
+
+    for (const int language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german, LanguageId::french })
+    {
+        installTranslation (language);
+
+        for (const auto reason : reasons)
+        {
+            SCOPED_TRACE (testing::Message() << "language " << language << ", reason " << (int) reason);
+            const auto message = LaunchRefusal (reason, getProgramDataFolder()).getMessage();
+
+            for (const auto& part : { message.title, message.beforePlace, message.afterPlace })
+            {
+                EXPECT_TRUE (part.trim().isNotEmpty());
+                EXPECT_FALSE (part.contains ("{_}")) << part;
+            }
+
+            EXPECT_EQ (message.beforePlace.contains ("15"), reason == LaunchRefusal::Reason::instanceDoesNotAnswer) << message.beforePlace;
+        }
+    }
+}

@@ -1,0 +1,412 @@
+// Launches of the application as a desktop makes them, on a display of the test's own against the local
+// service: many at once end with one instance running and every other launch ended well; a launch that cannot
+// run says why, on standard error and, where there is a display, in a window of its own until the user closes it.
+#include "app/shell/SingleInstance.h"
+#include "core/AppInfo.h"
+#include "localisation/Localisation.h"
+#include "state/AppKeys.h"
+#include "state/UserDataFile.h"
+
+#include "ChildProcess.h"
+#include "LocalService.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
+#include "VirtualDisplay.h"
+#include "WindowObserver.h"
+#include "X11Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace tessary;
+using tessary::test::ChildProcess;
+using tessary::test::eventually;
+using tessary::test::LocalService;
+using tessary::test::runToEnd;
+using tessary::test::ScopedEnvironment;
+using tessary::test::TemporaryDirectory;
+using tessary::test::VirtualDisplay;
+using tessary::test::WindowObserver;
+using tessary::test::windowsOf;
+using namespace std::chrono_literals;
+
+namespace
+{
+/** A launch of the application that a thread of its own waits for, so that many can be watched at once. */
+class Launch
+{
+public:
+    Launch() : process (TESSARY_APPLICATION, {}), result (std::async (std::launch::async, [this] { return process.wait(); }).share())
+    {
+    }
+
+    // One that runs on when a test fails is ended, so that its waiting thread returns.
+    ~Launch()
+    {
+        if (! hasEnded())
+            runToEnd ("kill", { "-KILL", std::to_string (getProcessId()) });
+    }
+
+    Launch (const Launch&) = delete;
+    Launch& operator= (const Launch&) = delete;
+
+    bool hasEnded() const { return result.wait_for (0s) == std::future_status::ready; }
+
+    /** How it ended; waits for its end. */
+    ChildProcess::Result end() { return result.get(); }
+
+    int getProcessId() const noexcept { return process.getProcessId(); }
+
+    /** What it has printed to its standard error so far. */
+    std::string errors() const { return process.errors(); }
+
+private:
+    ChildProcess process;
+    std::shared_future<ChildProcess::Result> result;
+};
+
+/** The text that the owner of the clipboard of `displayName` gives, in UTF-8; empty when none is given within
+    `limit`. */
+std::string clipboardText (const std::string& displayName, std::chrono::milliseconds limit)
+{
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (displayName.c_str()), &XCloseDisplay);
+    if (display == nullptr)
+        return {};
+
+    const auto window = XCreateSimpleWindow (display.get(), DefaultRootWindow (display.get()), 0, 0, 1, 1, 0, 0, 0);
+    const auto property = XInternAtom (display.get(), "TESSARY_TEST_CLIPBOARD", False);
+    XConvertSelection (display.get(), XInternAtom (display.get(), "CLIPBOARD", False),
+                       XInternAtom (display.get(), "UTF8_STRING", False), property, window, CurrentTime);
+    XFlush (display.get());
+
+    std::string text;
+    XEvent event {};
+    const auto answered = eventually ([&] { return XCheckTypedWindowEvent (display.get(), window, SelectionNotify, &event) != 0; },
+                                      limit);
+
+    if (answered && event.xselection.property != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+
+        if (XGetWindowProperty (display.get(), window, property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &count,
+                                &remaining, &data) == Success && data != nullptr)
+        {
+            text.assign (reinterpret_cast<const char*> (data), count);
+            XFree (data);
+        }
+    }
+
+    XDestroyWindow (display.get(), window);
+    return text;
+}
+
+struct Pixel
+{
+    int x, y;
+};
+
+/** Whether `argb` is darker than `fill` in every channel. */
+bool isDarkerThan (std::uint32_t argb, std::uint32_t fill)
+{
+    for (const int shift : { 0, 8, 16 })
+        if (((argb >> shift) & 0xff) >= ((fill >> shift) & 0xff))
+            return false;
+    return true;
+}
+
+/** A display that no server serves, as DISPLAY takes it. An unset DISPLAY would not do: the framework then
+    tries the first display, which may be the tests'. */
+std::string aDisplayNoServerServes()
+{
+    int number = 1000;
+    while (std::filesystem::exists ("/tmp/.X11-unix/X" + std::to_string (number)))
+        ++number;
+    return ":" + std::to_string (number);
+}
+
+/** A file of the language's translation, and the language as the application numbers it. */
+struct Language
+{
+    int id;
+    const char* code;
+
+    juce::String translate (const char* key) const
+    {
+        return juce::LocalisedStrings (getTranslationResource (id), false).translate (key);
+    }
+};
+
+class Launches : public ::testing::Test
+{
+protected:
+    TemporaryDirectory root;
+    VirtualDisplay display;
+    ScopedEnvironment useTheDisplay { "DISPLAY", display.getName() };
+    WindowObserver observer { display.getName() };
+    LocalService service;
+    ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", (root.path() / "data").string() };
+
+    void SetUp() override { service.useForThisProcess(); }
+
+    static std::filesystem::path lockFile() { return SingleInstance::getLockFile().getFullPathName().toStdString(); }
+
+    static void plantAFolderAtTheLock() { ASSERT_TRUE (std::filesystem::create_directories (lockFile())); }
+
+    /** Saves the user data of an earlier run in which the user chose `language`. */
+    static void saveTheChoiceOf (int language)
+    {
+        auto earlier = juce::ValueTree (appStateType);
+        earlier.setProperty (AppStateKeys::UILanguage, language, nullptr);
+        earlier.setProperty (AppStateKeys::TEMP_TreeIsGrown, true, nullptr);
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+        ASSERT_EQ (UserDataFile (UserDataFile::getDefaultFile(), {}).save (earlier), UserDataFile::SaveResult::written);
+    }
+
+    /** The window that `launch` shows, once it is on the screen; empty when the launch ends first or none comes
+        within `limit`. */
+    std::string refusalWindowOf (const Launch& launch, std::chrono::seconds limit) const
+    {
+        std::string window;
+        eventually ([&]
+        {
+            const auto windows = windowsOf (launch.getProcessId());
+            window = windows.empty() ? std::string() : windows.front();
+            return (! window.empty() && observer.stateOf (std::stoul (window)).viewable) || launch.hasEnded();
+        }, limit);
+        return launch.hasEnded() ? std::string() : window;
+    }
+
+    /** Saves what `window` shows as `name`.png in the test's working folder (in the build folder). */
+    void saveScreenshot (const std::string& window, const std::string& name) const
+    {
+        const auto dump = (root.path() / "window.xwd").string();
+        const auto screenshot = (std::filesystem::current_path() / (name + ".png")).string();
+        ASSERT_EQ (runToEnd ("xwd", { "-silent", "-display", display.getName(), "-id", window, "-out", dump }).exitCode, 0);
+        ASSERT_EQ (runToEnd ("convert", { "xwd:" + dump, screenshot }).exitCode, 0);
+    }
+
+    /** Clicks with the left button `count` times at `at` in `window`, as a user does. */
+    void click (const std::string& window, Pixel at, int count = 1) const
+    {
+        ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "--window", window, std::to_string (at.x), std::to_string (at.y), "click",
+                                          "--repeat", std::to_string (count), "--delay", "80", "1" }).exitCode, 0);
+    }
+
+    /** What `window` shows within its frame, and the colour it is filled with. */
+    struct Inside
+    {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t fill = 0;
+
+        static constexpr int frame = 4;
+
+        /** Calls `visit` with every pixel within the frame, row by row. */
+        void forEach (const std::function<void (int x, int y, std::uint32_t argb)>& visit) const
+        {
+            for (int y = frame; y < height - frame; ++y)
+                for (int x = frame; x < width - frame; ++x)
+                    visit (x, y, pixels[(size_t) (y * width + x)]);
+        }
+    };
+
+    Inside insideOf (const std::string& window) const
+    {
+        const auto state = observer.stateOf (std::stoul (window));
+        Inside inside { state.width, state.height, observer.pixelsOf (std::stoul (window)) };
+        if (! inside.pixels.empty())
+            inside.fill = inside.pixels[(size_t) (Inside::frame * state.width + Inside::frame)];
+        return inside;
+    }
+
+    /** The middle of the field that shows the path: the part of the window darker than its fill. */
+    std::optional<Pixel> pathField (const std::string& window) const
+    {
+        const auto inside = insideOf (window);
+        int left = inside.width, top = inside.height, right = -1, bottom = -1;
+        inside.forEach ([&] (int x, int y, std::uint32_t argb)
+        {
+            if (isDarkerThan (argb, inside.fill))
+                left = std::min (left, x), right = std::max (right, x), top = std::min (top, y), bottom = std::max (bottom, y);
+        });
+
+        if (right < 0)
+            return std::nullopt;
+        return Pixel { (left + right) / 2, (top + bottom) / 2 };
+    }
+
+    /** Within the Close button: the lowest thing the window shows, in the middle of its width. */
+    Pixel closeButton (const std::string& window) const
+    {
+        const auto inside = insideOf (window);
+        int lowest = 0;
+        inside.forEach ([&] (int, int y, std::uint32_t argb) { lowest = argb != inside.fill ? y : lowest; });
+        return { inside.width / 2, lowest - 12 };
+    }
+
+    /** Shows the refusal of `launch` to the user as `screenshot`: its window bears `title`, three clicks on
+        the path copy `path` whole, and a click on Close ends the launch with exit code 1. */
+    void expectTheRefusalWindow (Launch& launch, const juce::String& title, const std::string& path, const std::string& screenshot)
+    {
+        const auto window = refusalWindowOf (launch, 60s);
+        ASSERT_FALSE (window.empty()) << "no window tells why\n" << launch.errors();
+        EXPECT_EQ (observer.nameOf (std::stoul (window)), title.toStdString());
+
+        // A window is on the screen a moment before it is first painted.
+        std::optional<Pixel> field;
+        ASSERT_TRUE (eventually ([&] { return (field = pathField (window)).has_value(); }, 20s)) << "no path field";
+        saveScreenshot (window, screenshot);
+        click (window, *field, 3);
+        EXPECT_TRUE (eventually ([&] { return clipboardText (display.getName(), 2s) == path; }, 20s))
+            << "the copy gives: " << clipboardText (display.getName(), 2s);
+
+        click (window, closeButton (window));
+        const auto ended = launch.end();
+        EXPECT_EQ (ended.exitCode, 1) << "closed, the launch ends as refused";
+        EXPECT_NE (ended.errors.find (path), std::string::npos) << "the standard-error line names the place\n" << ended.errors;
+    }
+};
+} // namespace
+
+// A desktop that restores a session, or a user who clicks the launcher again and again, starts the application
+// many times at once on a data folder that may not exist yet.
+TEST_F (Launches, ABurstEndsWellWithOneInstance)
+{
+    constexpr int launchCount = 100;
+    std::vector<std::unique_ptr<Launch>> launches;
+    for (int i = 0; i < launchCount; ++i)
+        launches.push_back (std::make_unique<Launch>());
+
+    const auto running = [&]
+    {
+        std::vector<Launch*> left;
+        for (const auto& launch : launches)
+            if (! launch->hasEnded())
+                left.push_back (launch.get());
+        return left;
+    };
+    ASSERT_TRUE (eventually ([&] { return running().size() <= 1; }, 120s)) << running().size() << " launches run on";
+
+    const auto left = running();
+    ASSERT_EQ (left.size(), 1u) << "no instance runs";
+    EXPECT_TRUE (eventually ([&] { return ! windowsOf (left.front()->getProcessId(), applicationName).empty(); }, 30s))
+        << "the instance shows no window";
+
+    for (auto& launch : launches)
+    {
+        if (launch.get() == left.front())
+            continue;
+
+        const auto ended = launch->end();
+        EXPECT_EQ (ended.exitCode, 0) << ended.errors;
+    }
+
+    runToEnd ("kill", { "-INT", std::to_string (left.front()->getProcessId()) });
+    EXPECT_EQ (left.front()->end().exitCode, 0) << "the instance quits";
+}
+
+// A launch from the desktop's menu or at login has no terminal: one that finds its instance lock unusable says so
+// on the screen, in the application's language: the saved choice, else the install language, else the system's.
+TEST_F (Launches, ALaunchThatFindsItsLockUnusableSaysWhyOnTheScreenInTheApplicationsLanguage)
+{
+    struct Case
+    {
+        Language language;
+        std::optional<int> savedChoice;
+        const char* installLanguage;
+        const char* systemLocale;
+    };
+    const Case cases[] = {
+        { { LanguageId::english, "en" }, LanguageId::english, "ja", "de_DE.UTF-8" },
+        { { LanguageId::japanese, "ja" }, LanguageId::japanese, "es", "en_US.UTF-8" },
+        { { LanguageId::spanish, "es" }, LanguageId::spanish, "", "fr_FR.UTF-8" },
+        { { LanguageId::german, "de" }, std::nullopt, "de", "fr_FR.UTF-8" },
+        { { LanguageId::french, "fr" }, std::nullopt, "", "fr_FR.UTF-8" },
+    };
+    ASSERT_NO_FATAL_FAILURE (plantAFolderAtTheLock());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language.code);
+        UserDataFile::getDefaultFile().deleteFile();
+        if (c.savedChoice.has_value())
+        {
+            ASSERT_NO_FATAL_FAILURE (saveTheChoiceOf (*c.savedChoice));
+        }
+        service.useForThisProcess (std::string ("InstLang = ") + c.installLanguage + "\n");
+        std::vector<std::unique_ptr<ScopedEnvironment>> locale;
+        for (const auto* variable : { "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE" })
+            locale.push_back (std::make_unique<ScopedEnvironment> (variable, std::nullopt));
+        locale.push_back (std::make_unique<ScopedEnvironment> ("LANG", c.systemLocale));
+
+        Launch launch;
+        expectTheRefusalWindow (launch, c.language.translate (LocalisationKeys::launch_refused_title_txt), lockFile().string(),
+                                std::string ("launch-refused-lock-folder-") + c.language.code);
+    }
+}
+
+// A running instance that does not answer keeps the launch waiting for the whole hand-over limit; then it too
+// tells the user, naming the data folder.
+TEST_F (Launches, ALaunchThatTheRunningInstanceDoesNotAnswerSaysWhyOnTheScreen)
+{
+    const SingleInstance silentHolder (1ms);
+    ASSERT_TRUE (silentHolder.isFirstInstance());
+
+    Launch launch;
+    expectTheRefusalWindow (launch, Language { LanguageId::english, "en" }.translate (LocalisationKeys::launch_refused_title_txt),
+                            getProgramDataFolder().getFullPathName().toStdString(), "launch-refused-no-answer-en");
+}
+
+// Without a display, standard error is the only place to say it: the launch says why there and ends at once.
+TEST_F (Launches, WithoutADisplayALaunchThatCannotRunSaysWhyOnStandardErrorAndEnds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        { "folder", [] { return std::filesystem::create_directories (lockFile()); } },
+        { "another user's file", []
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return std::ofstream (lockFile()).good() && ::chown (lockFile().c_str(), 65534, 65534) == 0;
+          } },
+    };
+    const ScopedEnvironment noDisplay ("DISPLAY", aDisplayNoServerServes());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::filesystem::remove_all (lockFile());
+
+        if (! c.plant())
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            continue;
+        }
+
+        Launch launch;
+        ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, 30s)) << "it runs on";
+        const auto ended = launch.end();
+        EXPECT_EQ (ended.exitCode, 1);
+        EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;
+    }
+}
