@@ -1,5 +1,6 @@
 #include "screens/account/InAppMessageComponent.h"
 
+#include "ui/skin/SkinFontFactory.h"
 #include "ui/widgets/TopLevelMouseForwarding.h"
 
 namespace tessary
@@ -134,6 +135,7 @@ void InAppMessageComponent::replaceText (juce::TextEditor& editor, const juce::S
 void InAppMessageComponent::applyFont (juce::TextEditor& editor, const juce::Font& font, juce::Colour colour)
 {
     editor.setFont (font);
+    editor.setLineSpacing (getSkinLineSpacing (font));
     editor.setColour (juce::TextEditor::textColourId, colour);
     // Re-applying the font to the text there also gives it the new colour, so fonts and texts may come in
     // either order.
