@@ -61,9 +61,19 @@ Bool convertEvent (Display* display, XEvent* event, xEvent* wire)
     return queued;
 }
 
+/** A request that waited for its reply has flushed the buffer and read whatever came meanwhile, which the
+    converter counted: only a request left in the buffer, or an event queued by a call that bypassed the
+    converter, needs the loop. The framework's pointer questions, several a second, then wake nobody. */
+bool leavesWork (const Display* display)
+{
+    return display->bufptr != display->buffer || display->qlen > 0;
+}
+
 int afterRequest (Display* display)
 {
-    count (display);
+    if (leavesWork (display))
+        count (display);
+
     const auto previous = getWatch().afterFunction;
     return previous != nullptr ? previous (display) : 0;
 }

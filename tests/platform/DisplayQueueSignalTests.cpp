@@ -1,0 +1,95 @@
+// When the signal of a connection turns readable: for work that a wait on the connection's socket would miss, and
+// not for a question that left nothing waiting, which the framework asks several times a second.
+// GoogleTest first: X11 defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include "platform/DisplayQueueSignal.h"
+
+#include "VirtualDisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+
+#include <functional>
+#include <memory>
+
+using tessary::platform::DisplayQueueSignal;
+using tessary::test::VirtualDisplay;
+
+namespace
+{
+using Connection = std::unique_ptr<::Display, int (*) (::Display*)>;
+
+Connection connect (const VirtualDisplay& display) { return { XOpenDisplay (display.getName().c_str()), XCloseDisplay }; }
+
+bool isReadable (int descriptor)
+{
+    pollfd watched { descriptor, POLLIN, 0 };
+    return ::poll (&watched, 1, 0) == 1;
+}
+
+struct Case
+{
+    const char* what;
+    std::function<void (::Display* watched, ::Display* other, ::Window window)> act;
+    bool signalled;
+};
+
+void askWhereThePointerIs (::Display* watched, ::Window window)
+{
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer (watched, window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+}
+
+const Case cases[] = {
+    { "a question answered with nothing else waiting",
+      [] (::Display* watched, ::Display*, ::Window window) { askWhereThePointerIs (watched, window); }, false },
+    { "a request left in the buffer",
+      [] (::Display* watched, ::Display*, ::Window window)
+      {
+          const long mark = 7;
+          XChangeProperty (watched, window, XA_WM_NAME, XA_CARDINAL, 32, PropModeReplace,
+                           reinterpret_cast<const unsigned char*> (&mark), 1);
+      },
+      true },
+    { "an event that a question read into the queue",
+      [] (::Display* watched, ::Display* other, ::Window window)
+      {
+          XMoveWindow (other, window, 30, 40);
+          XSync (other, False);
+          askWhereThePointerIs (watched, window);
+      },
+      true },
+};
+} // namespace
+
+TEST (DisplayQueueSignal, CountsOnlyWorkThatTheSocketWouldNotShow)
+{
+    const VirtualDisplay display;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.what);
+        const auto watched = connect (display);
+        const auto other = connect (display);
+        ASSERT_NE (watched, nullptr);
+        ASSERT_NE (other, nullptr);
+
+        const auto window = XCreateSimpleWindow (watched.get(), DefaultRootWindow (watched.get()), 0, 0, 10, 10, 0, 0, 0);
+        XSelectInput (watched.get(), window, StructureNotifyMask);
+        XSync (watched.get(), False);
+
+        DisplayQueueSignal signal (watched.get());
+        ASSERT_TRUE (signal.isValid());
+        EXPECT_TRUE (isReadable (signal.getDescriptor())) << "a new signal counts what may wait already";
+        signal.clear();
+        signal.rearm();
+        ASSERT_FALSE (isReadable (signal.getDescriptor()));
+
+        test.act (watched.get(), other.get(), window);
+        EXPECT_EQ (isReadable (signal.getDescriptor()), test.signalled);
+    }
+}
