@@ -16,7 +16,6 @@ TrayMenuClicks::TrayMenuClicks (const juce::PopupMenu& menu, juce::Component& me
 
 TrayMenuClicks::~TrayMenuClicks()
 {
-    *alive = false;
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
 }
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace tessary
 {
@@ -37,7 +38,7 @@ private:
     juce::Component::SafePointer<juce::Component> window;
     std::function<void (int)> choose;
     int pressedItem = 0;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;

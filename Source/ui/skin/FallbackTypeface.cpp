@@ -4,10 +4,15 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <functional>
 
 namespace tessary
 {
-FontCharacters::FontCharacters (const void* fontFileData, int fontFileSize)
+namespace
+{
+/** Calls `read` with the face of an embedded font file, opened by a FreeType library of its own for the call;
+    nothing when the file cannot be read. */
+void readFace (const void* fontFileData, int fontFileSize, const std::function<void (FT_Face)>& read)
 {
     FT_Library library = nullptr;
     if (FT_Init_FreeType (&library) != 0)
@@ -16,35 +21,37 @@ FontCharacters::FontCharacters (const void* fontFileData, int fontFileSize)
     FT_Face face = nullptr;
     if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (fontFileData), fontFileSize, 0, &face) == 0)
     {
-        FT_UInt glyph = 0;
-        for (auto c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c, &glyph))
-            characters.push_back ((juce::juce_wchar) c);
-
+        read (face);
         FT_Done_Face (face);
     }
 
     FT_Done_FreeType (library);
+}
+} // namespace
+
+FontCharacters::FontCharacters (const void* fontFileData, int fontFileSize)
+{
+    readFace (fontFileData, fontFileSize, [this] (FT_Face face)
+    {
+        FT_UInt glyph = 0;
+        for (auto c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c, &glyph))
+            characters.push_back ((juce::juce_wchar) c);
+    });
+
     std::sort (characters.begin(), characters.end());
 }
 
 float readLineSpacing (const void* fontFileData, int fontFileSize)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType (&library) != 0)
-        return 1.0f;
-
     auto spacing = 1.0f;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (fontFileData), fontFileSize, 0, &face) == 0)
+
+    readFace (fontFileData, fontFileSize, [&spacing] (FT_Face face)
     {
         // FreeType's height is the whole line: ascent, descent and the gap the face keeps between lines.
         if (const auto ascentAndDescent = face->ascender - face->descender; ascentAndDescent > 0 && face->height > 0)
             spacing = juce::jmax (1.0f, (float) face->height / (float) ascentAndDescent);
+    });
 
-        FT_Done_Face (face);
-    }
-
-    FT_Done_FreeType (library);
     return spacing;
 }
 
