@@ -1,5 +1,7 @@
 #include "platform/ProcessLauncher.h"
 
+#include "platform/ExecPreparation.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -32,28 +34,12 @@ std::optional<std::string> findOnSearchPath (const std::string& name)
             continue; // the current folder is never searched
 
         const auto candidate = folder + "/" + name;
-        struct stat status {};
 
-        if (::stat (candidate.c_str(), &status) == 0 && S_ISREG (status.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+        if (isRunnableProgram (candidate))
             return candidate;
     }
 
     return std::nullopt;
-}
-
-// Runs between fork and exec, and in the watcher, so only async-signal-safe calls.
-void resetSignalsForExec()
-{
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-
-    for (int signal = 1; signal < NSIG; ++signal)
-        if (signal != SIGKILL && signal != SIGSTOP)
-            ::sigaction (signal, &defaultAction, nullptr);
-
-    sigset_t none;
-    ::sigemptyset (&none);
-    ::sigprocmask (SIG_SETMASK, &none, nullptr);
 }
 
 void readFully (int fd, int& value, ssize_t& got)
@@ -219,6 +205,12 @@ std::optional<std::string> findProgram (const std::string& programName)
     return findOnSearchPath (programName);
 }
 } // namespace
+
+bool isRunnableProgram (const std::filesystem::path& program)
+{
+    struct stat status {};
+    return ::stat (program.c_str(), &status) == 0 && S_ISREG (status.st_mode) && ::access (program.c_str(), X_OK) == 0;
+}
 
 bool launchDetached (const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {

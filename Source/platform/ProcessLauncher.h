@@ -9,6 +9,9 @@
 
 namespace tessary::platform
 {
+/** Whether `program` is a plain file that this process may run. Any thread. */
+bool isRunnableProgram (const std::filesystem::path& program);
+
 /** Starts `program` with `arguments` as its command-line words (no shell: nothing in them is interpreted)
     in a session of its own, with default signal handling, and does not wait for it. The program is not a
     child of the caller: nothing is left to reap and no thread of the caller waits for it, so the caller

@@ -1,0 +1,113 @@
+#include "platform/OwnedProcess.h"
+
+#include "platform/ExecPreparation.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace tessary::platform
+{
+namespace
+{
+/** Runs in the child, between fork and exec: only async-signal-safe calls. */
+[[noreturn]] void becomeProgram (const char* program, char* const* words, int handedDescriptor, pid_t parent)
+{
+    // A duplicate carries no close-on-exec mark; a descriptor that already has the number keeps its own.
+    if (handedDescriptor == OwnedProcess::handedDescriptorNumber)
+        ::fcntl (handedDescriptor, F_SETFD, 0);
+    else if (::dup2 (handedDescriptor, OwnedProcess::handedDescriptorNumber) < 0)
+        ::_exit (127);
+
+    ::close_range (OwnedProcess::handedDescriptorNumber + 1, ~0u, 0);
+    resetSignalsForExec();
+
+    // Ended with the parent, a kill included; a parent gone before this took effect has handed the child on.
+    if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit (127);
+
+    ::execve (program, words, environ);
+    ::_exit (127);
+}
+} // namespace
+
+std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& program,
+                                                 const std::vector<std::string>& arguments, int handedDescriptor)
+{
+    const auto path = program.string();
+    std::vector<char*> words;
+    words.reserve (arguments.size() + 2);
+    words.push_back (const_cast<char*> (path.c_str()));
+
+    for (const auto& argument : arguments)
+        words.push_back (const_cast<char*> (argument.c_str()));
+
+    words.push_back (nullptr);
+
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+
+    if (child == 0)
+        becomeProgram (path.c_str(), words.data(), handedDescriptor, parent);
+
+    if (child < 0)
+        return std::nullopt;
+
+    // The child is not collected before the descriptor exists, so its number cannot have been reused. The
+    // descriptor is born closed in programs this process starts. (The C library's own declaration of the call
+    // lacks C linkage for C++ here.)
+    return OwnedProcess (child, static_cast<int> (::syscall (SYS_pidfd_open, child, 0)));
+}
+
+OwnedProcess::OwnedProcess (int id, int end) noexcept : processId (id), endDescriptor (end) {}
+
+OwnedProcess::OwnedProcess (OwnedProcess&& other) noexcept
+    : processId (std::exchange (other.processId, -1)),
+      endDescriptor (std::exchange (other.endDescriptor, -1)),
+      collected (std::exchange (other.collected, true))
+{
+}
+
+OwnedProcess::~OwnedProcess()
+{
+    if (processId > 0 && ! collected)
+    {
+        kill();
+
+        // A killed process ends at once: this waits only for the system to take it down.
+        while (::waitpid (processId, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+
+    if (endDescriptor >= 0)
+        ::close (endDescriptor);
+}
+
+bool OwnedProcess::collect()
+{
+    if (collected || processId <= 0)
+        return true;
+
+    pid_t result = 0;
+
+    do
+        result = ::waitpid (processId, nullptr, WNOHANG);
+    while (result < 0 && errno == EINTR);
+
+    // ECHILD: someone else collected it (a process that ignores its children's ends has them collected).
+    collected = result == processId || (result < 0 && errno == ECHILD);
+    return collected;
+}
+
+void OwnedProcess::kill() const
+{
+    if (processId > 0 && ! collected)
+        ::kill (processId, SIGKILL);
+}
+} // namespace tessary::platform

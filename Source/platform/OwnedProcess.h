@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary::platform
+{
+/** A helper program that this process started as its own child and owns: it holds one descriptor of ours,
+    and ends when this process ends (a kill included), so it never outlives the application. Whoever holds
+    the object learns when it ends (a descriptor to watch), ends it, and collects it, so that no finished
+    child is left behind.
+
+    @code
+    auto engine = OwnedProcess::start (program, { "--profile", folder }, channelEnd);
+    // watch engine->getEndDescriptor(); when it turns readable:
+    engine->collect();
+    @endcode
+
+    Made on the message thread, which lives as long as the process: the system ties the child's end to the
+    thread that started it. One thread at a time. */
+class OwnedProcess
+{
+public:
+    /** The descriptor number under which the program finds `handedDescriptor`. */
+    static constexpr int handedDescriptorNumber = 3;
+
+    /** Starts `program` with `arguments` (no shell: nothing in them is interpreted). The program gets the
+        standard streams and `handedDescriptor` (as handedDescriptorNumber), no other descriptor of ours, and
+        every signal at its default. Nothing when it could not be started; a program that cannot run at all
+        starts and ends at once. */
+    static std::optional<OwnedProcess> start (const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                              int handedDescriptor);
+
+    OwnedProcess (OwnedProcess&& other) noexcept;
+    OwnedProcess& operator= (OwnedProcess&& other) = delete;
+    OwnedProcess (const OwnedProcess&) = delete;
+    OwnedProcess& operator= (const OwnedProcess&) = delete;
+
+    /** Ends the program at once when it still runs, and collects it. */
+    ~OwnedProcess();
+
+    int getProcessId() const noexcept { return processId; }
+
+    /** Turns readable once the program has ended; -1 when the system offers no such descriptor (then
+        collect() is to be tried now and then). */
+    int getEndDescriptor() const noexcept { return endDescriptor; }
+
+    /** Collects the program when it has ended, without waiting: true once it has been collected. */
+    bool collect();
+
+    /** Ends the program at once (it cannot refuse). */
+    void kill() const;
+
+private:
+    OwnedProcess (int processId, int endDescriptor) noexcept;
+
+    int processId = -1;
+    int endDescriptor = -1;
+    bool collected = false;
+};
+} // namespace tessary::platform
