@@ -8,19 +8,14 @@ if(TESSARY_BUILD_GUI)
     list(APPEND TESSARY_JUCE_MODULES juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
-if(TESSARY_BUILD_GUI)
-    # The embedded browser: the framework loads WebKit and GTK when a browser is made, so building needs
-    # their headers only, and nothing that links this library links them.
-    target_include_directories(tessary_juce SYSTEM PRIVATE
-        $<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_INCLUDE_DIRECTORIES>)
-endif()
 target_link_libraries(tessary_juce
     PRIVATE ${TESSARY_JUCE_MODULES}
     PUBLIC juce::juce_recommended_config_flags)
 target_compile_definitions(tessary_juce PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_CURL=0
-    JUCE_WEB_BROWSER=$<BOOL:${TESSARY_BUILD_GUI}>
+    # The in-app web page runs in a page engine of the application's own (Source/screens/browser/engine).
+    JUCE_WEB_BROWSER=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_APPLICATION_NAME_STRING="Tessary Brevanko ZORVA Edition"

@@ -3,17 +3,12 @@
 #include "app/LaunchRefusalApplication.h"
 #include "app/MainApplication.h"
 #include "app/shell/SingleInstance.h"
-#include "platform/ProcessLifetime.h"
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 
 namespace
 {
-/** The argument with which the framework starts this same program again as the embedded browser's process. */
-constexpr const char* browserProcessArgument = "--juce-gtkwebkitfork-child";
-
 /** Why this launch does not run, for the application object that shows it: the framework makes that object
     through a plain function. */
 std::optional<tessary::LaunchRefusal> refusal;
@@ -31,14 +26,6 @@ juce::JUCEApplicationBase* createRefusalApplication()
 
 int main (int argc, char* argv[])
 {
-    // The browser's process is this program started again by the running instance: it is no second launch,
-    // and it must not outlive the instance that started it.
-    if (argc >= 2 && std::strcmp (argv[1], browserProcessArgument) == 0)
-    {
-        tessary::platform::endWithParentProcess();
-        return juce::JUCEApplicationBase::main (argc, (const char**) argv);
-    }
-
     const tessary::SingleInstance instance;
 
     // A second launch only has the running instance show its window, then ends.

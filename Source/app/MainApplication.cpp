@@ -140,7 +140,7 @@ void MainApplication::initialise (const juce::String&)
     setTempFileCleanupRequest ([] { postCommand (AppCommandId::ClearTempFiles); });
     postCommand (AppCommandId::ClearTempFiles);
 
-    getProgramDataFile ("EBWebView").deleteRecursively();
+    getProgramDataFile (browserProfileFolderName).deleteRecursively();
 
     const auto savedTree = makeUserDataFile().load();
     restoreStartupKeys (appState, savedTree);

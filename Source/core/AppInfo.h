@@ -13,6 +13,9 @@ inline constexpr const char* applicationVersion = "2.3.0.7";
 /** The folder, relative to the machine-wide application-data location, that holds every file of the system. */
 inline constexpr const char* dataFolderRelativePath = "Kavrel/Tessary Brevanko ZORVA Edition";
 
+/** The embedded browser's profile (cookies, storage, cache) inside the data folder; start-up deletes it. */
+inline constexpr const char* browserProfileFolderName = "EBWebView";
+
 /** The data folder itself. Nothing is created. */
 juce::File getProgramDataFolder();
 

@@ -75,10 +75,4 @@ void* DynamicLibrary::getFunction (const char* name) const
 
     return address;
 }
-
-bool loadLibraryForProcess (const std::string& name)
-{
-    // The handle is dropped on purpose: the library stays loaded until the process ends.
-    return dlopen (name.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
-}
 } // namespace tessary::platform

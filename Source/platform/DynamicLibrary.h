@@ -47,8 +47,4 @@ private:
     void* handle = nullptr;
     mutable std::string lastError;
 };
-
-/** Loads the shared library `name` for the rest of the process, never to be unloaded (a library that starts
-    threads of its own when loaded may not be unloaded while they run). True when it is loaded. Any thread. */
-bool loadLibraryForProcess (const std::string& name);
 } // namespace tessary::platform

@@ -1,10 +1,12 @@
-// The embedded browser for real: WebKit in its own process under the test display. The web page screen in a
-// window on the desktop loads a page from a local server, the page shows inside the window, a stopped server
-// and service bring up the offline dialog, and the browser's process ends when the screen hides and when the
-// window goes. This program is also the browser's process, as the application is (see main below).
+// The embedded browser for real: the page engine in its own process under the test display. The web page screen in
+// a window on the desktop loads a page from a local server, the page shows inside the window, a stopped server and
+// service bring up the offline dialog, and the engine's process ends when the screen hides and when the window
+// goes. It leaves no descriptor behind, sleeps while a page shows, keeps its profile in the data folder, shows no
+// menu of its own, and an engine that crashes or hangs shows the screen's message.
 #include "screens/webstore/ZORVAWebStoreView.h"
 
-#include "platform/ProcessLifetime.h"
+#include "core/AppInfo.h"
+#include "screens/browser/WebView2Host.h"
 #include "ui/layout/LayoutRectangles.h"
 #include "ui/skin/SkinImages.h"
 
@@ -13,11 +15,15 @@
 #include "PageServer.h"
 #include "ProcessFiles.h"
 #include "ScreenTestSupport.h"
+#include "WindowObserver.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <csignal>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -25,25 +31,74 @@ using namespace std::chrono_literals;
 
 namespace
 {
-/** The processes whose parent is this process and whose command line names `argument`. */
-int countChildProcessesWith (const std::string& argument)
+/** The page engines that are children of this process, finished ones that are not collected yet included. The
+    system keeps the first 15 characters of a program's name. */
+std::vector<int> engineProcesses()
 {
-    const auto self = std::filesystem::read_symlink ("/proc/self").string();
-    int count = 0;
-
-    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
-    {
-        std::ifstream statFile (entry.path() / "stat");
-        std::string pid, name, state, parent;
-        if (! (statFile >> pid >> name >> state >> parent) || parent != self)
-            continue;
-
-        count += readProcessFile (entry.path() / "cmdline").find (argument) != std::string::npos;
-    }
-    return count;
+    const auto self = std::stoi (std::filesystem::read_symlink ("/proc/self").string());
+    std::vector<int> engines;
+    for (const auto& [pid, stat] : allProcesses())
+        if (stat.parent == self && stat.name == std::string ("tessary-browser-engine").substr (0, 15))
+            engines.push_back (pid);
+    return engines;
 }
 
-constexpr const char* browserProcessArgument = "--juce-gtkwebkitfork-child";
+int countOpenDescriptors()
+{
+    return (int) std::distance (std::filesystem::directory_iterator ("/proc/self/fd"), std::filesystem::directory_iterator());
+}
+
+/** Watches every thread of some processes until each has been seen asleep once: a thread that never waits
+    (one that asks for events without ever blocking, say) stays runnable however loaded the machine is. */
+class SleepWatch
+{
+public:
+    explicit SleepWatch (std::vector<int> processesToWatch, std::string threadToSkip = {})
+        : processes (std::move (processesToWatch)), skipped (std::move (threadToSkip))
+    {
+    }
+
+    /** Looks once; true when every thread that exists now has been seen asleep. */
+    bool everyThreadHasSlept()
+    {
+        bool all = true;
+        for (const auto pid : processes)
+        {
+            const std::filesystem::path tasks = "/proc/" + std::to_string (pid) + "/task";
+            std::error_code error;
+            for (const auto& task : std::filesystem::directory_iterator (tasks, error))
+            {
+                const auto id = std::to_string (pid) + "/" + task.path().filename().string();
+                if (id == skipped || slept.count (id) > 0)
+                    continue;
+                if (const auto stat = statOf (task.path()); ! stat || stat->state != 'R')
+                    slept.insert (id);
+                else
+                {
+                    all = false;
+                    running[id] = stat->name;
+                }
+            }
+        }
+        return all;
+    }
+
+    /** The threads never seen asleep, for the failure message. */
+    std::string neverAsleep() const
+    {
+        std::string names;
+        for (const auto& [id, name] : running)
+            if (slept.count (id) == 0)
+                names += id + " (" + name + ") ";
+        return names;
+    }
+
+private:
+    std::vector<int> processes;
+    std::string skipped;
+    std::set<std::string> slept;
+    std::map<std::string, std::string> running;
+};
 
 /** A page in the gradient from red to blue under a yellow heading: nothing the engine or the screen draws
     on its own. */
@@ -70,6 +125,8 @@ bool showsScreenBackground (const juce::Image& area)
 class EmbeddedBrowser : public GuiTest
 {
 protected:
+    TemporaryDirectory root;
+    ScopedEnvironment dataRoot { "TESSARY_DATA_ROOT", root.path().string() };
     juce::ValueTree appState = createAppState();
     std::unique_ptr<juce::DocumentWindow> window;
     ZORVAWebStoreView* view = nullptr;
@@ -80,8 +137,7 @@ protected:
         GuiTest::SetUp();
         if (IsSkipped())
             return;
-        if (! WebView2Component::isBrowserAvailable())
-            GTEST_SKIP() << "the web engine's libraries are not installed";
+        ASSERT_TRUE (WebView2Component::isBrowserAvailable()) << "no page engine at " << BrowserEngine::getProgram();
 
         installTranslation (LanguageId::english);
         writeState (appState, AppStateKeys::UILanguage, LanguageId::english);
@@ -116,6 +172,24 @@ protected:
     {
         window = nullptr;
         releaseSkinImages();
+        WebView2Host::setAnswerTimeoutMs (WebView2Host::defaultAnswerTimeoutMs);
+    }
+
+    /** Shows `address` and waits until the engine has loaded it and the page has had its time to be drawn. */
+    void showLoaded (const juce::String& address)
+    {
+        show (address);
+        ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (address); }, 30000)) << failed.joinIntoString ("; ");
+        const auto drawn = std::make_shared<bool> (false);
+        juce::Timer::callAfterDelay (WebView2Host::pageDrawingMs, [drawn] { *drawn = true; });
+        dispatchUntil ([drawn] { return *drawn; }, 30000);
+    }
+
+    /** Leaves the screen and waits until its engine has ended and has been collected. */
+    void leave()
+    {
+        view->setVisible (false);
+        ASSERT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000)) << "the engine's process runs on";
     }
 
     void show (const juce::String& address)
@@ -152,7 +226,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     show (pages.url());
     ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url()); }, 30000)) << failed.joinIntoString ("; ");
     EXPECT_TRUE (view->webView.hasBrowser());
-    EXPECT_EQ (countChildProcessesWith (browserProcessArgument), 1);
+    EXPECT_EQ (engineProcesses().size(), 1u);
     EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
 
     // The page, not a blank: the gradient and the heading's yellow inside the browser's rectangle. The
@@ -173,7 +247,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     // Leaving releases the browser, and its process ends.
     view->setVisible (false);
     EXPECT_FALSE (view->webView.hasBrowser());
-    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000));
 
     // Only the page's server gone, the machine online: the message with Back above, not an empty page.
     pages.stop();
@@ -182,7 +256,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
     EXPECT_FALSE (view->webView.isVisible());
     EXPECT_TRUE (view->backButton.isShowing());
-    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000));
     const auto failedOnline = screenshot ("web-page-failed-online").getClippedImage (webViewBounds().reduced (4).withTrimmedTop (10));
     EXPECT_TRUE (showsScreenBackground (failedOnline)) << "the screen's background, not an empty white page";
 
@@ -208,7 +282,7 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
     EXPECT_TRUE (showsScreenBackground (offline)) << "the screen's background, not the engine's error page or an empty page";
 
     window = nullptr;
-    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000));
 }
 
 TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
@@ -220,7 +294,7 @@ TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
     EXPECT_FALSE (view->webView.hasBrowser());
     dispatchUntil ([] { return false; }, 300);
     EXPECT_TRUE (loaded.isEmpty());
-    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000));
+    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000));
 }
 
 TEST_F (EmbeddedBrowser, ABrowserWhosePageKeepsItBusyIsReleasedWhenTheScreenHides)
@@ -230,19 +304,112 @@ TEST_F (EmbeddedBrowser, ABrowserWhosePageKeepsItBusyIsReleasedWhenTheScreenHide
     ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url()); }, 30000)) << failed.joinIntoString ("; ");
 
     view->setVisible (false);
-    EXPECT_TRUE (dispatchUntil ([] { return countChildProcessesWith (browserProcessArgument) == 0; }, 10000))
+    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000))
         << "the browser's process runs on";
 }
 
-// This program is started again by the browser as its own process, as the application is.
-int main (int argc, char** argv)
+TEST_F (EmbeddedBrowser, EveryVisitGivesBackTheDescriptorsItTook)
 {
-    if (argc >= 2 && std::strcmp (argv[1], browserProcessArgument) == 0)
+    PageServer pages (gradientPage);
+    std::vector<int> descriptors;
+
+    for (int visit = 0; visit < 20; ++visit)
     {
-        platform::endWithParentProcess();
-        return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+        ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+        ASSERT_NO_FATAL_FAILURE (leave());
+        loaded.clear();
+        descriptors.push_back (countOpenDescriptors());
     }
 
-    ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    EXPECT_EQ (descriptors.back(), descriptors.front()) << "after the first visit and after the twentieth";
+}
+
+TEST_F (EmbeddedBrowser, NoThreadOfTheApplicationOrOfTheEngineSpinsWhileAStaticPageShows)
+{
+    PageServer pages (gradientPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto engine = view->webView.getEngineProcessId();
+    ASSERT_GT (engine, 0);
+
+    // This thread runs the test and the message loop between its looks.
+    auto processes = processTree (engine);
+    processes.push_back (std::stoi (std::filesystem::read_symlink ("/proc/self").string()));
+    const auto thisThread = std::filesystem::read_symlink ("/proc/thread-self"); // pid/task/tid
+    SleepWatch watch (processes, thisThread.begin()->string() + "/" + thisThread.filename().string());
+
+    EXPECT_TRUE (dispatchUntil ([&] { return watch.everyThreadHasSlept(); }, 20000))
+        << "never seen asleep: " << watch.neverAsleep();
+    EXPECT_EQ (view->webView.getEngineProcessId(), engine);
+}
+
+TEST_F (EmbeddedBrowser, KeepsItsProfileInTheDataFolder)
+{
+    // A page that keeps a cookie and something in its storage for a day.
+    PageServer pages ("<html><body style='background:#204060'><script>document.cookie = 'visit=1; max-age=86400';"
+                      "localStorage.setItem ('visit', '1');</script></body></html>");
+    const TemporaryDirectory home;
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", (home.path() / "data").string());
+    const ScopedEnvironment cacheHome ("XDG_CACHE_HOME", (home.path() / "cache").string());
+
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    ASSERT_NO_FATAL_FAILURE (leave());
+
+    const auto profile = juce::File (view->webView.getUserDataFolder()).getChildFile (browserProfileFolderName);
+    EXPECT_TRUE (profile.getChildFile ("Cookies").existsAsFile()) << profile.getFullPathName();
+    EXPECT_FALSE (std::filesystem::exists (home.path() / "data" / "webkitgtk")) << "the engine's default profile";
+    EXPECT_FALSE (std::filesystem::exists (home.path() / "cache" / "webkitgtk")) << "the engine's default cache";
+}
+
+TEST_F (EmbeddedBrowser, ARightClickOnThePageOpensNoMenu)
+{
+    // The page sees the click's menu event and then loads itself again, which the engine reports after anything
+    // it did with the click: a menu of its own would be on the screen by then.
+    PageServer pages ("<html><body style='background:#204060;height:100%'><script>"
+                      "document.addEventListener ('contextmenu', function () {"
+                      " setTimeout (function () { location.search = '?after'; }, 0); });</script></body></html>");
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto engine = view->webView.getEngineProcessId();
+    const auto centre = view->webView.getScreenBounds().getCentre();
+
+    WindowObserver observer (std::getenv ("DISPLAY"));
+    window->toFront (false);
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y),
+                                      "click", "3" }).exitCode, 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page saw no right click";
+
+    for (const auto shown : observer.windowsWith ("_NET_WM_PID", engine))
+    {
+        const auto state = observer.stateOf (shown);
+        EXPECT_FALSE (state.viewable && state.overrideRedirect) << "a menu of " << state.width << " x " << state.height;
+    }
+}
+
+TEST_F (EmbeddedBrowser, AnEngineThatCrashesShowsTheScreensMessageAndIsCollected)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer pages (gradientPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+
+    ::kill (view->webView.getEngineProcessId(), SIGSEGV);
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000));
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
+    EXPECT_TRUE (failed.contains (WebView2Host::engineEndedStatus)) << failed.joinIntoString ("; ");
+    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000)) << "the crashed engine is not collected";
+}
+
+TEST_F (EmbeddedBrowser, AnEngineThatHangsIsEndedAndShowsTheScreensMessage)
+{
+    LocalService service;
+    service.useForThisProcess();
+    WebView2Host::setAnswerTimeoutMs (300);
+    PageServer pages (gradientPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+
+    // Stopped, the engine reads nothing and answers nothing, as a hung one.
+    const auto engine = view->webView.getEngineProcessId();
+    ::kill (engine, SIGSTOP);
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000));
+    EXPECT_TRUE (failed.contains (WebView2Host::engineSilentStatus)) << failed.joinIntoString ("; ");
+    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000)) << "the hung engine runs on";
 }

@@ -1,17 +1,13 @@
 #include "screens/browser/WebView2Component.h"
 
-#include "platform/DataFolder.h"
-#include "platform/DynamicLibrary.h"
+#include "screens/browser/BrowserEngine.h"
 #include "screens/browser/WebView2Host.h"
+
+#include "platform/DataFolder.h"
+#include "platform/ProcessLauncher.h"
 
 namespace tessary
 {
-namespace
-{
-/** The unversioned names under which the framework loads the web engine and its toolkit. */
-constexpr const char* engineLibraries[] = { "libwebkit2gtk-4.0.so", "libgtk-3.so" };
-} // namespace
-
 WebView2Component::WebView2Component() = default;
 
 WebView2Component::~WebView2Component() = default;
@@ -40,13 +36,12 @@ void WebView2Component::goToURL (const juce::String& address)
 
 bool WebView2Component::isBrowserAvailable()
 {
-    // The framework loads them into this process too, once a browser is made; the engine starts threads when
-    // it loads, so it is never unloaded again.
-    for (const auto* name : engineLibraries)
-        if (! platform::loadLibraryForProcess (name))
-            return false;
+    return platform::isRunnableProgram (BrowserEngine::getProgram());
+}
 
-    return true;
+int WebView2Component::getEngineProcessId() const noexcept
+{
+    return host != nullptr ? host->getEngineProcessId() : -1;
 }
 
 void WebView2Component::ensureBrowserCreated()

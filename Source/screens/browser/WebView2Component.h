@@ -9,15 +9,17 @@ namespace tessary
 {
 class WebView2Host;
 
-/** Shows web pages inside the application window through the system's web engine (WebKit, which runs in a
-    process of its own that ends with the application).
+/** Shows web pages inside the application window through a page engine (WebKit in a process of the
+    application's own, which ends when the browser is released and with the application).
 
     The browser is made only once the component sits in a window on the desktop and is shown, and it is
     thrown away whenever the component is hidden; the next showing starts a new one. An address asked for
     while no browser runs waits and is loaded once one does. Page results arrive through three callbacks on
     the message thread: a navigation starts; a page loaded (with its address); a navigation failed (with the
-    engine's description). A navigation that was cancelled, by the user or by a newer one, reports nothing,
-    and the engine's own error page is never shown.
+    engine's error code, or a status of WebView2Host when the engine itself failed). A navigation that was
+    cancelled, by the user or by a newer one, reports nothing, and the engine's own error page is never
+    shown. The engine keeps its profile (cookies, storage, cache) in browserProfileFolderName inside the
+    user-data folder.
 
     Every page sees the browser as the mobile browser named by userAgent.
 
@@ -41,8 +43,8 @@ public:
     std::function<void (const juce::String& address)> onPageLoaded;
     std::function<void (const juce::String& status)> onNavigationFailed;
 
-    /** The folder, relative to the machine-wide application-data folder, meant for the browser's profile.
-        The engine keeps its profile where it always does; the name is kept for getUserDataFolder. */
+    /** The folder, relative to the machine-wide application-data folder, in which the browser keeps its
+        profile folder. */
     void setUserDataFolder (const juce::String& name);
 
     /** The full path of that folder, or empty text when no name was given. */
@@ -57,7 +59,10 @@ public:
     /** True when a browser currently runs. */
     bool hasBrowser() const noexcept { return host != nullptr; }
 
-    /** True when the web engine's libraries can be loaded on this machine. Needs no instance. */
+    /** The page engine's process while a browser runs, else -1. */
+    int getEngineProcessId() const noexcept;
+
+    /** True when the page engine's program is installed where it is looked for. Needs no instance. */
     static bool isBrowserAvailable();
 
     /** Makes the browser when there is none, the component is showing and it sits on the desktop. */

@@ -2,246 +2,121 @@
 
 #include "screens/browser/WebView2Component.h"
 
-#include "platform/InProcessPipe.h"
+#include "core/AppInfo.h"
+
+#include <charconv>
 
 namespace tessary
 {
 namespace
 {
-constexpr const char* blankPage = "about:blank";
-} // namespace
-
-/** The framework's browser view with its page events handed to the host, while it has one. */
-class WebView2Host::EngineView : public juce::WebBrowserComponent
+juce::String textOf (std::string_view utf8)
 {
-public:
-    explicit EngineView (WebView2Host& hostToUse)
-        : juce::WebBrowserComponent (Options().withUserAgent (WebView2Component::userAgent)), host (&hostToUse)
-    {
-    }
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+}
 
-    /** From here on the events reach no host; the view only notes when the last one came. */
-    void retire()
-    {
-        host = nullptr;
-        noteEvent();
-        stop();
-    }
-
-    juce::uint32 getLastEventTime() const noexcept { return lastEventTime; }
-
-    bool pageAboutToLoad (const juce::String& address) override
-    {
-        noteEvent();
-
-        if (host == nullptr)
-            return false;
-
-        host->pageStarting (address);
-        return true;
-    }
-
-    void pageFinishedLoading (const juce::String& address) override
-    {
-        noteEvent();
-
-        if (host != nullptr)
-            host->pageFinished (address);
-    }
-
-    // False: the engine shows no error page of its own; the screen decides what the user sees.
-    bool pageLoadHadNetworkError (const juce::String& errorText) override
-    {
-        noteEvent();
-
-        if (host != nullptr)
-            host->pageFailed (errorText);
-
-        return false;
-    }
-
-    void newWindowAttemptingToLoad (const juce::String&) override { noteEvent(); }
-    void windowCloseRequest() override { noteEvent(); }
-
-private:
-    WebView2Host* host;
-    juce::uint32 lastEventTime = 0;
-
-    void noteEvent() { lastEventTime = juce::Time::getMillisecondCounter(); }
-};
-
-namespace
+juce::String profileFolderOf (const WebView2Component& component)
 {
-/** Keeps released browsers until their engine's event hand-over has ended, then destroys them.
-
-    The framework's browser on this platform hands each event of its engine to the message thread from a thread
-    of its own, and waits there until the event has been handled; destroying the browser waits for that thread to
-    end. Destroyed while an event is on its way, the two would wait for each other for ever. So the thread of a
-    released browser is told to end through the pipe that the framework keeps for that (the thread reads it between
-    events, each handed over and handled by then), and the browser is destroyed once the thread has read it: it
-    hands nothing over any more.
-
-    Where that pipe is not known, a browser is destroyed once its engine has had no event for quietPeriodMs (it is
-    stopped when released, so events come seldom then, though a late one can still meet the destruction). When the
-    framework shuts down, a browser still kept is let go: the process is ending, and its engine's process ends
-    with it. Message thread. */
-class EngineReaper : private juce::Timer, private juce::DeletedAtShutdown
-{
-public:
-    static constexpr juce::uint32 quietPeriodMs = 400;
-    static constexpr int checkIntervalMs = 100;
-
-    static void keepUntilHandOverEnds (std::unique_ptr<juce::Component> engine, std::optional<platform::InProcessPipe> handOverEnd,
-                                       std::function<juce::uint32()> lastEventTime)
-    {
-        if (instance == nullptr)
-            instance = new EngineReaper();
-
-        if (handOverEnd.has_value() && ! handOverEnd->writeByte())
-            handOverEnd.reset();
-
-        instance->engines.push_back ({ std::move (engine), handOverEnd, std::move (lastEventTime) });
-        instance->startTimer (checkIntervalMs);
-    }
-
-    ~EngineReaper() override
-    {
-        stopTimer();
-        instance = nullptr;
-        releaseEnginesAtRest();
-
-        for (auto& entry : engines)
-            entry.engine.release();
-    }
-
-private:
-    struct Entry
-    {
-        std::unique_ptr<juce::Component> engine;
-        std::optional<platform::InProcessPipe> handOverEnd;
-        std::function<juce::uint32()> lastEventTime;
-
-        bool isAtRest (juce::uint32 now) const
-        {
-            return handOverEnd.has_value() ? handOverEnd->isEmpty() : now - lastEventTime() >= quietPeriodMs;
-        }
-    };
-
-    static inline EngineReaper* instance = nullptr;
-    std::vector<Entry> engines;
-
-    void timerCallback() override
-    {
-        releaseEnginesAtRest();
-
-        if (engines.empty())
-            stopTimer();
-    }
-
-    void releaseEnginesAtRest()
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        std::vector<Entry> atRest;
-
-        for (auto entry = engines.begin(); entry != engines.end();)
-        {
-            if (entry->isAtRest (now))
-            {
-                atRest.push_back (std::move (*entry));
-                entry = engines.erase (entry);
-            }
-            else
-            {
-                ++entry;
-            }
-        }
-    }
-};
+    const auto dataFolder = component.getUserDataFolder();
+    return dataFolder.isEmpty() ? juce::String() : juce::File (dataFolder).getChildFile (browserProfileFolderName).getFullPathName();
+}
 } // namespace
 
 WebView2Host::WebView2Host (WebView2Component& ownerToUse) : owner (ownerToUse)
 {
-    // The framework opens the pipe that ends the browser's event hand-over as it makes the browser.
-    const auto before = platform::getOpenDescriptors();
-    engineView = std::make_unique<EngineView> (*this);
-    handOverEnd = platform::InProcessPipe::findOpenedSince (before);
-    owner.addAndMakeVisible (*engineView);
-    updateBounds();
+    engine = BrowserEngine::start (profileFolderOf (owner), WebView2Component::userAgent,
+                                   [this] (const EngineMessage& message) { take (message); },
+                                   [this] { engineStopped (engineEndedStatus); });
+
+    if (engine == nullptr)
+    {
+        post ([] (WebView2Component& component)
+        {
+            if (component.onNavigationFailed)
+                component.onNavigationFailed (engineEndedStatus);
+        });
+        return;
+    }
+
+    startTimer (startTimeoutMs);
 }
 
 WebView2Host::~WebView2Host()
 {
     *alive = false;
-    owner.removeChildComponent (engineView.get());
-    engineView->retire();
+    engineWindow = nullptr;
+    engine = nullptr;
+}
 
-    const auto* engine = engineView.get();
-    EngineReaper::keepUntilHandOverEnds (std::move (engineView), handOverEnd, [engine] { return engine->getLastEventTime(); });
+int WebView2Host::getEngineProcessId() const noexcept
+{
+    return engine != nullptr ? engine->getProcessId() : -1;
 }
 
 void WebView2Host::navigate (const juce::String& address)
 {
-    requestedAddress = address;
-    navigationFailed = false;
-    engineView->goToURL (address);
+    if (engine != nullptr && ! engine->send ({ EngineMessage::navigate, address.toStdString() }))
+        pageFailed ({});
 }
 
 void WebView2Host::updateBounds()
 {
+    if (engineWindow == nullptr)
+        return;
+
     // Until the page is drawn, its bottom edge meets the window's top edge: the engine lays the page out and
     // draws it at the size it will show, and none of that is seen.
     auto bounds = owner.getLocalBounds();
     if (! pageDrawn)
         bounds.setY (-owner.getTopLevelComponent()->getLocalArea (&owner, bounds).getBottom());
 
-    engineView->setBounds (bounds);
+    engineWindow->setBounds (bounds);
 
-    // The engine's window follows the moves of the component that embeds it, not those of its parents.
-    for (auto* child : engineView->getChildren())
-        if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
-            embedded->updateEmbeddedBounds();
+    // The embedded window follows the moves of its own component, not those of its parents.
+    engineWindow->updateEmbeddedBounds();
 }
 
-bool WebView2Host::isCancellation (const juce::String& errorText)
+void WebView2Host::take (const EngineMessage& message)
 {
-    return errorText.containsIgnoreCase ("cancel");
+    awaitingAnswer = false;
+
+    if (message.word == EngineMessage::window)
+        embedWindow (message.text);
+    else if (message.word == EngineMessage::starting)
+        post ([] (WebView2Component& component)
+        {
+            if (component.onNavigationStarting)
+                component.onNavigationStarting();
+        });
+    else if (message.word == EngineMessage::loaded)
+        pageFinished (textOf (message.text));
+    else if (message.word == EngineMessage::failed)
+        pageFailed (textOf (message.text));
 }
 
-void WebView2Host::pageStarting (const juce::String& address)
+void WebView2Host::embedWindow (std::string_view windowId)
 {
-    if (address == blankPage && requestedAddress != blankPage)
+    unsigned long window = 0;
+    const auto [end, error] = std::from_chars (windowId.data(), windowId.data() + windowId.size(), window);
+
+    if (engineWindow != nullptr || error != std::errc() || end != windowId.data() + windowId.size() || window == 0)
         return;
 
-    navigationFailed = false;
-    post ([] (WebView2Component& component)
-    {
-        if (component.onNavigationStarting)
-            component.onNavigationStarting();
-    });
+    engineWindow = std::make_unique<juce::XEmbedComponent> (window, true, false);
+    owner.addAndMakeVisible (*engineWindow);
+    updateBounds();
+    startTimer (answerTimeoutMs);
 }
 
 void WebView2Host::pageFinished (const juce::String& address)
 {
-    if (address == blankPage && requestedAddress != blankPage)
-        return;
-
-    // After a failure the engine shows its own error page under the failed address; it is replaced by an
-    // empty page (asked for again here, as the engine may drop a request made while it failed).
-    if (navigationFailed)
-    {
-        engineView->goToURL (blankPage);
-        return;
-    }
-
     if (address.isEmpty())
     {
         pageFailed ({});
         return;
     }
 
-    if (! pageLoaded)
-    {
-        pageLoaded = true;
+    if (! std::exchange (pageLoaded, true))
         juce::Timer::callAfterDelay (pageDrawingMs, [this, hostAlive = std::weak_ptr<bool> (alive)]
         {
             if (const auto stillAlive = hostAlive.lock(); stillAlive != nullptr && *stillAlive)
@@ -250,7 +125,6 @@ void WebView2Host::pageFinished (const juce::String& address)
                 updateBounds();
             }
         });
-    }
 
     post ([address] (WebView2Component& component)
     {
@@ -259,22 +133,35 @@ void WebView2Host::pageFinished (const juce::String& address)
     });
 }
 
-void WebView2Host::pageFailed (const juce::String& errorText)
+void WebView2Host::pageFailed (const juce::String& status)
 {
-    // The engine follows a failure with a finished load of the address that failed: that is no page.
-    navigationFailed = true;
-
-    if (isCancellation (errorText))
-        return;
-
-    // The engine puts its own error page in place of the page; the user sees an empty page instead.
-    engineView->goToURL (blankPage);
-
-    post ([errorText] (WebView2Component& component)
+    post ([status] (WebView2Component& component)
     {
         if (component.onNavigationFailed)
-            component.onNavigationFailed (errorText);
+            component.onNavigationFailed (status);
     });
+}
+
+void WebView2Host::engineStopped (const char* status)
+{
+    stopTimer();
+    engineWindow = nullptr;
+
+    if (std::exchange (engine, nullptr) != nullptr)
+        pageFailed (status);
+}
+
+void WebView2Host::timerCallback()
+{
+    if (awaitingAnswer)
+    {
+        engine->kill();
+        engineStopped (engineSilentStatus);
+        return;
+    }
+
+    awaitingAnswer = true;
+    engine->send ({ EngineMessage::ping, {} });
 }
 
 void WebView2Host::post (std::function<void (WebView2Component&)> call)

@@ -1,7 +1,8 @@
 // The account screen in the running application, driven with real clicks under the test display against the
 // local service: the EQ choices reach the session file the game side reads, a refused profile change keeps the
 // previous profile, a refresh without the service says so, a dismissed in-app message stays dismissed, an
-// in-app message's web page opens over no empty area, and help without a browser to open it says so.
+// in-app message's web page opens over no empty area, its engine keeps its profile in the data folder until the
+// next start and ends with the application, even killed, and help without a browser to open it says so.
 #include "core/AppInfo.h"
 #include "library/session/SessionFile.h"
 #include "state/AppKeys.h"
@@ -10,6 +11,7 @@
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "PageServer.h"
+#include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "WebOffer.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -27,6 +30,8 @@
 using namespace tessary;
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
+using tessary::test::isRunning;
+using tessary::test::processTree;
 using tessary::test::LocalService;
 using tessary::test::PageServer;
 using tessary::test::runToEnd;
@@ -280,6 +285,27 @@ protected:
                 return window;
         }
         return {};
+    }
+
+    /** Starts the application with an in-app message that opens `pages`, opens it, and waits until it shows. */
+    void openThePage (const PageServer& pages)
+    {
+        service->set (LocalService::object ({ { "in_app_messages", juce::Array<juce::var> { webPageMessage (pages.url()) } } }));
+        ASSERT_NO_FATAL_FAILURE (startOnTheAccountScreen());
+
+        juce::Point<int> callToAction;
+        ASSERT_TRUE (eventually ([&] { return ! (callToAction = findCallToAction (screenshot ("web-offer"))).isOrigin(); }, 20s))
+            << "no in-app panel";
+        ASSERT_NO_FATAL_FAILURE (click (callToAction.x, callToAction.y));
+        ASSERT_TRUE (eventually ([&] { return showsOfferPage (screenshot ("web-page")); }, 60s)) << "the page did not show";
+    }
+
+    /** The processes the application has started for its page: its engine and what the engine started. */
+    std::vector<int> pageEngineProcesses() const
+    {
+        auto tree = processTree (application->getProcessId());
+        tree.erase (tree.begin());
+        return tree;
     }
 
     /** A left click at (x, y) of the main window, as a user makes it. */
@@ -605,6 +631,42 @@ TEST_F (AccountApplication, AnInAppWebPageOpensOverNoEmptyArea)
     EXPECT_TRUE (pageShown) << "the page did not show";
     EXPECT_TRUE (emptyAreas.isEmpty()) << "white or grey over the screen in " << emptyAreas.joinIntoString (", ")
                                        << " of " << captures << " captures";
+}
+
+TEST_F (AccountApplication, ThePagesProfileStaysInTheDataFolderUntilTheNextStartAndItsEngineEndsWithTheApplication)
+{
+    // A page that keeps a cookie for a day.
+    PageServer pages ("<html><head><script>document.cookie = 'visit=1; max-age=86400';</script></head>"
+                      "<body style='margin:0;background:#1c7a3a'><h1 style='color:#ffe000;font-size:64px'>Offer page</h1>"
+                      "</body></html>");
+    ASSERT_NO_FATAL_FAILURE (openThePage (pages));
+    const auto engine = pageEngineProcesses();
+    ASSERT_FALSE (engine.empty()) << "no page engine runs";
+
+    quit();
+    for (const auto pid : engine)
+        EXPECT_FALSE (isRunning (pid)) << "process " << pid << " outlived the application";
+
+    const auto profile = getProgramDataFile (browserProfileFolderName);
+    EXPECT_TRUE (profile.getChildFile ("Cookies").existsAsFile()) << profile.getFullPathName();
+
+    startOnTheAccountScreen();
+    EXPECT_FALSE (profile.exists()) << "the next start keeps the page's profile";
+}
+
+TEST_F (AccountApplication, AKilledApplicationLeavesNoPageEngineRunning)
+{
+    PageServer pages (offerPage);
+    ASSERT_NO_FATAL_FAILURE (openThePage (pages));
+    const auto engine = pageEngineProcesses();
+    ASSERT_FALSE (engine.empty()) << "no page engine runs";
+
+    ::kill (application->getProcessId(), SIGKILL);
+    application->wait();
+    application = nullptr;
+
+    for (const auto pid : engine)
+        EXPECT_TRUE (eventually ([pid] { return ! isRunning (pid); }, 20s)) << "process " << pid << " runs on";
 }
 
 TEST_F (AccountApplication, HelpWithoutABrowserSaysSoOnTheScreenAndOnTheStandardError)

@@ -1,0 +1,108 @@
+#include "screens/browser/BrowserEngine.h"
+
+#include "screens/browser/EngineReaper.h"
+
+#include "platform/TextHelpers.h"
+
+namespace tessary
+{
+namespace
+{
+constexpr const char* programName = "tessary-browser-engine";
+constexpr const char* programVariable = "TESSARY_BROWSER_ENGINE";
+} // namespace
+
+std::filesystem::path BrowserEngine::getProgram()
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable (programVariable, {});
+
+    if (named.isNotEmpty())
+        return named.toStdString();
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return self.getSiblingFile (programName).getFullPathName().toStdString();
+}
+
+std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profileFolder, const juce::String& userAgent,
+                                                     MessageHandler onMessage, std::function<void()> onEnded)
+{
+    auto channels = platform::PacketChannel::makePair();
+
+    if (! channels.has_value())
+        return nullptr;
+
+    std::vector<std::string> arguments;
+
+    if (profileFolder.isNotEmpty())
+        arguments.insert (arguments.end(), { "--profile", profileFolder.toStdString() });
+
+    if (userAgent.isNotEmpty())
+        arguments.insert (arguments.end(), { "--user-agent", userAgent.toStdString() });
+
+    auto& [ours, engines] = *channels;
+    auto process = platform::OwnedProcess::start (getProgram(), arguments, engines.getDescriptor());
+
+    if (! process.has_value())
+        return nullptr;
+
+    // This process's copy of the engine's end goes, so that the channel ends when the engine does.
+    engines.close();
+
+    return std::unique_ptr<BrowserEngine> (new BrowserEngine (std::move (ours), std::move (*process),
+                                                              std::move (onMessage), std::move (onEnded)));
+}
+
+BrowserEngine::BrowserEngine (platform::PacketChannel channelToUse, platform::OwnedProcess processToUse,
+                              MessageHandler messageHandler, std::function<void()> endHandler)
+    : channel (std::move (channelToUse)),
+      process (std::make_unique<platform::OwnedProcess> (std::move (processToUse))),
+      onMessage (std::move (messageHandler)),
+      onEnded (std::move (endHandler)),
+      watch (std::make_unique<platform::DescriptorWatch> (channel.getDescriptor(), [this] { readChannel(); }))
+{
+}
+
+BrowserEngine::~BrowserEngine()
+{
+    watch = nullptr;
+    channel.close();
+    EngineReaper::keepUntilEnded (std::move (process));
+}
+
+bool BrowserEngine::send (const EngineMessage& message) const
+{
+    return channel.send (message.toText());
+}
+
+void BrowserEngine::kill() const
+{
+    process->kill();
+}
+
+void BrowserEngine::readChannel()
+{
+    // A handler may destroy this engine.
+    const std::weak_ptr<bool> stillAlive = alive;
+    std::string text;
+
+    while (! stillAlive.expired())
+    {
+        switch (channel.receive (text))
+        {
+            case platform::PacketChannel::Received::message:
+                // The engine reports addresses that pages gave it: only whole UTF-8 reaches the framework.
+                if (platform::isValidUtf8 (text))
+                    onMessage (EngineMessage::fromText (text));
+                break;
+
+            case platform::PacketChannel::Received::nothingYet:
+                return;
+
+            case platform::PacketChannel::Received::ended:
+                watch = nullptr;
+                std::exchange (onEnded, nullptr)();
+                return;
+        }
+    }
+}
+} // namespace tessary

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "screens/browser/EngineMessage.h"
+
+#include "platform/DescriptorWatch.h"
+#include "platform/OwnedProcess.h"
+#include "platform/PacketChannel.h"
+
+#include <juce_core/juce_core.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessary
+{
+/** A running page engine as the application sees it: the engine's process, started by the application and
+    owned by it, and the channel between them (EngineMessage), which the framework's event loop watches for
+    the application without any thread of its own.
+
+    Destroying it closes the channel, which tells the engine to end, and leaves the process to the
+    EngineReaper, which collects it once it has ended and ends it if it lingers.
+
+    @code
+    auto engine = BrowserEngine::start (profile, userAgent,
+                                        [this] (const EngineMessage& message) { take (message); },
+                                        [this] { engineEnded(); });
+    engine->send ({ EngineMessage::navigate, address });
+    @endcode
+
+    Message thread. */
+class BrowserEngine
+{
+public:
+    using MessageHandler = std::function<void (const EngineMessage&)>;
+
+    /** The engine program: the one named by the environment variable TESSARY_BROWSER_ENGINE, else
+        tessary-browser-engine beside this program. */
+    static std::filesystem::path getProgram();
+
+    /** Starts the engine with its profile in `profileFolder` (none: the engine's own place) and `userAgent`;
+        `onMessage` gets each message it sends, `onEnded` is called once when its channel ends (it ended, or
+        crashed). Either may destroy the engine. Nothing when no process could be started. */
+    static std::unique_ptr<BrowserEngine> start (const juce::String& profileFolder, const juce::String& userAgent,
+                                                 MessageHandler onMessage, std::function<void()> onEnded);
+
+    ~BrowserEngine();
+
+    BrowserEngine (const BrowserEngine&) = delete;
+    BrowserEngine& operator= (const BrowserEngine&) = delete;
+
+    /** Sends `message` without waiting; false when it cannot go (the engine is not reading, or has gone). */
+    bool send (const EngineMessage& message) const;
+
+    /** Ends the engine at once (it has stopped answering). */
+    void kill() const;
+
+    int getProcessId() const noexcept { return process->getProcessId(); }
+
+private:
+    BrowserEngine (platform::PacketChannel channel, platform::OwnedProcess process, MessageHandler onMessage,
+                   std::function<void()> onEnded);
+
+    platform::PacketChannel channel;
+    std::unique_ptr<platform::OwnedProcess> process;
+    MessageHandler onMessage;
+    std::function<void()> onEnded;
+    std::unique_ptr<platform::DescriptorWatch> watch;
+    const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    void readChannel();
+};
+} // namespace tessary

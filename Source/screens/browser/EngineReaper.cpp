@@ -1,0 +1,65 @@
+#include "screens/browser/EngineReaper.h"
+
+#include <algorithm>
+
+namespace tessary
+{
+namespace
+{
+/** How often lingering engines are looked at; also how often one is asked whether it has ended where the
+    system offers no descriptor that says so. */
+constexpr int checkIntervalMs = 100;
+} // namespace
+
+void EngineReaper::keepUntilEnded (std::unique_ptr<platform::OwnedProcess> process)
+{
+    if (process == nullptr)
+        return;
+
+    if (instance == nullptr)
+        instance = new EngineReaper();
+
+    std::unique_ptr<platform::DescriptorWatch> watch;
+
+    if (const auto end = process->getEndDescriptor(); end >= 0)
+        watch = std::make_unique<platform::DescriptorWatch> (end, [] { instance->collectEnded(); });
+
+    instance->kept.push_back ({ std::move (process), std::move (watch), juce::Time::getMillisecondCounter() });
+    instance->startTimer (checkIntervalMs);
+}
+
+int EngineReaper::countKept()
+{
+    return instance != nullptr ? static_cast<int> (instance->kept.size()) : 0;
+}
+
+EngineReaper::~EngineReaper()
+{
+    stopTimer();
+    instance = nullptr;
+    kept.clear(); // each process is ended and collected as it goes
+}
+
+void EngineReaper::collectEnded()
+{
+    // The watch of an entry that is taken out goes with it, possibly while it calls this.
+    std::vector<Kept> ended;
+    const auto stillRunning = std::stable_partition (kept.begin(), kept.end(), [] (Kept& entry) { return ! entry.process->collect(); });
+    std::move (stillRunning, kept.end(), std::back_inserter (ended));
+    kept.erase (stillRunning, kept.end());
+
+    if (kept.empty())
+        stopTimer();
+}
+
+void EngineReaper::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    for (const auto& entry : kept)
+        if (now - entry.releasedAt >= endLimitMs)
+            entry.process->kill();
+
+    collectEnded();
+}
+} // namespace tessary
