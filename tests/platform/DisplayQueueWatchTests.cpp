@@ -1,6 +1,6 @@
 // The framework's display connection served while nothing more comes from the display: an event that a round trip
-// read into the connection's queue is handled, and a request made outside the handling of events is sent, on a
-// display of the test's own where nothing else happens.
+// read into the connection's queue is handled, and so is one that a look at the queue read without a request, and a
+// request made outside the handling of events is sent, on a display of the test's own where nothing else happens.
 // GoogleTest first: X11 defines None and Bool as macros.
 #include <gtest/gtest.h>
 
@@ -76,9 +76,18 @@ protected:
     // The test's own connection, as another client (a window manager, say) acts on the application's windows.
     const std::unique_ptr<::Display, int (*) (::Display*)> other { XOpenDisplay (display.getName().c_str()), XCloseDisplay };
 
+    // A window of the test's connection, which the framework's connection marks: no event of the mark comes back
+    // to the framework.
+    ::Window markedWindow = 0;
+
     void SetUp() override
     {
         ASSERT_NE (other, nullptr);
+
+        // Made first: the framework hears of the new window before it goes quiet.
+        markedWindow = XCreateSimpleWindow (other.get(), DefaultRootWindow (other.get()), 0, 0, 1, 1, 0, 0, 0);
+        XSync (other.get(), False);
+
         window.setBounds (100, 50, 300, 200);
         window.show();
         ASSERT_TRUE (dispatchUntil ([&] { return observer.stateOf (windowId()).viewable; })) << "not shown";
@@ -86,7 +95,20 @@ protected:
         // Shown and painted: from here on the framework expects nothing of the display.
         ASSERT_TRUE (dispatchUntil ([&] { return window.paints > 0; }));
         ASSERT_TRUE (frameworkGoesQuiet());
+        ASSERT_NO_FATAL_FAILURE (letTheFirstWakeUpPass());
+    }
+
+    /** A new watch wakes the loop at once, for what may wait already; a case that this wake-up served would pass
+        whether or not the watch notices its own work. A request left in the framework's buffer before the watch
+        exists is sent by that wake-up alone: seen sent, it has been served, and the case starts with nothing
+        pending. */
+    void letTheFirstWakeUpPass()
+    {
+        const long mark = 1;
+        leaveMarkInBuffer (markedWindow, "TESSARY_TEST_WATCHED", mark);
         watch = std::make_unique<DisplayQueueWatch>();
+        const auto sent = [&] { return observer.wordsOf (markedWindow, "TESSARY_TEST_WATCHED") == std::vector { mark }; };
+        ASSERT_TRUE (dispatchUntil (sent)) << "the watch's first wake-up was not served";
     }
 
     static ::Display* frameworkDisplay() { return juce::XWindowSystem::getInstance()->getDisplay(); }
@@ -122,6 +144,31 @@ protected:
         }, 10000);
     }
 
+    /** Sets `property` of `target` to `mark` on the framework's connection, outside its handling of events: the
+        request stays in its buffer. The test's connection names the property: naming it is a round trip. */
+    void leaveMarkInBuffer (::Window target, const char* property, long mark) const
+    {
+        const auto atom = XInternAtom (other.get(), property, False);
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XChangeProperty (frameworkDisplay(), target, atom, XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (&mark), 1);
+    }
+
+    /** Another client moves the window; without a window manager the display does it and tells the framework,
+        whose socket then has the event to read. */
+    void moveTheWindowFromAnotherClient (juce::Point<int> place)
+    {
+        XMoveWindow (other.get(), windowId(), place.x, place.y);
+        XSync (other.get(), False);
+        ASSERT_FALSE (frameworksSocketIsQuiet (5000)) << "the display did not tell the framework of the move";
+    }
+
+    /** Whether the loop alone comes round to the window's move that waits in the framework's queue. */
+    bool frameworkLearnsOfTheMove (juce::Point<int> place)
+    {
+        return dispatchUntil ([&] { return window.learnt == place; });
+    }
+
     /** Whether nothing waits to be read on the framework's connection within `waitMs`. */
     static bool frameworksSocketIsQuiet (int waitMs = 0)
     {
@@ -129,14 +176,43 @@ protected:
         return ::poll (&descriptor, 1, waitMs) == 0;
     }
 };
+
+/** A call that reads what the framework's socket holds into its queue without making a request, so that no
+    request's end sees the queue. */
+struct ReaderWithoutRequest
+{
+    const char* name;
+    void (*read) (::Display*, ::Window);
+};
+
+const ReaderWithoutRequest readersWithoutRequest[] = {
+    // What the framework's handler of its connection asks before each event it takes.
+    { "XPending", [] (::Display* display, ::Window) { XPending (display); } },
+    // How the framework's repaint timer looks for finished paints; it reads every other event meanwhile.
+    { "XCheckTypedWindowEvent",
+      [] (::Display* display, ::Window window)
+      {
+          XEvent event;
+          XCheckTypedWindowEvent (display, window, ClientMessage, &event);
+      } },
+};
+
+// Names the case in the test list, instead of its bytes.
+void PrintTo (const ReaderWithoutRequest& reader, std::ostream* out)
+{
+    *out << reader.name;
+}
+
+class DisplayQueueWatchReadTest : public DisplayQueueWatchTest,
+                                  public ::testing::WithParamInterface<ReaderWithoutRequest>
+{
+};
 } // namespace
 
 TEST_F (DisplayQueueWatchTest, AnEventThatARoundTripReadIsHandledWithoutFurtherInput)
 {
-    // Another client moves the window; without a window manager the display does it and tells the framework.
-    XMoveWindow (other.get(), windowId(), 321, 123);
-    XSync (other.get(), False);
-    ASSERT_FALSE (frameworksSocketIsQuiet (5000)) << "the display did not tell the framework of the move";
+    const juce::Point<int> place (321, 123);
+    ASSERT_NO_FATAL_FAILURE (moveTheWindowFromAnotherClient (place));
 
     // A round trip of the framework's, as its repaint timer makes one, reads the event into the queue.
     {
@@ -147,19 +223,32 @@ TEST_F (DisplayQueueWatchTest, AnEventThatARoundTripReadIsHandledWithoutFurtherI
     ASSERT_TRUE (frameworksSocketIsQuiet());
 
     // Nothing more comes from the display: the loop alone must come round to the queued event.
-    EXPECT_TRUE (dispatchUntil ([&] { return window.learnt == juce::Point<int> (321, 123); }))
-        << window.learnt.toString();
+    EXPECT_TRUE (frameworkLearnsOfTheMove (place)) << window.learnt.toString();
 }
+
+TEST_P (DisplayQueueWatchReadTest, AnEventReadWithoutARequestIsHandledWithoutFurtherInput)
+{
+    const juce::Point<int> place (213, 132);
+    ASSERT_NO_FATAL_FAILURE (moveTheWindowFromAnotherClient (place));
+
+    // Only the reading of the event into the queue can tell: no request ends.
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        GetParam().read (frameworkDisplay(), windowId());
+        ASSERT_GT (XQLength (frameworkDisplay()), 0);
+    }
+    ASSERT_TRUE (frameworksSocketIsQuiet());
+
+    EXPECT_TRUE (frameworkLearnsOfTheMove (place)) << window.learnt.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Readers, DisplayQueueWatchReadTest, ::testing::ValuesIn (readersWithoutRequest),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (DisplayQueueWatchTest, ARequestMadeOutsideTheHandlingOfEventsIsSent)
 {
-    const auto property = XInternAtom (other.get(), "TESSARY_TEST_MARK", False);
     const long mark = 4242;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        XChangeProperty (frameworkDisplay(), windowId(), property, XA_CARDINAL, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*> (&mark), 1);
-    }
+    leaveMarkInBuffer (windowId(), "TESSARY_TEST_MARK", mark);
 
     EXPECT_TRUE (dispatchUntil ([&] { return observer.wordsOf (windowId(), "TESSARY_TEST_MARK") == std::vector<long> { mark }; }))
         << "the request stayed in the framework's buffer";
