@@ -373,8 +373,8 @@ TEST_F (EmbeddedBrowser, ARightClickOnThePageOpensNoMenu)
 
     WindowObserver observer (std::getenv ("DISPLAY"));
     window->toFront (false);
-    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y),
-                                      "click", "3" }).exitCode, 0);
+    // Not --sync: it waits for a move, and the pointer may stand there already.
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (centre.x), std::to_string (centre.y), "click", "3" }).exitCode, 0);
     ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page saw no right click";
 
     for (const auto shown : observer.windowsWith ("_NET_WM_PID", engine))

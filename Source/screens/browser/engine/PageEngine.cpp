@@ -83,6 +83,11 @@ void PageEngine::applySettings (WebKitWebView* view, const Options& options)
 
 void PageEngine::connectSignals()
 {
+    // The toolkit asks a plug that its embedder let go of to close, and would destroy it: the view stays until
+    // the channel ends.
+    g_signal_connect (plug, "delete-event", G_CALLBACK (+[] (GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }),
+                      nullptr);
+
     // Handled, so the engine shows none of its own: no menu, no dialog, no error page.
     g_signal_connect (view, "context-menu", G_CALLBACK (+[] (WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                               WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
