@@ -34,6 +34,7 @@ const char* messageKeyFor (LaunchRefusal::Reason reason)
         case Reason::lockIsALink: return LocalisationKeys::instance_lock_link_txt;
         case Reason::lockIsAFileOfAnotherUser: return LocalisationKeys::instance_lock_foreign_txt;
         case Reason::lockCannotBeMade: return LocalisationKeys::instance_lock_unusable_txt;
+        case Reason::instanceOutOfFiles: return LocalisationKeys::instance_out_of_files_txt;
         case Reason::instanceDoesNotAnswer: break;
     }
 
@@ -54,6 +55,9 @@ LaunchRefusal LaunchRefusal::forOutcome (SingleInstance::Outcome outcome)
         return { whatStandsAt (lockFile), lockFile };
     }
 
+    if (outcome == SingleInstance::Outcome::runningInstanceOutOfFiles)
+        return { Reason::instanceOutOfFiles, getProgramDataFolder() };
+
     return { Reason::instanceDoesNotAnswer, getProgramDataFolder() };
 }
 
@@ -64,6 +68,10 @@ LaunchRefusal::LaunchRefusal (Reason why, juce::File where) : reason (why), plac
 juce::String LaunchRefusal::describeForStandardError() const
 {
     const juce::String start = juce::String (applicationName) + " does not start: ";
+
+    if (reason == Reason::instanceOutOfFiles)
+        return start + "another instance runs on the data folder " + place.getFullPathName()
+             + " but has as many files open as it may, and could not take this launch.";
 
     if (reason != Reason::instanceDoesNotAnswer)
         return start + "its instance lock " + place.getFullPathName()

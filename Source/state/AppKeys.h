@@ -248,6 +248,7 @@ inline constexpr const char* instance_lock_link_txt = "instance_lock_link_txt";
 inline constexpr const char* instance_lock_foreign_txt = "instance_lock_foreign_txt";
 inline constexpr const char* instance_lock_unusable_txt = "instance_lock_unusable_txt";
 inline constexpr const char* instance_no_answer_txt = "instance_no_answer_txt";
+inline constexpr const char* instance_out_of_files_txt = "instance_out_of_files_txt";
 inline constexpr const char* close_btn_txt = "close_btn_txt";
 } // namespace LocalisationKeys
 } // namespace tessary

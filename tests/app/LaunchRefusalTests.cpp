@@ -78,12 +78,30 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
     }
 }
 
-TEST_F (LaunchRefusalOf, AnInstanceThatDoesNotAnswerNamesTheDataFolderAndTheLimit)
+// Of a running instance that did not take the launch, the user is told why, and which data folder it runs on.
+TEST_F (LaunchRefusalOf, ARunningInstanceThatDidNotTakeTheLaunchNamesTheDataFolderAndWhy)
 {
-    const auto refusal = LaunchRefusal::forOutcome (SingleInstance::Outcome::noAnswer);
-    EXPECT_EQ (refusal.getReason(), LaunchRefusal::Reason::instanceDoesNotAnswer);
-    EXPECT_EQ (refusal.getPlace(), getProgramDataFolder());
-    EXPECT_TRUE (refusal.describeForStandardError().contains (getProgramDataFolder().getFullPathName() + " and did not answer within 15 s"));
+    struct Case
+    {
+        SingleInstance::Outcome outcome;
+        LaunchRefusal::Reason reason;
+        const char* why;
+    };
+    const Case cases[] = {
+        { SingleInstance::Outcome::noAnswer, LaunchRefusal::Reason::instanceDoesNotAnswer, " and did not answer within 15 s" },
+        { SingleInstance::Outcome::runningInstanceOutOfFiles, LaunchRefusal::Reason::instanceOutOfFiles,
+          " but has as many files open as it may" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        const auto refusal = LaunchRefusal::forOutcome (c.outcome);
+        EXPECT_EQ (refusal.getReason(), c.reason);
+        EXPECT_EQ (refusal.getPlace(), getProgramDataFolder());
+        EXPECT_TRUE (refusal.describeForStandardError().contains (getProgramDataFolder().getFullPathName() + c.why))
+            << refusal.describeForStandardError();
+    }
 }
 
 // The window shows the path on its own, between what stands in the way and what the user can do: every
@@ -93,6 +111,7 @@ TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace
     const LaunchRefusal::Reason reasons[] = {
         LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
         LaunchRefusal::Reason::lockCannotBeMade, LaunchRefusal::Reason::instanceDoesNotAnswer,
+        LaunchRefusal::Reason::instanceOutOfFiles,
     };
 
     for (const int language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german, LanguageId::french })

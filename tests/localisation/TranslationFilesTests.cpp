@@ -153,6 +153,7 @@ const juce::StringArray& expectedKeys()
             L::instance_lock_foreign_txt,
             L::instance_lock_unusable_txt,
             L::instance_no_answer_txt,
+            L::instance_out_of_files_txt,
             L::close_btn_txt,
         };
         list.addArray ({ "headphone_eq_universal_open", "headphone_eq_universal_closed", "headphone_eq_universal_iem" });
