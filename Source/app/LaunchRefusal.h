@@ -22,6 +22,9 @@ public:
     {
         lockIsAFolder,
         lockIsALink,
+        lockIsANamedPipe,
+        lockIsASocket,
+        lockIsADevice,
         lockIsAFileOfAnotherUser, ///< or one this user may not open
         lockCannotBeMade,         ///< nothing stands there: its folder cannot be written
         instanceDoesNotAnswer,

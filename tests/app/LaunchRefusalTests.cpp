@@ -11,6 +11,10 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace tessary;
@@ -19,6 +23,23 @@ using tessary::test::TemporaryDirectory;
 
 namespace
 {
+/** A socket's file at `path`, as a server leaves it; made at `shortPlace` first, as a socket's address is short. */
+bool makeSocketFile (const std::filesystem::path& shortPlace, const std::filesystem::path& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (shortPlace.string().size() >= sizeof (address.sun_path))
+        return false;
+    shortPlace.string().copy (address.sun_path, sizeof (address.sun_path) - 1);
+
+    const int server = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool made = ::bind (server, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    ::close (server);
+    std::error_code failed;
+    std::filesystem::rename (shortPlace, path, failed);
+    return made && ! failed;
+}
+
 class LaunchRefusalOf : public ::testing::Test
 {
 protected:
@@ -58,6 +79,21 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
               std::filesystem::create_directories (lockFile().parent_path().parent_path());
               return std::ofstream (lockFile().parent_path()).good();
           }, LaunchRefusal::Reason::lockCannotBeMade },
+        { "named pipe", []
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return ::mkfifo (lockFile().c_str(), 0600) == 0;
+          }, LaunchRefusal::Reason::lockIsANamedPipe },
+        { "socket", [this]
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return makeSocketFile (root.path() / "socket", lockFile());
+          }, LaunchRefusal::Reason::lockIsASocket },
+        { "device", []
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return ::mknod (lockFile().c_str(), S_IFCHR | 0600, ::makedev (1, 3)) == 0;
+          }, LaunchRefusal::Reason::lockIsADevice },
     };
 
     for (const auto& c : cases)
@@ -67,7 +103,7 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
 
         if (! c.plant())
         {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
             continue;
         }
 
@@ -109,7 +145,8 @@ TEST_F (LaunchRefusalOf, ARunningInstanceThatDidNotTakeTheLaunchNamesTheDataFold
 TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace)
 {
     const LaunchRefusal::Reason reasons[] = {
-        LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
+        LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsANamedPipe,
+        LaunchRefusal::Reason::lockIsASocket, LaunchRefusal::Reason::lockIsADevice, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
         LaunchRefusal::Reason::lockCannotBeMade, LaunchRefusal::Reason::instanceDoesNotAnswer,
         LaunchRefusal::Reason::instanceOutOfFiles,
     };

@@ -27,6 +27,8 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace tessary;
@@ -258,6 +260,11 @@ private:
     const std::string request;
 };
 
+std::filesystem::path toPath (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
 /** A connection to the channel that `channelFile` names, as a launch opens it; null when none could be made. */
 std::unique_ptr<juce::StreamingSocket> connectTo (const juce::File& channelFile)
 {
@@ -428,6 +435,8 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
           {
               return std::ofstream (lockFile).good() && ::chown (lockFile.c_str(), 65534, 65534) == 0;
           } },
+        { "named pipe", [] (const auto& lockFile) { return ::mkfifo (lockFile.c_str(), 0600) == 0; } },
+        { "device", [] (const auto& lockFile) { return ::mknod (lockFile.c_str(), S_IFCHR | 0600, ::makedev (1, 3)) == 0; } },
     };
 
     for (const auto& c : cases)
@@ -439,7 +448,7 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
 
         if (! c.plant (SingleInstance::getLockFile().getFullPathName().toStdString()))
         {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
             continue;
         }
 
@@ -449,6 +458,48 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
         ASSERT_TRUE (channel.isListening());
         EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
             << "an instance runs";
+    }
+}
+
+// Opening a named pipe waits for its other end unless it is opened without waiting: one planted at the lock, or
+// beside it at the channel file, holds no launch. Where a launch waited on one, the test opens the pipe's other
+// end, so that the launch goes on and the test ends.
+TEST (SingleInstance, ANamedPipeInTheDataFolderHoldsNoLaunch)
+{
+    struct Case
+    {
+        const char* name;
+        bool lockHeld;
+        std::filesystem::path (*pipePlace)();
+        SingleInstance::Outcome expected;
+    };
+    const Case cases[] = {
+        { "at the lock", false, [] { return toPath (SingleInstance::getLockFile()); }, SingleInstance::Outcome::lockUnusable },
+        { "at the channel file", true, [] { return toPath (SingleInstance::getChannelFile()); }, SingleInstance::Outcome::noAnswer },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+
+        const auto holder = c.lockHeld ? std::make_unique<SingleInstance> (briefLimit) : nullptr;
+        const auto pipe = c.pipePlace();
+        ASSERT_EQ (::mkfifo (pipe.c_str(), 0600), 0);
+
+        auto launch = std::async (std::launch::async, [] { return SingleInstance (briefLimit).getOutcome(); });
+        const bool decided = launch.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+        EXPECT_TRUE (decided) << "the launch waits on the pipe";
+
+        while (launch.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+        {
+            const int otherEnd = ::open (pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            std::filesystem::remove (pipe);
+            ::close (otherEnd);
+        }
+        EXPECT_EQ (launch.get(), c.expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/SingleInstance.h"
 
 #include "core/AppInfo.h"
+#include "platform/FileReading.h"
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace
 {
 constexpr const char* loopbackAddress = "127.0.0.1";
 constexpr int pollIntervalMs = 100;
+
+/** The channel file holds a port and a token: far below this. */
+constexpr std::size_t maxChannelFileBytes = 256;
 
 /** How long a launch waits on the lock between two requests to a holder that has not answered. */
 constexpr std::chrono::milliseconds lockRetryInterval { 250 };
@@ -118,7 +122,9 @@ juce::File SingleInstance::getChannelFile()
 
 SingleInstance::Answer SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, int timeoutMs)
 {
-    const auto words = juce::StringArray::fromTokens (channelFile.loadFileAsString().trim(), " ", {});
+    // Whoever can plant something at the lock can plant a named pipe here, which a plain read would wait on.
+    const auto channelText = platform::readPlainFileText (toPath (channelFile), maxChannelFileBytes).value_or ("");
+    const auto words = juce::StringArray::fromTokens (juce::String::fromUTF8 (channelText.data(), (int) channelText.size()).trim(), " ", {});
 
     if (words.size() != 2 || words[0].getIntValue() <= 0)
         return Answer::none;
