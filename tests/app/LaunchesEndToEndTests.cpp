@@ -141,6 +141,44 @@ std::string aDisplayNoServerServes()
     return ":" + std::to_string (number);
 }
 
+/** The machine's first display, which the framework opens where no display is named, served while the object
+    lives: by whoever serves it already, else by an Xvfb of the test's own. */
+class FirstDisplay
+{
+public:
+    static constexpr const char* name = ":0";
+
+    FirstDisplay()
+    {
+        if (! isServed())
+            server = std::make_unique<ChildProcess> ("Xvfb", std::vector<std::string> { name, "-nolisten", "tcp", "-noreset" });
+    }
+
+    // Ended, not killed, so that it removes its lock file and socket.
+    ~FirstDisplay()
+    {
+        if (server == nullptr)
+            return;
+        runToEnd ("kill", { "-TERM", std::to_string (server->getProcessId()) });
+        server->wait();
+    }
+
+    FirstDisplay (const FirstDisplay&) = delete;
+    FirstDisplay& operator= (const FirstDisplay&) = delete;
+
+    /** Whether it takes clients within `limit`: the test's own server, or one that took the number first. */
+    bool takesClients (std::chrono::milliseconds limit) const { return eventually ([] { return isServed(); }, limit); }
+
+private:
+    std::unique_ptr<ChildProcess> server;
+
+    static bool isServed()
+    {
+        const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (name), &XCloseDisplay);
+        return display != nullptr;
+    }
+};
+
 /** A file of the language's translation, and the language as the application numbers it. */
 struct Language
 {
@@ -405,6 +443,32 @@ TEST_F (Launches, WithoutADisplayALaunchThatCannotRunSaysWhyOnStandardErrorAndEn
 
         Launch launch;
         ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, 30s)) << "it runs on";
+        const auto ended = launch.end();
+        EXPECT_EQ (ended.exitCode, 1);
+        EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;
+    }
+}
+
+// A launch with no display named has no screen of its own: standard error is the only place to say why, and it
+// ends at once. Nothing shows on the machine's first display, which the framework would otherwise take.
+TEST_F (Launches, WithNoDisplayNamedALaunchThatCannotRunSaysWhyOnStandardErrorOnly)
+{
+    const FirstDisplay firstDisplay;
+    ASSERT_TRUE (firstDisplay.takesClients (30s)) << "no display " << FirstDisplay::name << " to show nothing on";
+    const WindowObserver onTheFirstDisplay (FirstDisplay::name);
+    ASSERT_NO_FATAL_FAILURE (plantAFolderAtTheLock());
+
+    for (const auto& named : { std::optional<std::string>(), std::optional<std::string> ("") })
+    {
+        SCOPED_TRACE (named.has_value() ? "DISPLAY empty" : "DISPLAY unset");
+        const ScopedEnvironment noDisplay ("DISPLAY", named);
+
+        Launch launch;
+        const auto windowsShown = [&] { return onTheFirstDisplay.windowsWith ("_NET_WM_PID", launch.getProcessId()); };
+        eventually ([&] { return launch.hasEnded() || ! windowsShown().empty(); }, 30s);
+        EXPECT_EQ (windowsShown().size(), 0u) << "a window on the first display";
+        ASSERT_TRUE (launch.hasEnded()) << "it runs on";
+
         const auto ended = launch.end();
         EXPECT_EQ (ended.exitCode, 1);
         EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;
