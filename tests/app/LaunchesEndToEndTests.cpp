@@ -117,6 +117,56 @@ std::string clipboardText (const std::string& displayName, std::chrono::millisec
     return text;
 }
 
+/** What a window has told the window manager of itself: its name in UTF-8 (_NET_WM_NAME) with the type of that
+    text, and its types (_NET_WM_WINDOW_TYPE), read on a connection of the test's own. */
+struct WindowDescription
+{
+    std::string nameType, name;
+    std::vector<std::string> types;
+};
+
+WindowDescription descriptionOf (const std::string& displayName, const std::string& window)
+{
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (displayName.c_str()), &XCloseDisplay);
+    if (display == nullptr)
+        return {};
+
+    WindowDescription description;
+    const auto read = [&] (const char* property, const std::function<void (Atom type, int format, const unsigned char* data, unsigned long count)>& take)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display.get(), std::stoul (window), XInternAtom (display.get(), property, False), 0, 1 << 16, False,
+                                AnyPropertyType, &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+        {
+            take (type, format, data, count);
+            XFree (data);
+        }
+    };
+    const auto atomName = [&] (Atom atom)
+    {
+        char* const text = XGetAtomName (display.get(), atom);
+        std::string copy = text != nullptr ? text : "";
+        XFree (text);
+        return copy;
+    };
+
+    read ("_NET_WM_NAME", [&] (Atom type, int, const unsigned char* data, unsigned long count)
+    {
+        description.nameType = atomName (type);
+        description.name.assign (reinterpret_cast<const char*> (data), count);
+    });
+    // Xlib hands 32-bit words over as longs.
+    read ("_NET_WM_WINDOW_TYPE", [&] (Atom, int format, const unsigned char* data, unsigned long count)
+    {
+        for (unsigned long i = 0; format == 32 && i < count; ++i)
+            description.types.push_back (atomName ((Atom) reinterpret_cast<const long*> (data)[i]));
+    });
+    return description;
+}
+
 struct Pixel
 {
     int x, y;
@@ -306,6 +356,10 @@ protected:
         const auto window = refusalWindowOf (launch, 60s);
         ASSERT_FALSE (window.empty()) << "no window tells why\n" << launch.errors();
         EXPECT_EQ (observer.nameOf (std::stoul (window)), title.toStdString());
+        const auto description = descriptionOf (display.getName(), window);
+        EXPECT_EQ (description.nameType, "UTF8_STRING");
+        EXPECT_EQ (description.name, title.toStdString());
+        EXPECT_EQ (description.types, std::vector<std::string> { "_NET_WM_WINDOW_TYPE_DIALOG" });
 
         // A window is on the screen a moment before it is first painted.
         std::optional<Pixel> field;
