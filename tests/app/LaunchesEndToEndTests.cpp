@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -464,6 +465,34 @@ TEST_F (Launches, ALaunchThatTheRunningInstanceDoesNotAnswerSaysWhyOnTheScreen)
     Launch launch;
     expectTheRefusalWindow (launch, Language { LanguageId::english, "en" }.translate (LocalisationKeys::launch_refused_title_txt),
                             getProgramDataFolder().getFullPathName().toStdString(), "launch-refused-no-answer-en");
+}
+
+// A running instance at its descriptor limit answers at once that it cannot take the launch: the launch says so
+// then, rather than after the hand-over limit. The test's own listener stands in for the instance's channel.
+TEST_F (Launches, ALaunchThatTheRunningInstanceCannotTakeSaysWhyAtOnce)
+{
+    const SingleInstance holder (1ms);
+    ASSERT_TRUE (holder.isFirstInstance());
+    juce::StreamingSocket standIn;
+    ASSERT_TRUE (standIn.createListener (0, "127.0.0.1"));
+    ASSERT_TRUE (SingleInstance::getChannelFile().replaceWithText (juce::String (standIn.getBoundPort()) + " 00000000000000000000000000000000"));
+
+    std::thread answering ([&standIn]
+    {
+        if (standIn.waitUntilReady (true, 60000) != 1)
+            return;
+        const std::unique_ptr<juce::StreamingSocket> launch { standIn.waitForNextConnection() };
+        const auto answer = juce::String (InstanceChannel::outOfFiles) + "\n";
+        if (launch != nullptr)
+            launch->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
+    });
+
+    Launch launch;
+    EXPECT_TRUE (eventually ([&] { return launch.errors().find ("has as many files open as it may") != std::string::npos; }, 10s))
+        << launch.errors();
+    expectTheRefusalWindow (launch, Language { LanguageId::english, "en" }.translate (LocalisationKeys::launch_refused_title_txt),
+                            getProgramDataFolder().getFullPathName().toStdString(), "launch-refused-out-of-files-en");
+    answering.join();
 }
 
 // Without a display, standard error is the only place to say it: the launch says why there and ends at once.
