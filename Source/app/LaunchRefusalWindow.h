@@ -16,7 +16,8 @@ namespace tessary
     the place's full path in a field the user can select and copy from whole (three clicks copy it), what
     the user can do, and a Close button. The window is titled with the title and stands in the middle of the
     main display; it is dragged by its body. The window manager is told its title in UTF-8 and that it is a
-    dialog. The button, Escape, Return and the window manager's close call `onClose`. The skin images must be loaded (loadSkinImages). Message thread. */
+    dialog. The button, Escape, Return and the window manager's close call `onClose`. The skin images must be
+    loaded (loadSkinImages). Message thread. */
 class LaunchRefusalWindow : public juce::TopLevelWindow
 {
 public:

@@ -29,7 +29,7 @@ void answerAndClose (int connection, std::string_view answer) noexcept
 {
     char unread[largestRequestRead];
     [[maybe_unused]] const auto read = ::recv (connection, unread, sizeof (unread), MSG_DONTWAIT);
-    [[maybe_unused]] const auto written = ::send (connection, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    [[maybe_unused]] const auto sent = ::send (connection, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::close (connection);
 }
 } // namespace

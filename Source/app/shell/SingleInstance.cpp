@@ -124,7 +124,7 @@ SingleInstance::Answer SingleInstance::askRunningInstanceToShow (const juce::Fil
 {
     // Whoever can plant something at the lock can plant a named pipe here, which a plain read would wait on.
     const auto channelText = platform::readPlainFileText (toPath (channelFile), maxChannelFileBytes).value_or ("");
-    const auto words = juce::StringArray::fromTokens (juce::String::fromUTF8 (channelText.data(), (int) channelText.size()).trim(), " ", {});
+    const auto words = juce::StringArray::fromTokens (juce::String (channelText).trim(), " ", {});
 
     if (words.size() != 2 || words[0].getIntValue() <= 0)
         return Answer::none;
