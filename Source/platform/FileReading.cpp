@@ -53,7 +53,7 @@ std::optional<std::string> readFileText (const std::filesystem::path& file, std:
 std::optional<std::string> readPlainFileText (const std::filesystem::path& file, std::size_t maxBytes)
 {
     // Opening a named pipe for reading waits for a writer, unless it does not block.
-    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
     if (fd < 0)
         return std::nullopt;
