@@ -4,6 +4,8 @@
 #include "localisation/Localisation.h"
 #include "state/AppKeys.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace tessary
@@ -13,15 +15,27 @@ namespace
 LaunchRefusal::Reason whatStandsAt (const juce::File& lockFile)
 {
     using Reason = LaunchRefusal::Reason;
+    namespace fs = std::filesystem;
 
-    // A link is told apart first: the other tests follow it.
-    if (lockFile.isSymbolicLink())
-        return Reason::lockIsALink;
+    // A link is told as what it is, not as what it leads to.
+    std::error_code unreadable;
+    const auto type = fs::symlink_status (lockFile.getFullPathName().toStdString(), unreadable).type();
 
-    if (lockFile.isDirectory())
-        return Reason::lockIsAFolder;
+    switch (type)
+    {
+        case fs::file_type::symlink: return Reason::lockIsALink;
+        case fs::file_type::directory: return Reason::lockIsAFolder;
+        case fs::file_type::fifo: return Reason::lockIsANamedPipe;
+        case fs::file_type::socket: return Reason::lockIsASocket;
+        case fs::file_type::block:
+        case fs::file_type::character: return Reason::lockIsADevice;
+        case fs::file_type::regular: return Reason::lockIsAFileOfAnotherUser;
+        case fs::file_type::none:
+        case fs::file_type::not_found:
+        case fs::file_type::unknown: break;
+    }
 
-    return lockFile.exists() ? Reason::lockIsAFileOfAnotherUser : Reason::lockCannotBeMade;
+    return Reason::lockCannotBeMade;
 }
 
 const char* messageKeyFor (LaunchRefusal::Reason reason)
@@ -32,8 +46,12 @@ const char* messageKeyFor (LaunchRefusal::Reason reason)
     {
         case Reason::lockIsAFolder: return LocalisationKeys::instance_lock_folder_txt;
         case Reason::lockIsALink: return LocalisationKeys::instance_lock_link_txt;
+        case Reason::lockIsANamedPipe: return LocalisationKeys::instance_lock_pipe_txt;
+        case Reason::lockIsASocket: return LocalisationKeys::instance_lock_socket_txt;
+        case Reason::lockIsADevice: return LocalisationKeys::instance_lock_device_txt;
         case Reason::lockIsAFileOfAnotherUser: return LocalisationKeys::instance_lock_foreign_txt;
         case Reason::lockCannotBeMade: return LocalisationKeys::instance_lock_unusable_txt;
+        case Reason::instanceOutOfFiles: return LocalisationKeys::instance_out_of_files_txt;
         case Reason::instanceDoesNotAnswer: break;
     }
 
@@ -54,6 +72,9 @@ LaunchRefusal LaunchRefusal::forOutcome (SingleInstance::Outcome outcome)
         return { whatStandsAt (lockFile), lockFile };
     }
 
+    if (outcome == SingleInstance::Outcome::runningInstanceOutOfFiles)
+        return { Reason::instanceOutOfFiles, getProgramDataFolder() };
+
     return { Reason::instanceDoesNotAnswer, getProgramDataFolder() };
 }
 
@@ -64,6 +85,10 @@ LaunchRefusal::LaunchRefusal (Reason why, juce::File where) : reason (why), plac
 juce::String LaunchRefusal::describeForStandardError() const
 {
     const juce::String start = juce::String (applicationName) + " does not start: ";
+
+    if (reason == Reason::instanceOutOfFiles)
+        return start + "another instance runs on the data folder " + place.getFullPathName()
+             + " but has as many files open as it may, and could not take this launch.";
 
     if (reason != Reason::instanceDoesNotAnswer)
         return start + "its instance lock " + place.getFullPathName()

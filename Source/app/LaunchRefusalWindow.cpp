@@ -37,7 +37,11 @@ LaunchRefusalWindow::LaunchRefusalWindow (const LaunchRefusal& refusal, const ju
     addToDesktop (getDesktopWindowStyleFlags());
 
     if (auto* peer = getPeer())
+    {
+        // Before the icon: the framework sends its requests, these with them, when it gives a window an icon.
+        windowManagerHints.describeAsDialog (peer->getNativeHandle(), getName().toStdString());
         peer->setIcon (juce::ImageCache::getFromMemory (TessaryAppData::TrayIcon_png, TessaryAppData::TrayIcon_pngSize));
+    }
 
     setVisible (true);
     toFront (true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LaunchRefusal.h"
+#include "platform/WindowManagerHints.h"
 #include "ui/widgets/DoubleClickCopyEditor.h"
 #include "ui/widgets/WrappedTextEditor.h"
 
@@ -14,8 +15,9 @@ namespace tessary
     a thin black frame, the alert icon, Lato or, in Japanese, M PLUS 1): the title, what stands in the way,
     the place's full path in a field the user can select and copy from whole (three clicks copy it), what
     the user can do, and a Close button. The window is titled with the title and stands in the middle of the
-    main display; it is dragged by its body. The button, Escape, Return and the window manager's close call
-    `onClose`. The skin images must be loaded (loadSkinImages). Message thread. */
+    main display; it is dragged by its body. The window manager is told its title in UTF-8 and that it is a
+    dialog. The button, Escape, Return and the window manager's close call `onClose`. The skin images must be
+    loaded (loadSkinImages). Message thread. */
 class LaunchRefusalWindow : public juce::TopLevelWindow
 {
 public:
@@ -41,6 +43,7 @@ private:
     static constexpr int unboundedHeight = 100000;
 
     std::function<void()> onClose;
+    const platform::WindowManagerHints windowManagerHints;
     WrappedTextEditor titleEditor { "titleEditor" };
     WrappedTextEditor obstacleEditor { "obstacleEditor" };
     DoubleClickCopyEditor pathEditor { "pathEditor" };

@@ -3,6 +3,7 @@
 #include "app/LaunchRefusalApplication.h"
 #include "app/MainApplication.h"
 #include "app/shell/SingleInstance.h"
+#include "platform/NamedDisplay.h"
 
 #include <iostream>
 #include <optional>
@@ -38,6 +39,12 @@ int main (int argc, char* argv[])
     {
         refusal = tessary::LaunchRefusal::forOutcome (instance.getOutcome());
         std::cerr << refusal->describeForStandardError() << std::endl;
+
+        // With no display named, the framework would show the window on the machine's first display, which
+        // may be another session's.
+        if (! tessary::platform::isADisplayNamed())
+            return 1;
+
         juce::JUCEApplicationBase::createInstance = &createRefusalApplication;
         return juce::JUCEApplicationBase::main (argc, (const char**) argv);
     }

@@ -32,6 +32,8 @@ std::unique_ptr<FileLock> FileLock::acquire (const std::filesystem::path& lockFi
 
 FileLock::Attempt FileLock::attempt (const std::filesystem::path& lockFile, std::chrono::milliseconds wait)
 {
+    // Whatever stands there is opened without waiting (a named pipe would wait for a peer); only a plain file is
+    // used.
     const int fd = ::open (lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
 
     if (fd < 0)

@@ -45,17 +45,18 @@ struct WindowAtoms
 {
     explicit WindowAtoms (const DisplayQuestions& display)
         : WindowAtoms (display.getAtoms ({ "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE",
-                                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS" },
+                                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+                                           "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS" },
                                          false))
     {
     }
 
-    const Atom name, utf8, type, normalType, frameExtents, motifHints;
+    const Atom name, utf8, type, normalType, dialogType, frameExtents, motifHints;
 
 private:
     explicit WindowAtoms (const std::vector<xcb_atom_t>& made)
-        : name (made[0]), utf8 (made[1]), type (made[2]), normalType (made[3]), frameExtents (made[4]),
-          motifHints (made[5])
+        : name (made[0]), utf8 (made[1]), type (made[2]), normalType (made[3]), dialogType (made[4]),
+          frameExtents (made[5]), motifHints (made[6])
     {
     }
 };
@@ -80,15 +81,27 @@ WindowManagerHints::~WindowManagerHints() = default;
 
 void WindowManagerHints::describeAsNormalWindow (void* window, const std::string& utf8Name) const
 {
+    if (connection != nullptr)
+        describe (window, utf8Name, connection->atoms.normalType);
+}
+
+void WindowManagerHints::describeAsDialog (void* window, const std::string& utf8Name) const
+{
+    if (connection != nullptr)
+        describe (window, utf8Name, connection->atoms.dialogType);
+}
+
+void WindowManagerHints::describe (void* window, const std::string& utf8Name, unsigned long windowType) const
+{
     const FrameworkDisplay display;
-    if (connection == nullptr || display.get() == nullptr)
+    if (display.get() == nullptr)
         return;
 
     const auto target = windowOf (window);
     XChangeProperty (display.get(), target, connection->atoms.name, connection->atoms.utf8, 8, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (utf8Name.data()), (int) utf8Name.size());
     XChangeProperty (display.get(), target, connection->atoms.type, XA_ATOM, 32, PropModeReplace,
-                     reinterpret_cast<const unsigned char*> (&connection->atoms.normalType), 1);
+                     reinterpret_cast<const unsigned char*> (&windowType), 1);
 
     // No decorations, as the framework asks only where a window manager has made the atom already: a window shown
     // before any window manager ran would be decorated by one that starts later, and its next native window not.

@@ -56,6 +56,10 @@ public:
         window. */
     void describeAsNormalWindow (void* window, const std::string& utf8Name) const;
 
+    /** As describeAsNormalWindow, for a window that tells the user something until it is closed: marked a dialog
+        (_NET_WM_WINDOW_TYPE_DIALOG). */
+    void describeAsDialog (void* window, const std::string& utf8Name) const;
+
     /** Says that `window`, which has asked to stand at (`x`, `y`), is `width` x `height` and takes no other
         size: its WM_NORMAL_HINTS as the framework writes them (place and size asked for) with equal minimum and
         maximum sizes. A tiling window manager floats such a window at its own size rather than stretch it over a
@@ -82,5 +86,7 @@ public:
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
+
+    void describe (void* window, const std::string& utf8Name, unsigned long windowType) const;
 };
 } // namespace tessary::platform

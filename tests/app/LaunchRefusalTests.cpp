@@ -11,6 +11,10 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace tessary;
@@ -19,6 +23,23 @@ using tessary::test::TemporaryDirectory;
 
 namespace
 {
+/** A socket's file at `path`, as a server leaves it; made at `shortPlace` first, as a socket's address is short. */
+bool makeSocketFile (const std::filesystem::path& shortPlace, const std::filesystem::path& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (shortPlace.string().size() >= sizeof (address.sun_path))
+        return false;
+    shortPlace.string().copy (address.sun_path, sizeof (address.sun_path) - 1);
+
+    const int server = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool made = ::bind (server, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    ::close (server);
+    std::error_code failed;
+    std::filesystem::rename (shortPlace, path, failed);
+    return made && ! failed;
+}
+
 class LaunchRefusalOf : public ::testing::Test
 {
 protected:
@@ -58,6 +79,21 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
               std::filesystem::create_directories (lockFile().parent_path().parent_path());
               return std::ofstream (lockFile().parent_path()).good();
           }, LaunchRefusal::Reason::lockCannotBeMade },
+        { "named pipe", []
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return ::mkfifo (lockFile().c_str(), 0600) == 0;
+          }, LaunchRefusal::Reason::lockIsANamedPipe },
+        { "socket", [this]
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return makeSocketFile (root.path() / "socket", lockFile());
+          }, LaunchRefusal::Reason::lockIsASocket },
+        { "device", []
+          {
+              std::filesystem::create_directories (lockFile().parent_path());
+              return ::mknod (lockFile().c_str(), S_IFCHR | 0600, ::makedev (1, 3)) == 0;
+          }, LaunchRefusal::Reason::lockIsADevice },
     };
 
     for (const auto& c : cases)
@@ -67,7 +103,7 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
 
         if (! c.plant())
         {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
             continue;
         }
 
@@ -78,12 +114,30 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
     }
 }
 
-TEST_F (LaunchRefusalOf, AnInstanceThatDoesNotAnswerNamesTheDataFolderAndTheLimit)
+// Of a running instance that did not take the launch, the user is told why, and which data folder it runs on.
+TEST_F (LaunchRefusalOf, ARunningInstanceThatDidNotTakeTheLaunchNamesTheDataFolderAndWhy)
 {
-    const auto refusal = LaunchRefusal::forOutcome (SingleInstance::Outcome::noAnswer);
-    EXPECT_EQ (refusal.getReason(), LaunchRefusal::Reason::instanceDoesNotAnswer);
-    EXPECT_EQ (refusal.getPlace(), getProgramDataFolder());
-    EXPECT_TRUE (refusal.describeForStandardError().contains (getProgramDataFolder().getFullPathName() + " and did not answer within 15 s"));
+    struct Case
+    {
+        SingleInstance::Outcome outcome;
+        LaunchRefusal::Reason reason;
+        const char* why;
+    };
+    const Case cases[] = {
+        { SingleInstance::Outcome::noAnswer, LaunchRefusal::Reason::instanceDoesNotAnswer, " and did not answer within 15 s" },
+        { SingleInstance::Outcome::runningInstanceOutOfFiles, LaunchRefusal::Reason::instanceOutOfFiles,
+          " but has as many files open as it may" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        const auto refusal = LaunchRefusal::forOutcome (c.outcome);
+        EXPECT_EQ (refusal.getReason(), c.reason);
+        EXPECT_EQ (refusal.getPlace(), getProgramDataFolder());
+        EXPECT_TRUE (refusal.describeForStandardError().contains (getProgramDataFolder().getFullPathName() + c.why))
+            << refusal.describeForStandardError();
+    }
 }
 
 // The window shows the path on its own, between what stands in the way and what the user can do: every
@@ -91,8 +145,10 @@ TEST_F (LaunchRefusalOf, AnInstanceThatDoesNotAnswerNamesTheDataFolderAndTheLimi
 TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace)
 {
     const LaunchRefusal::Reason reasons[] = {
-        LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
+        LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsANamedPipe,
+        LaunchRefusal::Reason::lockIsASocket, LaunchRefusal::Reason::lockIsADevice, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
         LaunchRefusal::Reason::lockCannotBeMade, LaunchRefusal::Reason::instanceDoesNotAnswer,
+        LaunchRefusal::Reason::instanceOutOfFiles,
     };
 
     for (const int language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german, LanguageId::french })

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -117,6 +118,56 @@ std::string clipboardText (const std::string& displayName, std::chrono::millisec
     return text;
 }
 
+/** What a window has told the window manager of itself: its name in UTF-8 (_NET_WM_NAME) with the type of that
+    text, and its types (_NET_WM_WINDOW_TYPE), read on a connection of the test's own. */
+struct WindowDescription
+{
+    std::string nameType, name;
+    std::vector<std::string> types;
+};
+
+WindowDescription descriptionOf (const std::string& displayName, const std::string& window)
+{
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (displayName.c_str()), &XCloseDisplay);
+    if (display == nullptr)
+        return {};
+
+    WindowDescription description;
+    const auto read = [&] (const char* property, const std::function<void (Atom type, int format, const unsigned char* data, unsigned long count)>& take)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display.get(), std::stoul (window), XInternAtom (display.get(), property, False), 0, 1 << 16, False,
+                                AnyPropertyType, &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+        {
+            take (type, format, data, count);
+            XFree (data);
+        }
+    };
+    const auto atomName = [&] (Atom atom)
+    {
+        char* const text = XGetAtomName (display.get(), atom);
+        std::string copy = text != nullptr ? text : "";
+        XFree (text);
+        return copy;
+    };
+
+    read ("_NET_WM_NAME", [&] (Atom type, int, const unsigned char* data, unsigned long count)
+    {
+        description.nameType = atomName (type);
+        description.name.assign (reinterpret_cast<const char*> (data), count);
+    });
+    // Xlib hands 32-bit words over as longs.
+    read ("_NET_WM_WINDOW_TYPE", [&] (Atom, int format, const unsigned char* data, unsigned long count)
+    {
+        for (unsigned long i = 0; format == 32 && i < count; ++i)
+            description.types.push_back (atomName ((Atom) reinterpret_cast<const long*> (data)[i]));
+    });
+    return description;
+}
+
 struct Pixel
 {
     int x, y;
@@ -140,6 +191,44 @@ std::string aDisplayNoServerServes()
         ++number;
     return ":" + std::to_string (number);
 }
+
+/** The machine's first display, which the framework opens where no display is named, served while the object
+    lives: by whoever serves it already, else by an Xvfb of the test's own. */
+class FirstDisplay
+{
+public:
+    static constexpr const char* name = ":0";
+
+    FirstDisplay()
+    {
+        if (! isServed())
+            server = std::make_unique<ChildProcess> ("Xvfb", std::vector<std::string> { name, "-nolisten", "tcp", "-noreset" });
+    }
+
+    // Ended, not killed, so that it removes its lock file and socket.
+    ~FirstDisplay()
+    {
+        if (server == nullptr)
+            return;
+        runToEnd ("kill", { "-TERM", std::to_string (server->getProcessId()) });
+        server->wait();
+    }
+
+    FirstDisplay (const FirstDisplay&) = delete;
+    FirstDisplay& operator= (const FirstDisplay&) = delete;
+
+    /** Whether it takes clients within `limit`: the test's own server, or one that took the number first. */
+    bool takesClients (std::chrono::milliseconds limit) const { return eventually ([] { return isServed(); }, limit); }
+
+private:
+    std::unique_ptr<ChildProcess> server;
+
+    static bool isServed()
+    {
+        const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (name), &XCloseDisplay);
+        return display != nullptr;
+    }
+};
 
 /** A file of the language's translation, and the language as the application numbers it. */
 struct Language
@@ -268,6 +357,10 @@ protected:
         const auto window = refusalWindowOf (launch, 60s);
         ASSERT_FALSE (window.empty()) << "no window tells why\n" << launch.errors();
         EXPECT_EQ (observer.nameOf (std::stoul (window)), title.toStdString());
+        const auto description = descriptionOf (display.getName(), window);
+        EXPECT_EQ (description.nameType, "UTF8_STRING");
+        EXPECT_EQ (description.name, title.toStdString());
+        EXPECT_EQ (description.types, std::vector<std::string> { "_NET_WM_WINDOW_TYPE_DIALOG" });
 
         // A window is on the screen a moment before it is first painted.
         std::optional<Pixel> field;
@@ -374,6 +467,34 @@ TEST_F (Launches, ALaunchThatTheRunningInstanceDoesNotAnswerSaysWhyOnTheScreen)
                             getProgramDataFolder().getFullPathName().toStdString(), "launch-refused-no-answer-en");
 }
 
+// A running instance at its descriptor limit answers at once that it cannot take the launch: the launch says so
+// then, rather than after the hand-over limit. The test's own listener stands in for the instance's channel.
+TEST_F (Launches, ALaunchThatTheRunningInstanceCannotTakeSaysWhyAtOnce)
+{
+    const SingleInstance holder (1ms);
+    ASSERT_TRUE (holder.isFirstInstance());
+    juce::StreamingSocket standIn;
+    ASSERT_TRUE (standIn.createListener (0, "127.0.0.1"));
+    ASSERT_TRUE (SingleInstance::getChannelFile().replaceWithText (juce::String (standIn.getBoundPort()) + " 00000000000000000000000000000000"));
+
+    std::thread answering ([&standIn]
+    {
+        if (standIn.waitUntilReady (true, 60000) != 1)
+            return;
+        const std::unique_ptr<juce::StreamingSocket> launch { standIn.waitForNextConnection() };
+        const auto answer = juce::String (InstanceChannel::outOfFiles) + "\n";
+        if (launch != nullptr)
+            launch->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
+    });
+
+    Launch launch;
+    EXPECT_TRUE (eventually ([&] { return launch.errors().find ("has as many files open as it may") != std::string::npos; }, 10s))
+        << launch.errors();
+    expectTheRefusalWindow (launch, Language { LanguageId::english, "en" }.translate (LocalisationKeys::launch_refused_title_txt),
+                            getProgramDataFolder().getFullPathName().toStdString(), "launch-refused-out-of-files-en");
+    answering.join();
+}
+
 // Without a display, standard error is the only place to say it: the launch says why there and ends at once.
 TEST_F (Launches, WithoutADisplayALaunchThatCannotRunSaysWhyOnStandardErrorAndEnds)
 {
@@ -405,6 +526,32 @@ TEST_F (Launches, WithoutADisplayALaunchThatCannotRunSaysWhyOnStandardErrorAndEn
 
         Launch launch;
         ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, 30s)) << "it runs on";
+        const auto ended = launch.end();
+        EXPECT_EQ (ended.exitCode, 1);
+        EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;
+    }
+}
+
+// A launch with no display named has no screen of its own: standard error is the only place to say why, and it
+// ends at once. Nothing shows on the machine's first display, which the framework would otherwise take.
+TEST_F (Launches, WithNoDisplayNamedALaunchThatCannotRunSaysWhyOnStandardErrorOnly)
+{
+    const FirstDisplay firstDisplay;
+    ASSERT_TRUE (firstDisplay.takesClients (30s)) << "no display " << FirstDisplay::name << " to show nothing on";
+    const WindowObserver onTheFirstDisplay (FirstDisplay::name);
+    ASSERT_NO_FATAL_FAILURE (plantAFolderAtTheLock());
+
+    for (const auto& named : { std::optional<std::string>(), std::optional<std::string> ("") })
+    {
+        SCOPED_TRACE (named.has_value() ? "DISPLAY empty" : "DISPLAY unset");
+        const ScopedEnvironment noDisplay ("DISPLAY", named);
+
+        Launch launch;
+        const auto windowsShown = [&] { return onTheFirstDisplay.windowsWith ("_NET_WM_PID", launch.getProcessId()); };
+        eventually ([&] { return launch.hasEnded() || ! windowsShown().empty(); }, 30s);
+        EXPECT_EQ (windowsShown().size(), 0u) << "a window on the first display";
+        ASSERT_TRUE (launch.hasEnded()) << "it runs on";
+
         const auto ended = launch.end();
         EXPECT_EQ (ended.exitCode, 1);
         EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;

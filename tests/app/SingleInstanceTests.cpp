@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -19,12 +21,21 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace tessary;
 using tessary::test::readProcessFile;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
+using Answer = SingleInstance::Answer;
 
 namespace
 {
@@ -56,20 +67,202 @@ std::string findThread (const std::string& name)
     return {};
 }
 
-// The scheduler's state letter of a thread ('S' while it sleeps in a wait), from the field after its name.
-char threadState (const std::string& id)
+/** The channel's thread as the scheduler sees it, once it has started. Its files are opened beforehand, so that
+    it can be watched while the process has no descriptor left. */
+class ChannelThread
 {
-    const auto stat = readThreadFile (id, "stat");
-    const auto nameEnd = stat.rfind (')');
-    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? '?' : stat[nameEnd + 2];
-}
+public:
+    ChannelThread()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while ((id = findThread (InstanceChannel::threadName)).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
-// How often the thread has gone to sleep of its own accord: every wake-up ends in one more.
-long long timesAsleep (const std::string& id)
+        stat = ::open (("/proc/self/task/" + id + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        status = ::open (("/proc/self/task/" + id + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    }
+
+    ~ChannelThread()
+    {
+        ::close (stat);
+        ::close (status);
+    }
+
+    ChannelThread (const ChannelThread&) = delete;
+    ChannelThread& operator= (const ChannelThread&) = delete;
+
+    bool exists() const { return ! id.empty() && stat >= 0 && status >= 0; }
+
+    // The scheduler's state letter ('S' while it sleeps in a wait, 'R' while it runs), from the field after its name.
+    char state() const
+    {
+        const auto text = read (stat);
+        const auto nameEnd = text.rfind (')');
+        return nameEnd == std::string::npos || nameEnd + 2 >= text.size() ? '?' : text[nameEnd + 2];
+    }
+
+    // How often the thread has gone to sleep of its own accord: every wake-up ends in one more.
+    long long timesAsleep() const
+    {
+        const auto text = read (status);
+        const auto field = text.find ("voluntary_ctxt_switches:");
+        return field == std::string::npos ? -1 : std::stoll (text.substr (field + 24));
+    }
+
+    /** Whether the thread is seen, within some seconds, asleep in one wait across two looks. A thread that spins
+        is never asleep: it runs, or waits to run, and goes to sleep no more often than it is made to. */
+    bool isSeenAsleep() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            const auto asleepBefore = timesAsleep();
+            const bool asleep = state() == 'S';
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            if (asleep && state() == 'S' && timesAsleep() == asleepBefore)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string id;
+    int stat = -1, status = -1;
+
+    // A file under /proc reads afresh from its start.
+    static std::string read (int descriptor)
+    {
+        std::array<char, 4096> buffer {};
+        const auto got = ::pread (descriptor, buffer.data(), buffer.size(), 0);
+        return got > 0 ? std::string (buffer.data(), (size_t) got) : std::string();
+    }
+};
+
+/** Keeps this process at its descriptor limit while it lives: every descriptor below the soft limit is taken
+    (the limit lowered to `softLimit` where it was higher). The limit comes back, and the descriptors are freed,
+    when it goes. */
+class DescriptorsUsedUp
 {
-    const auto status = readThreadFile (id, "status");
-    const auto field = status.find ("voluntary_ctxt_switches:");
-    return field == std::string::npos ? -1 : std::stoll (status.substr (field + 24));
+public:
+    explicit DescriptorsUsedUp (rlim_t softLimit)
+    {
+        ::getrlimit (RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = std::min (saved.rlim_cur, softLimit);
+        lowered.rlim_cur = std::min (lowered.rlim_cur, lowered.rlim_max);
+        ::setrlimit (RLIMIT_NOFILE, &lowered);
+
+        const int null = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null < 0)
+            return;
+        taken.push_back (null);
+        for (int copy; (copy = ::fcntl (null, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            taken.push_back (copy);
+    }
+
+    ~DescriptorsUsedUp()
+    {
+        for (const int descriptor : taken)
+            ::close (descriptor);
+        ::setrlimit (RLIMIT_NOFILE, &saved);
+    }
+
+    DescriptorsUsedUp (const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator= (const DescriptorsUsedUp&) = delete;
+
+private:
+    rlimit saved {};
+    std::vector<int> taken;
+};
+
+/** The usual default limit of descriptors. */
+constexpr rlim_t usualDescriptorLimit = 1024;
+
+/** The number that the next descriptor opened gets, at least 3: the free ones below are taken (the standard
+    streams, where one is closed) while it lives. A limit at that number leaves none of what is opened afterwards
+    to be had again once given up, and lets a wait watch three descriptors (poll takes no more than the limit). */
+class NextDescriptor
+{
+public:
+    NextDescriptor()
+    {
+        while ((number = ::open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0 && number < 3)
+            heldBelow.push_back (number);
+        ::close (number);
+    }
+
+    ~NextDescriptor()
+    {
+        for (const int descriptor : heldBelow)
+            ::close (descriptor);
+    }
+
+    NextDescriptor (const NextDescriptor&) = delete;
+    NextDescriptor& operator= (const NextDescriptor&) = delete;
+
+    rlim_t get() const { return (rlim_t) number; }
+
+private:
+    int number = -1;
+    std::vector<int> heldBelow;
+};
+
+/** A launch's connection to the channel that `channelFile` names, made while the process has no descriptor left:
+    its socket is made, and the channel file read, beforehand. */
+class LaunchAtTheLimit
+{
+public:
+    explicit LaunchAtTheLimit (const juce::File& channelFile)
+        : socket (::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+          port ((std::uint16_t) channelFile.loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getIntValue()),
+          request ((channelFile.loadFileAsString().fromFirstOccurrenceOf (" ", false, false) + " "
+                    + InstanceChannel::showRequest + "\n").toStdString())
+    {
+    }
+
+    ~LaunchAtTheLimit() { ::close (socket); }
+
+    LaunchAtTheLimit (const LaunchAtTheLimit&) = delete;
+    LaunchAtTheLimit& operator= (const LaunchAtTheLimit&) = delete;
+
+    /** Connects and sends the request, as a launch does. */
+    bool ask() const
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons (port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        return ::connect (socket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
+            && ::send (socket, request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t) request.size();
+    }
+
+    /** Whether an answer, or the end of the connection, has come. */
+    bool hasAnAnswer() const
+    {
+        pollfd watched { socket, POLLIN, 0 };
+        return ::poll (&watched, 1, 0) == 1;
+    }
+
+    /** The line the channel answers, up to its line end or its close; empty when nothing comes within `limit`. */
+    std::string answer (std::chrono::milliseconds limit) const
+    {
+        std::string line;
+        char byte = 0;
+        pollfd watched { socket, POLLIN, 0 };
+        while (::poll (&watched, 1, (int) limit.count()) == 1 && ::recv (socket, &byte, 1, 0) == 1 && byte != '\n')
+            line += byte;
+        return line;
+    }
+
+private:
+    const int socket;
+    const std::uint16_t port;
+    const std::string request;
+};
+
+std::filesystem::path toPath (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
 }
 
 /** A connection to the channel that `channelFile` names, as a launch opens it; null when none could be made. */
@@ -242,6 +435,8 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
           {
               return std::ofstream (lockFile).good() && ::chown (lockFile.c_str(), 65534, 65534) == 0;
           } },
+        { "named pipe", [] (const auto& lockFile) { return ::mkfifo (lockFile.c_str(), 0600) == 0; } },
+        { "device", [] (const auto& lockFile) { return ::mknod (lockFile.c_str(), S_IFCHR | 0600, ::makedev (1, 3)) == 0; } },
     };
 
     for (const auto& c : cases)
@@ -253,7 +448,7 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
 
         if (! c.plant (SingleInstance::getLockFile().getFullPathName().toStdString()))
         {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
             continue;
         }
 
@@ -263,6 +458,48 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
         ASSERT_TRUE (channel.isListening());
         EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
             << "an instance runs";
+    }
+}
+
+// Opening a named pipe waits for its other end unless it is opened without waiting: one planted at the lock, or
+// beside it at the channel file, holds no launch. Where a launch waited on one, the test opens the pipe's other
+// end, so that the launch goes on and the test ends.
+TEST (SingleInstance, ANamedPipeInTheDataFolderHoldsNoLaunch)
+{
+    struct Case
+    {
+        const char* name;
+        bool lockHeld;
+        std::filesystem::path (*pipePlace)();
+        SingleInstance::Outcome expected;
+    };
+    const Case cases[] = {
+        { "at the lock", false, [] { return toPath (SingleInstance::getLockFile()); }, SingleInstance::Outcome::lockUnusable },
+        { "at the channel file", true, [] { return toPath (SingleInstance::getChannelFile()); }, SingleInstance::Outcome::noAnswer },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+
+        const auto holder = c.lockHeld ? std::make_unique<SingleInstance> (briefLimit) : nullptr;
+        const auto pipe = c.pipePlace();
+        ASSERT_EQ (::mkfifo (pipe.c_str(), 0600), 0);
+
+        auto launch = std::async (std::launch::async, [] { return SingleInstance (briefLimit).getOutcome(); });
+        const bool decided = launch.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+        EXPECT_TRUE (decided) << "the launch waits on the pipe";
+
+        while (launch.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+        {
+            const int otherEnd = ::open (pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            std::filesystem::remove (pipe);
+            ::close (otherEnd);
+        }
+        EXPECT_EQ (launch.get(), c.expected);
     }
 }
 
@@ -349,6 +586,35 @@ TEST (SingleInstance, ALaunchThatTheHolderCannotAnswerYetWaitsForItsEndOrItsAnsw
     }
 }
 
+// A running instance at its descriptor limit says so at once: the launch ends then, rather than wait for an
+// answer that cannot come. The test's own listener stands in for it at the channel file.
+TEST (SingleInstance, ALaunchThatTheRunningInstanceCannotTakeEndsAtOnce)
+{
+    TemporaryDirectory folder;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+
+    const SingleInstance holder (briefLimit);
+    ASSERT_TRUE (holder.isFirstInstance());
+
+    juce::StreamingSocket standIn;
+    ASSERT_TRUE (standIn.createListener (0, "127.0.0.1"));
+    ASSERT_TRUE (SingleInstance::getChannelFile().replaceWithText (juce::String (standIn.getBoundPort()) + " 00000000000000000000000000000000"));
+
+    std::thread answering ([&standIn]
+    {
+        if (standIn.waitUntilReady (true, 20000) != 1)
+            return;
+        const std::unique_ptr<juce::StreamingSocket> launch { standIn.waitForNextConnection() };
+        if (launch != nullptr)
+            send (*launch, juce::String (InstanceChannel::outOfFiles) + "\n");
+    });
+
+    // A launch that waited for an answer would end only at its limit, and as noAnswer.
+    const SingleInstance launch (std::chrono::seconds (30));
+    answering.join();
+    EXPECT_EQ (launch.getOutcome(), SingleInstance::Outcome::runningInstanceOutOfFiles);
+}
+
 TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)
 {
     TemporaryDirectory folder;
@@ -360,14 +626,14 @@ TEST (InstanceChannel, AShowRequestReachesTheRunningInstance)
         ASSERT_TRUE (channel.isListening());
         ASSERT_TRUE (channelFile.existsAsFile());
 
-        EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000));
+        EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile, 5000), Answer::shows);
         EXPECT_TRUE (waitFor (requests, 1));
-        EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000)) << "again and again";
+        EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile, 5000), Answer::shows) << "again and again";
         EXPECT_TRUE (waitFor (requests, 2));
     }
 
     EXPECT_FALSE (channelFile.exists()) << "the channel file goes with the channel";
-    EXPECT_FALSE (SingleInstance::askRunningInstanceToShow (channelFile, 500));
+    EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile, 500), Answer::none);
 }
 
 // The window of an instance shows on its message thread, later than the request comes; one that is ending
@@ -413,7 +679,7 @@ TEST (InstanceChannel, ALaunchIsAcknowledgedOnlyWhenTheReplySaysTheWindowShows)
             std::thread (reply.get(), true).join();
         }
 
-        EXPECT_EQ (asked.get(), c.acknowledged);
+        EXPECT_EQ (asked.get() == Answer::shows, c.acknowledged);
     }
 }
 
@@ -438,7 +704,7 @@ TEST (InstanceChannel, AReplyMayComeAfterTheTimeForTheRequestHasPassed)
     ASSERT_TRUE (closedByTheChannel (*probe, 20000));
 
     reply.get() (true);
-    EXPECT_TRUE (asked.get());
+    EXPECT_EQ (asked.get(), Answer::shows);
 }
 
 TEST (InstanceChannel, AReplyAfterTheChannelHasGoneIsDropped)
@@ -447,7 +713,7 @@ TEST (InstanceChannel, AReplyAfterTheChannelHasGoneIsDropped)
     const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
     std::promise<InstanceChannel::Reply> handedOver;
     auto reply = handedOver.get_future();
-    std::future<bool> asked;
+    std::future<Answer> asked;
     {
         InstanceChannel channel (channelFile, [&handedOver] (InstanceChannel::Reply late) { handedOver.set_value (late); });
         ASSERT_TRUE (channel.isListening());
@@ -455,7 +721,7 @@ TEST (InstanceChannel, AReplyAfterTheChannelHasGoneIsDropped)
         ASSERT_EQ (reply.wait_for (std::chrono::seconds (10)), std::future_status::ready);
     }
 
-    EXPECT_FALSE (asked.get()) << "the launch's connection went with the channel";
+    EXPECT_EQ (asked.get(), Answer::none) << "the launch's connection went with the channel";
     reply.get() (true);
 }
 
@@ -487,10 +753,11 @@ TEST (InstanceChannel, RequestsWithoutTheTokenAreRefused)
     {
         SCOPED_TRACE (c.name);
         ASSERT_TRUE (forgedFile.replaceWithText (c.channelText));
-        EXPECT_FALSE (SingleInstance::askRunningInstanceToShow (forgedFile, 1500));
+        EXPECT_EQ (SingleInstance::askRunningInstanceToShow (forgedFile, 1500), Answer::none);
     }
 
-    EXPECT_FALSE (SingleInstance::askRunningInstanceToShow (juce::File (folder.path().string()).getChildFile ("missing.channel"), 500));
+    EXPECT_EQ (SingleInstance::askRunningInstanceToShow (juce::File (folder.path().string()).getChildFile ("missing.channel"), 500),
+               Answer::none);
     EXPECT_EQ (requests.load(), 0);
 }
 
@@ -515,24 +782,18 @@ TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
     ASSERT_TRUE (channel.isListening());
 
     // The test waits for the channel's thread to start and then to sleep in its wait for a launch.
-    std::string thread;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while ((thread.empty() || threadState (thread) != 'S') && std::chrono::steady_clock::now() < deadline)
-    {
-        thread = findThread (InstanceChannel::threadName);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    ASSERT_FALSE (thread.empty()) << "the channel serves on a thread of its own";
-    ASSERT_EQ (threadState (thread), 'S') << "the thread waits for a launch";
+    const ChannelThread thread;
+    ASSERT_TRUE (thread.exists()) << "the channel serves on a thread of its own";
+    ASSERT_TRUE (thread.isSeenAsleep()) << "the thread waits for a launch";
 
     // An application hidden in the tray keeps this thread for hours: any wake-up while nothing comes is a
     // cost paid the whole time. A thread that polls ten times a second sleeps again five times in half a
     // second; one more sleep may be a short wait (a lock of the thread library) on its way into the wait.
-    const auto asleepAtFirst = timesAsleep (thread);
+    const auto asleepAtFirst = thread.timesAsleep();
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    EXPECT_LE (timesAsleep (thread) - asleepAtFirst, 1) << "the thread woke up while no launch came";
+    EXPECT_LE (thread.timesAsleep() - asleepAtFirst, 1) << "the thread woke up while no launch came";
 
-    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile, 5000)) << "and still answers a launch";
+    EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile, 5000), Answer::shows) << "and still answers a launch";
 }
 
 TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
@@ -551,7 +812,7 @@ TEST (InstanceChannel, IdleConnectionsKeepNoLaunchWaiting)
         ASSERT_NE (idle.back(), nullptr);
     }
 
-    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile)) << "answered within a launch's own wait";
+    EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile), Answer::shows) << "answered within a launch's own wait";
     EXPECT_TRUE (waitFor (requests, 1));
 }
 
@@ -614,7 +875,7 @@ TEST (InstanceChannel, AFloodOfConnectionsIsBoundedByDroppingTheOldestThatSentNo
         ASSERT_NE (flood.back(), nullptr);
     }
 
-    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile));
+    EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile), Answer::shows);
 
     // The channel takes connections in the order they came; the launch's own, the last, dropped one more.
     for (int i = 0; i <= beyondTheBound; ++i)
@@ -690,11 +951,73 @@ TEST (InstanceChannel, EachConnectionHasItsOwnTimeAndByteLimit)
     const auto inPieces = connectTo (channelFile);
     ASSERT_NE (inPieces, nullptr);
     ASSERT_TRUE (send (*inPieces, channelToken.substring (0, 5)));
-    EXPECT_TRUE (SingleInstance::askRunningInstanceToShow (channelFile));
+    EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile), Answer::shows);
     ASSERT_TRUE (send (*inPieces, channelToken.substring (5) + " " + InstanceChannel::showRequest + "\n"));
 
     char reply[3] {};
     EXPECT_EQ (inPieces->read (reply, 3, true), 3);
     EXPECT_EQ (juce::String (reply, 2), InstanceChannel::acknowledgement);
     EXPECT_TRUE (waitFor (requests, 2));
+}
+
+// At the descriptor limit a launch cannot be taken: it is told so at once, through the descriptor that the
+// channel keeps in reserve, and the reserve is taken again for the next one.
+TEST (InstanceChannel, AtTheDescriptorLimitALaunchIsToldSoAndNoThreadSpins)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::atomic<int> requests { 0 };
+
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
+    ASSERT_TRUE (channel.isListening());
+    const ChannelThread thread;
+    ASSERT_TRUE (thread.exists());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        const LaunchAtTheLimit launch (channelFile);
+        // Asleep, the thread has closed the connections it served: none of their descriptors comes free later.
+        ASSERT_TRUE (thread.isSeenAsleep());
+        {
+            const DescriptorsUsedUp atTheLimit (usualDescriptorLimit);
+            ASSERT_TRUE (launch.ask());
+            EXPECT_EQ (launch.answer (std::chrono::seconds (10)), InstanceChannel::outOfFiles);
+            EXPECT_TRUE (thread.isSeenAsleep()) << "the thread spins";
+        }
+        EXPECT_EQ (SingleInstance::askRunningInstanceToShow (channelFile), Answer::shows) << "with descriptors again";
+    }
+
+    EXPECT_EQ (requests.load(), 2) << "the launches refused never reached the handler";
+}
+
+// With no descriptor even for the reserve, a launch waits in the listener's queue: the channel rests rather than
+// spin, and takes the launch once descriptors are back, and its reserve with it.
+TEST (InstanceChannel, WithNoDescriptorLeftALaunchWaitsAndNoThreadSpins)
+{
+    TemporaryDirectory folder;
+    const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+    std::atomic<int> requests { 0 };
+
+    const NextDescriptor firstOfTheChannel;
+    InstanceChannel channel (channelFile, [&requests] (auto reply) { ++requests; reply (true); });
+    ASSERT_TRUE (channel.isListening());
+    const ChannelThread thread;
+    ASSERT_TRUE (thread.exists());
+
+    const LaunchAtTheLimit waiting (channelFile);
+    {
+        const DescriptorsUsedUp noneForTheChannel (firstOfTheChannel.get());
+        ASSERT_TRUE (waiting.ask());
+        EXPECT_TRUE (thread.isSeenAsleep()) << "the thread spins";
+        EXPECT_FALSE (waiting.hasAnAnswer());
+    }
+    EXPECT_EQ (waiting.answer (std::chrono::seconds (10)), InstanceChannel::acknowledgement);
+    EXPECT_EQ (requests.load(), 1);
+
+    const LaunchAtTheLimit refused (channelFile);
+    ASSERT_TRUE (thread.isSeenAsleep());
+    const DescriptorsUsedUp atTheLimit (usualDescriptorLimit);
+    ASSERT_TRUE (refused.ask());
+    EXPECT_EQ (refused.answer (std::chrono::seconds (10)), InstanceChannel::outOfFiles) << "the reserve is back";
 }

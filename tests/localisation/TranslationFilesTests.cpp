@@ -150,9 +150,13 @@ const juce::StringArray& expectedKeys()
             L::launch_refused_title_txt,
             L::instance_lock_folder_txt,
             L::instance_lock_link_txt,
+            L::instance_lock_pipe_txt,
+            L::instance_lock_socket_txt,
+            L::instance_lock_device_txt,
             L::instance_lock_foreign_txt,
             L::instance_lock_unusable_txt,
             L::instance_no_answer_txt,
+            L::instance_out_of_files_txt,
             L::close_btn_txt,
         };
         list.addArray ({ "headphone_eq_universal_open", "headphone_eq_universal_closed", "headphone_eq_universal_iem" });

@@ -92,20 +92,34 @@ std::string toString (const std::optional<FrameExtents>& frame)
 }
 } // namespace
 
-TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnUndecoratedOrdinaryWindow)
+TEST_F (WindowManagerHintsTest, NamesTheWindowInUtf8AsAnUndecoratedWindowOfItsType)
 {
-    // "Tessary – Ω" with its three- and two-byte characters, byte by byte.
-    const std::string name = "Tessary \xe2\x80\x93 \xce\xa9";
-    hints.describeAsNormalWindow (handle(), name);
-    letTheFrameworkSendItsRequests();
+    struct Case
+    {
+        const char* type;
+        void (WindowManagerHints::*describe) (void*, const std::string&) const;
+    };
+    const Case cases[] = {
+        { "_NET_WM_WINDOW_TYPE_NORMAL", &WindowManagerHints::describeAsNormalWindow },
+        { "_NET_WM_WINDOW_TYPE_DIALOG", &WindowManagerHints::describeAsDialog },
+    };
 
-    EXPECT_EQ (runToEnd ("xprop", { "-id", id(), "-f", "_NET_WM_NAME", "8x", " $0+", "_NET_WM_NAME" }).output,
-               "_NET_WM_NAME(UTF8_STRING) 0x54, 0x65, 0x73, 0x73, 0x61, 0x72, 0x79, 0x20, 0xe2, 0x80, 0x93, 0x20, 0xce, 0xa9");
-    // The framework may have called it a pop-up: one type is left, the ordinary one.
-    EXPECT_EQ (read ("_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n");
-    // No decorations, also on this display where no window manager has run: flags (decorations given), functions,
-    // decorations (none), input mode, status.
-    EXPECT_EQ (read ("_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        // "Tessary – Ω" with its three- and two-byte characters, byte by byte.
+        const std::string name = "Tessary \xe2\x80\x93 \xce\xa9";
+        (hints.*c.describe) (handle(), name);
+        letTheFrameworkSendItsRequests();
+
+        EXPECT_EQ (runToEnd ("xprop", { "-id", id(), "-f", "_NET_WM_NAME", "8x", " $0+", "_NET_WM_NAME" }).output,
+                   "_NET_WM_NAME(UTF8_STRING) 0x54, 0x65, 0x73, 0x73, 0x61, 0x72, 0x79, 0x20, 0xe2, 0x80, 0x93, 0x20, 0xce, 0xa9");
+        // The framework may have called it a pop-up: one type is left, the one asked for.
+        EXPECT_EQ (read ("_NET_WM_WINDOW_TYPE"), std::string ("_NET_WM_WINDOW_TYPE(ATOM) = ") + c.type + "\n");
+        // No decorations, also on this display where no window manager has run: flags (decorations given),
+        // functions, decorations (none), input mode, status.
+        EXPECT_EQ (read ("_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0\n");
+    }
 }
 
 TEST_F (WindowManagerHintsTest, FixesTheSizeWhereTheWindowAskedToBe)

@@ -1,6 +1,7 @@
 #include "app/shell/SingleInstance.h"
 
 #include "core/AppInfo.h"
+#include "platform/FileReading.h"
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace
 {
 constexpr const char* loopbackAddress = "127.0.0.1";
 constexpr int pollIntervalMs = 100;
+
+/** The channel file holds a port and a token: far below this. */
+constexpr std::size_t maxChannelFileBytes = 256;
 
 /** How long a launch waits on the lock between two requests to a holder that has not answered. */
 constexpr std::chrono::milliseconds lockRetryInterval { 250 };
@@ -84,9 +88,11 @@ SingleInstance::SingleInstance (std::chrono::milliseconds limit)
             return;
         }
 
-        if (askRunningInstanceToShow())
+        const auto answer = askRunningInstanceToShow();
+
+        if (answer != Answer::none)
         {
-            outcome = Outcome::shownRunningInstance;
+            outcome = answer == Answer::shows ? Outcome::shownRunningInstance : Outcome::runningInstanceOutOfFiles;
             return;
         }
 
@@ -114,24 +120,31 @@ juce::File SingleInstance::getChannelFile()
     return getProgramDataFile ("instance.channel");
 }
 
-bool SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, int timeoutMs)
+SingleInstance::Answer SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, int timeoutMs)
 {
-    const auto words = juce::StringArray::fromTokens (channelFile.loadFileAsString().trim(), " ", {});
+    // Whoever can plant something at the lock can plant a named pipe here, which a plain read would wait on.
+    const auto channelText = platform::readPlainFileText (toPath (channelFile), maxChannelFileBytes).value_or ("");
+    const auto words = juce::StringArray::fromTokens (juce::String (channelText).trim(), " ", {});
 
     if (words.size() != 2 || words[0].getIntValue() <= 0)
-        return false;
+        return Answer::none;
 
     juce::StreamingSocket socket;
 
     if (! socket.connect (loopbackAddress, words[0].getIntValue(), timeoutMs))
-        return false;
+        return Answer::none;
 
+    // An instance that has no descriptor left answers without reading the request and closes at once, so a
+    // request that it no longer takes may fail to be written: its answer is read all the same.
     const auto request = words[1] + " " + InstanceChannel::showRequest + "\n";
+    socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8());
 
-    if (socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8()) != (int) request.getNumBytesAsUTF8())
-        return false;
+    const auto answer = readLine (socket, timeoutMs);
 
-    return readLine (socket, timeoutMs) == InstanceChannel::acknowledgement;
+    if (answer == InstanceChannel::acknowledgement)
+        return Answer::shows;
+
+    return answer == InstanceChannel::outOfFiles ? Answer::outOfFiles : Answer::none;
 }
 
 InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono::milliseconds timeout)
@@ -188,7 +201,14 @@ void InstanceChannel::run()
         deliverReplies();
 
         const auto now = std::chrono::steady_clock::now();
-        std::erase_if (pending, [now] (const PendingClient& client) { return client.done || now >= client.deadline; });
+        const auto closed = std::erase_if (pending, [now] (const PendingClient& client)
+        {
+            return client.done || now >= client.deadline;
+        });
+
+        // A connection closed here frees a descriptor for the launch that waits.
+        if (closed > 0 || (listenerRestsUntil.has_value() && now >= *listenerRestsUntil))
+            listenerRestsUntil.reset();
 
         if (aLaunchConnects)
             acceptClient();
@@ -210,7 +230,7 @@ std::vector<int> InstanceChannel::watchedDescriptors() const
         descriptors.push_back (client.socket->getRawSocketHandle());
 
     // A launch that is not taken waits in the listener's queue, which holds no descriptor of this process.
-    if (takesConnections())
+    if (takesConnections() && ! listenerRestsUntil.has_value())
         descriptors.push_back (listener.getRawSocketHandle());
 
     return descriptors;
@@ -224,9 +244,9 @@ platform::StoppableWait::Deadline InstanceChannel::earliestDeadline() const
     });
 
     if (earliest == pending.end())
-        return std::nullopt;
+        return listenerRestsUntil;
 
-    return earliest->deadline;
+    return listenerRestsUntil.has_value() ? std::min (earliest->deadline, *listenerRestsUntil) : earliest->deadline;
 }
 
 void InstanceChannel::acceptClient()
@@ -234,7 +254,14 @@ void InstanceChannel::acceptClient()
     std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() };
 
     if (client == nullptr)
+    {
+        refuseOrRest();
         return;
+    }
+
+    // Given up at the limit, the reserve comes back as soon as a launch can be taken again.
+    reserve.hold();
+    listenerRest = firstListenerRest;
 
     const auto withoutRequest = [] (const PendingClient& pendingClient) { return ! pendingClient.awaitingReply; };
 
@@ -242,6 +269,24 @@ void InstanceChannel::acceptClient()
         pending.erase (std::find_if (pending.begin(), pending.end(), withoutRequest));
 
     pending.push_back ({ std::move (client), nextClientId++, {}, std::chrono::steady_clock::now() + requestTimeout });
+}
+
+void InstanceChannel::refuseOrRest()
+{
+    // The framework's accept leaves the system's error as it was: nothing may come before this question.
+    const bool outOfDescriptors = platform::DescriptorReserve::lastCallRanOut();
+    const auto answer = std::string (outOfFiles) + "\n";
+
+    // A launch that cannot be taken stays in the listener's queue and keeps the listener readable: watched on,
+    // it would wake the thread again at once. Told and closed, it has left the queue.
+    if (outOfDescriptors && reserve.answerWaitingConnection (listener.getRawSocketHandle(), answer))
+    {
+        listenerRest = firstListenerRest;
+        return;
+    }
+
+    listenerRestsUntil = std::chrono::steady_clock::now() + listenerRest;
+    listenerRest = std::min (listenerRest * 2, longestListenerRest);
 }
 
 void InstanceChannel::readFrom (PendingClient& client)

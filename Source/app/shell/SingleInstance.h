@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DescriptorReserve.h"
 #include "platform/FileLock.h"
 #include "platform/StoppableWait.h"
 
@@ -28,8 +29,9 @@ namespace tessary
 
     A launch that finds the lock held asks the holder to show itself. A holder that cannot answer is ending
     (its channel is closed) or not listening yet, so the launch tries the lock and the request in turn until
-    one succeeds or the limit passes. A lock file that cannot be used is never taken for a free lock: the launch
-    asks the running instance, if any, to show itself, and otherwise ends.
+    one succeeds or the limit passes; a holder that says it has no descriptor left for the launch ends it at
+    once. A lock file that cannot be used is never taken for a free lock: the launch asks the running instance,
+    if any, to show itself, and otherwise ends.
 
     @code
     const SingleInstance instance;
@@ -42,10 +44,19 @@ public:
     /** What a launch became. */
     enum class Outcome
     {
-        firstInstance,        ///< it holds the lock and runs
-        shownRunningInstance, ///< the running instance acknowledged the request to show itself
-        lockUnusable,         ///< the lock file cannot be used, and no running instance answered
-        noAnswer              ///< the lock stayed held, and its holder did not answer, for the whole limit
+        firstInstance,            ///< it holds the lock and runs
+        shownRunningInstance,     ///< the running instance acknowledged the request to show itself
+        lockUnusable,             ///< the lock file cannot be used, and no running instance answered
+        noAnswer,                 ///< the lock stayed held, and its holder did not answer, for the whole limit
+        runningInstanceOutOfFiles ///< the running instance has no descriptor left for the launch
+    };
+
+    /** What the running instance answered a launch. */
+    enum class Answer
+    {
+        shows,      ///< it acknowledged: its window shows
+        outOfFiles, ///< it has no descriptor left for the launch
+        none        ///< no instance listens, or it did not acknowledge in time
     };
 
     /** How long a launch waits for an instance that holds the lock and does not answer: an ending instance
@@ -71,10 +82,10 @@ public:
         message thread, which may be busy for a while. */
     static constexpr std::chrono::milliseconds answerWait { 3000 };
 
-    /** Asks the instance that listens on `channelFile` to show itself; true when it acknowledged. Waits at
+    /** Asks the instance that listens on `channelFile` to show itself, and says what it answered. Waits at
         most about `timeoutMs`. */
-    static bool askRunningInstanceToShow (const juce::File& channelFile = getChannelFile(),
-                                          int timeoutMs = (int) answerWait.count());
+    static Answer askRunningInstanceToShow (const juce::File& channelFile = getChannelFile(),
+                                            int timeoutMs = (int) answerWait.count());
 
 private:
     std::unique_ptr<platform::FileLock> lock;
@@ -94,6 +105,12 @@ private:
     have not sent their request, the oldest of them is dropped; a launch that has presented the token is
     never dropped, and while the channel holds maxConnections it takes no more, so that the next launches
     wait in the listening socket's queue.
+
+    At the process's descriptor limit a launch cannot be taken: the channel answers it outOfFiles through a
+    descriptor it keeps in reserve (platform::DescriptorReserve) and closes it. Where even that cannot be done,
+    the channel stops watching the listening socket, whose waiting launch would wake it again and again, and
+    tries again after a short rest, which doubles while taking still fails, and at once when one of its own
+    connections has closed.
 
     @code
     InstanceChannel channel (SingleInstance::getChannelFile(), [] (InstanceChannel::Reply reply)
@@ -137,6 +154,11 @@ public:
 
     static constexpr const char* showRequest = "show";
     static constexpr const char* acknowledgement = "ok";
+    static constexpr const char* outOfFiles = "out-of-files";
+
+    /** The rests of the listening socket while launches cannot be taken: the first, and the longest. */
+    static constexpr std::chrono::milliseconds firstListenerRest { 10 };
+    static constexpr std::chrono::milliseconds longestListenerRest { 500 };
 
 private:
     /** A connection whose request has not come whole yet, or that waits for the handler's reply. */
@@ -165,8 +187,12 @@ private:
     juce::StreamingSocket listener;
     std::shared_ptr<Replies> replies;
     bool listening = false;
-    std::vector<PendingClient> pending; // oldest first; the channel's thread only
-    std::uint64_t nextClientId = 0;     // the channel's thread only
+    // The channel's thread only:
+    platform::DescriptorReserve reserve;
+    std::vector<PendingClient> pending; // oldest first
+    std::uint64_t nextClientId = 0;
+    platform::StoppableWait::Deadline listenerRestsUntil; // none while the listener is watched
+    std::chrono::milliseconds listenerRest = firstListenerRest; // the next one
     std::thread thread;
 
     void run();
@@ -174,6 +200,7 @@ private:
     std::vector<int> watchedDescriptors() const;
     platform::StoppableWait::Deadline earliestDeadline() const;
     void acceptClient();
+    void refuseOrRest();
     void readFrom (PendingClient& client);
     void takeRequest (const std::string& request, PendingClient& client);
     Reply makeReply (std::uint64_t clientId) const;
