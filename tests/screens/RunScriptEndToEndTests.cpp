@@ -30,23 +30,6 @@ const juce::Colour servicePageColour { 0xffdcebf5 };
 
 bool isViewable (const std::string& info) { return info.find ("Map State: IsViewable") != std::string::npos; }
 
-/** The fields of /proc/<pid>/stat after the program's name, which is in brackets and may hold spaces. */
-std::istringstream statFieldsOf (const std::filesystem::path& processFolder)
-{
-    const auto stat = readProcessFile (processFolder / "stat");
-    const auto nameEnd = stat.rfind (')');
-    return std::istringstream (nameEnd == std::string::npos ? std::string() : stat.substr (nameEnd + 1));
-}
-
-/** The parent of the process whose /proc folder is `processFolder`, or 0. */
-int parentOf (const std::filesystem::path& processFolder)
-{
-    auto fields = statFieldsOf (processFolder);
-    std::string state;
-    int parent = 0;
-    return fields >> state >> parent ? parent : 0;
-}
-
 /** The process whose parent is `parent` and that `matches` (given its program and its command line), or 0. */
 template <typename Match>
 int childProcess (int parent, Match matches)
@@ -54,7 +37,8 @@ int childProcess (int parent, Match matches)
     for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
     {
         const auto name = entry.path().filename().string();
-        if (name.find_first_not_of ("0123456789") != std::string::npos || parentOf (entry.path()) != parent)
+        const auto stat = statOf (entry.path());
+        if (name.find_first_not_of ("0123456789") != std::string::npos || ! stat || stat->parent != parent)
             continue;
         std::error_code error;
         const auto program = std::filesystem::read_symlink (entry.path() / "exe", error);
@@ -62,14 +46,6 @@ int childProcess (int parent, Match matches)
             return std::stoi (name);
     }
     return 0;
-}
-
-/** Whether `processId` runs (a process that has ended but is not yet reaped does not). */
-bool isRunning (int processId)
-{
-    auto fields = statFieldsOf ("/proc/" + std::to_string (processId));
-    std::string state;
-    return fields >> state && state != "Z";
 }
 
 /** The share of the in-app web page's browser area that shows the service's page colour. */
