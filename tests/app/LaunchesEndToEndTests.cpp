@@ -9,6 +9,7 @@
 
 #include "ChildProcess.h"
 #include "LocalService.h"
+#include "OutOfFilesInstance.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
@@ -37,6 +38,7 @@ using namespace tessary;
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
 using tessary::test::LocalService;
+using tessary::test::OutOfFilesInstance;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
@@ -473,26 +475,14 @@ TEST_F (Launches, ALaunchThatTheRunningInstanceCannotTakeSaysWhyAtOnce)
 {
     const SingleInstance holder (1ms);
     ASSERT_TRUE (holder.isFirstInstance());
-    juce::StreamingSocket standIn;
-    ASSERT_TRUE (standIn.createListener (0, "127.0.0.1"));
-    ASSERT_TRUE (SingleInstance::getChannelFile().replaceWithText (juce::String (standIn.getBoundPort()) + " 00000000000000000000000000000000"));
-
-    std::thread answering ([&standIn]
-    {
-        if (standIn.waitUntilReady (true, 60000) != 1)
-            return;
-        const std::unique_ptr<juce::StreamingSocket> launch { standIn.waitForNextConnection() };
-        const auto answer = juce::String (InstanceChannel::outOfFiles) + "\n";
-        if (launch != nullptr)
-            launch->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
-    });
+    const OutOfFilesInstance standIn (60000);
+    ASSERT_TRUE (standIn.isListening());
 
     Launch launch;
     EXPECT_TRUE (eventually ([&] { return launch.errors().find ("has as many files open as it may") != std::string::npos; }, 10s))
         << launch.errors();
     expectTheRefusalWindow (launch, Language { LanguageId::english, "en" }.translate (LocalisationKeys::launch_refused_title_txt),
                             getProgramDataFolder().getFullPathName().toStdString(), "launch-refused-out-of-files-en");
-    answering.join();
 }
 
 // Without a display, standard error is the only place to say it: the launch says why there and ends at once.

@@ -2,6 +2,7 @@
 #include "core/AppInfo.h"
 
 #include "ProcessFiles.h"
+#include "OutOfFilesInstance.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 using namespace tessary;
+using tessary::test::OutOfFilesInstance;
 using tessary::test::readProcessFile;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
@@ -596,22 +598,11 @@ TEST (SingleInstance, ALaunchThatTheRunningInstanceCannotTakeEndsAtOnce)
     const SingleInstance holder (briefLimit);
     ASSERT_TRUE (holder.isFirstInstance());
 
-    juce::StreamingSocket standIn;
-    ASSERT_TRUE (standIn.createListener (0, "127.0.0.1"));
-    ASSERT_TRUE (SingleInstance::getChannelFile().replaceWithText (juce::String (standIn.getBoundPort()) + " 00000000000000000000000000000000"));
-
-    std::thread answering ([&standIn]
-    {
-        if (standIn.waitUntilReady (true, 20000) != 1)
-            return;
-        const std::unique_ptr<juce::StreamingSocket> launch { standIn.waitForNextConnection() };
-        if (launch != nullptr)
-            send (*launch, juce::String (InstanceChannel::outOfFiles) + "\n");
-    });
+    const OutOfFilesInstance standIn (20000);
+    ASSERT_TRUE (standIn.isListening());
 
     // A launch that waited for an answer would end only at its limit, and as noAnswer.
     const SingleInstance launch (std::chrono::seconds (30));
-    answering.join();
     EXPECT_EQ (launch.getOutcome(), SingleInstance::Outcome::runningInstanceOutOfFiles);
 }
 

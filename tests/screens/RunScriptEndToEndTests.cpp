@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sstream>
 
 using namespace tessary;
 using namespace tessary::test;
