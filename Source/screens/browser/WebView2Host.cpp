@@ -29,16 +29,9 @@ WebView2Host::WebView2Host (WebView2Component& ownerToUse) : owner (ownerToUse)
                                    [this] { engineStopped (engineEndedStatus); });
 
     if (engine == nullptr)
-    {
-        post ([] (WebView2Component& component)
-        {
-            if (component.onNavigationFailed)
-                component.onNavigationFailed (engineEndedStatus);
-        });
-        return;
-    }
-
-    startTimer (startTimeoutMs);
+        pageFailed (engineEndedStatus);
+    else
+        startTimer (startTimeoutMs);
 }
 
 WebView2Host::~WebView2Host()
@@ -55,6 +48,7 @@ int WebView2Host::getEngineProcessId() const noexcept
 
 void WebView2Host::navigate (const juce::String& address)
 {
+    // The engine reads what it is sent at once: an address that cannot go is one too long for the channel.
     if (engine != nullptr && ! engine->send ({ EngineMessage::navigate, address.toStdString() }))
         pageFailed ({});
 }
