@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,6 +34,35 @@ bool isClosedOnExec (int descriptor)
     const auto flags = ::fcntl (descriptor, F_GETFD);
     return flags >= 0 && (flags & FD_CLOEXEC) != 0;
 }
+
+/** Both ends taken over from descriptors made here without the channel's own flags, as descriptors that a
+    process inherits may be: they would wait on a full or an empty socket. */
+std::pair<PacketChannel, PacketChannel> adoptBlockingPair()
+{
+    int ends[2];
+
+    if (::socketpair (AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0)
+        throw std::runtime_error ("no socket pair");
+
+    return { PacketChannel::adopt (ends[0]), PacketChannel::adopt (ends[1]) };
+}
+
+/** A way to come by a connected pair of ends. */
+struct EndsKind
+{
+    const char* name;
+    std::pair<PacketChannel, PacketChannel> (*make)();
+};
+
+// Names the case in the test list, instead of its bytes.
+void PrintTo (const EndsKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class PacketChannelEnds : public ::testing::TestWithParam<EndsKind>
+{
+};
 
 /** Sends `bytes` as one packet straight on the socket, past the channel's own checks, as a faulty or hostile
     other side could. */
@@ -198,9 +228,9 @@ TEST (PacketChannel, OnlyLongerPacketsWaitingReadAsNothingYet)
     EXPECT_EQ (message, "untouched");
 }
 
-TEST (PacketChannel, ASendThatCannotGoAtOnceIsRefusedAndNotWaitedFor)
+TEST_P (PacketChannelEnds, ASendThatCannotGoAtOnceIsRefusedAndNotWaitedFor)
 {
-    auto [mine, theirs] = makePair();
+    auto [mine, theirs] = GetParam().make();
     const std::string message (1024, 'f');
 
     // The system holds a few hundred kilobytes for an unread socket; far more tries than that fit.
@@ -216,6 +246,10 @@ TEST (PacketChannel, ASendThatCannotGoAtOnceIsRefusedAndNotWaitedFor)
     EXPECT_EQ (received, message);
     EXPECT_TRUE (mine.send (message)) << "room again once the other end read";
 }
+
+INSTANTIATE_TEST_SUITE_P (Kinds, PacketChannelEnds,
+                          ::testing::Values (EndsKind { "Made", makePair }, EndsKind { "AdoptedBlocking", adoptBlockingPair }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (PacketChannel, NoStartedProgramInheritsEitherEnd)
 {
