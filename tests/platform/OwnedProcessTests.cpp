@@ -107,9 +107,7 @@ std::string endingOf (int processId)
 /** Whether the system keeps nothing of the process: neither running nor finished and waiting to be collected. */
 bool leftNothing (int processId)
 {
-    errno = 0;
-    const bool noChild = ::waitpid (processId, nullptr, WNOHANG) < 0 && errno == ECHILD;
-    return noChild && ! fs::exists (folderOf (processId));
+    return endingOf (processId) == "not a child" && ! fs::exists (folderOf (processId));
 }
 
 /** Whether the process runs `name` within the limit: the fork has become the program. */
@@ -192,6 +190,15 @@ public:
             throw std::runtime_error ("descriptor " + std::to_string (number) + " is taken in this test process");
 
         return keep (::dup3 (descriptor, number, closeOnExec ? O_CLOEXEC : 0));
+    }
+
+    /** /dev/null, closed on exec, under a number no lower than `lowest`. */
+    int openNullFrom (int lowest)
+    {
+        const int opened = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int moved = ::fcntl (opened, F_DUPFD_CLOEXEC, lowest);
+        ::close (opened);
+        return keep (moved);
     }
 
     void close (int descriptor)
@@ -385,13 +392,14 @@ TEST_P (OwnedProcessDescriptors, TheProgramHoldsTheHandedDescriptorAsThreeAndNoO
 
     // Number 3 is taken first, so that the channel's ends stand elsewhere; then each case puts there what it needs.
     Descriptors ours;
-    ours.copyAs (STDERR_FILENO, 3, true);
+    const int another = ours.openNullFrom (64);
+    ours.copyAs (another, 3, true);
     auto [mine, theirs] = makePair();
 
     if (three == Three::free)
         ours.close (3);
     else if (three == Three::anotherOfOurs)
-        ours.copyAs (STDERR_FILENO, 3, false);
+        ours.copyAs (another, 3, false);
 
     // Close-on-exec, as a channel's end is.
     const int handed = ours.copyAs (theirs.getDescriptor(), handedNumber, true);
@@ -406,6 +414,14 @@ TEST_P (OwnedProcessDescriptors, TheProgramHoldsTheHandedDescriptorAsThreeAndNoO
     ours.keep (::fcntl (handed, F_DUPFD, 500));
     ours.keep (::fcntl (mine.getDescriptor(), F_DUPFD, 1000));
 
+    // The standard streams go on as this process has them: a runner may start it without some, and then one of
+    // the test's own descriptors, closed on exec, may stand under that number.
+    std::set<int> expected { OwnedProcess::handedDescriptorNumber };
+
+    for (const int stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
+        if (const auto flags = ::fcntl (stream, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC) == 0)
+            expected.insert (stream);
+
     auto process = OwnedProcess::start ("/bin/sh", { "-c", "printf started >&3 && exec sleep 1000" }, handed);
     ASSERT_TRUE (process.has_value());
     const int child = process->getProcessId();
@@ -413,7 +429,6 @@ TEST_P (OwnedProcessDescriptors, TheProgramHoldsTheHandedDescriptorAsThreeAndNoO
     EXPECT_EQ (receiveWithin (mine), "started") << "the program writes to its descriptor 3: " << endingOf (child);
     ASSERT_TRUE (becomes (child, "sleep"));
 
-    const std::set<int> expected { 0, 1, 2, OwnedProcess::handedDescriptorNumber };
     EXPECT_TRUE (eventually ([&] { return descriptorsOf (child) == expected; }))
         << "it holds " << ::testing::PrintToString (descriptorsOf (child));
     EXPECT_EQ (targetOf (child, 3), targetOf (::getpid(), handed));
