@@ -1,0 +1,305 @@
+// A function called on the framework's message loop while a descriptor is readable, and never once its watch has
+// gone: also not in the turn in which that happened, and also not when the function itself ends the watch. The
+// loop alone, without a display.
+#include "platform/DescriptorWatch.h"
+#include "platform/PacketChannel.h"
+
+#include "MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+using tessary::platform::DescriptorWatch;
+using tessary::platform::PacketChannel;
+using tessary::test::dispatchUntil;
+
+namespace
+{
+void writeOneByte (int descriptor)
+{
+    [[maybe_unused]] const auto written = ::write (descriptor, "x", 1);
+}
+
+/** A counter descriptor: readable while its count is above zero. */
+class Counter
+{
+public:
+    Counter() : descriptor (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        if (descriptor < 0)
+            throw std::runtime_error ("no event counter");
+    }
+
+    ~Counter() { ::close (descriptor); }
+
+    Counter (const Counter&) = delete;
+    Counter& operator= (const Counter&) = delete;
+
+    void makeReady() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (descriptor, &one, sizeof (one));
+    }
+
+    /** Takes the count: no longer readable. */
+    void take() const
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto got = ::read (descriptor, &count, sizeof (count));
+    }
+
+    const int descriptor;
+};
+
+/** Each way a descriptor the application watches turns readable: it got something, or its other side went. */
+class ReadySource
+{
+public:
+    enum class Kind
+    {
+        counter,
+        pipeWithData,
+        pipeWhoseWriterClosed,
+        channelWithMessage,
+        channelWhoseOtherEndClosed
+    };
+
+    explicit ReadySource (Kind kindToMake) : kind (kindToMake)
+    {
+        if (kind == Kind::channelWithMessage || kind == Kind::channelWhoseOtherEndClosed)
+        {
+            channel = PacketChannel::makePair();
+
+            if (! channel.has_value())
+                throw std::runtime_error ("no channel");
+        }
+        else if (kind != Kind::counter && ::pipe2 (pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+        {
+            throw std::runtime_error ("no pipe");
+        }
+    }
+
+    ~ReadySource()
+    {
+        for (const auto end : pipeEnds)
+            if (end >= 0)
+                ::close (end);
+    }
+
+    ReadySource (const ReadySource&) = delete;
+    ReadySource& operator= (const ReadySource&) = delete;
+
+    int descriptor() const
+    {
+        switch (kind)
+        {
+            case Kind::counter: return counter.descriptor;
+            case Kind::pipeWithData:
+            case Kind::pipeWhoseWriterClosed: return pipeEnds[0];
+            case Kind::channelWithMessage:
+            case Kind::channelWhoseOtherEndClosed: return channel->first.getDescriptor();
+        }
+
+        return -1;
+    }
+
+    void makeReady()
+    {
+        switch (kind)
+        {
+            case Kind::counter: counter.makeReady(); break;
+            case Kind::pipeWithData: writeOneByte (pipeEnds[1]); break;
+            case Kind::pipeWhoseWriterClosed: ::close (std::exchange (pipeEnds[1], -1)); break;
+            case Kind::channelWithMessage: channel->second.send ("ping"); break;
+            case Kind::channelWhoseOtherEndClosed: channel->second.close(); break;
+        }
+    }
+
+private:
+    const Kind kind;
+    Counter counter;
+    int pipeEnds[2] { -1, -1 };
+    std::optional<std::pair<PacketChannel, PacketChannel>> channel;
+};
+
+class DescriptorWatchTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    /** Runs the loop's turns until nothing is ready, at most `limit` of them (a descriptor that stays ready while
+        watched keeps the loop turning); how many it ran. */
+    static int runReadyTurns (int limit = 100)
+    {
+        int turns = 0;
+
+        while (turns < limit && juce::dispatchNextMessageOnSystemQueue (true))
+            ++turns;
+
+        return turns;
+    }
+
+    /** Runs one turn of the loop: every watched descriptor that is ready now is served in it. */
+    static bool runOneTurn() { return juce::dispatchNextMessageOnSystemQueue (true); }
+};
+
+struct ReadinessCase
+{
+    const char* name;
+    ReadySource::Kind kind;
+};
+
+// Names the case in the test list, instead of its bytes.
+void PrintTo (const ReadinessCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class DescriptorWatchReadiness : public DescriptorWatchTest, public ::testing::WithParamInterface<ReadinessCase>
+{
+};
+} // namespace
+
+TEST_P (DescriptorWatchReadiness, CallsTheFunctionOnceTheDescriptorIsReadableAndNotBefore)
+{
+    ReadySource source (GetParam().kind);
+    int calls = 0;
+    const DescriptorWatch watch (source.descriptor(), [&] { ++calls; });
+
+    runReadyTurns();
+    EXPECT_EQ (calls, 0) << "called while nothing was ready";
+
+    source.makeReady();
+    EXPECT_TRUE (dispatchUntil ([&] { return calls > 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P (Sources, DescriptorWatchReadiness,
+                          ::testing::Values (ReadinessCase { "Counter", ReadySource::Kind::counter },
+                                             ReadinessCase { "PipeWithData", ReadySource::Kind::pipeWithData },
+                                             ReadinessCase { "PipeWhoseWriterClosed", ReadySource::Kind::pipeWhoseWriterClosed },
+                                             ReadinessCase { "ChannelWithMessage", ReadySource::Kind::channelWithMessage },
+                                             ReadinessCase { "ChannelWhoseOtherEndClosed",
+                                                             ReadySource::Kind::channelWhoseOtherEndClosed }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (DescriptorWatchTest, CallsOnEveryTurnWhileReadyAndOnceWhenTheFunctionReadsWhatWaits)
+{
+    Counter counter;
+    int calls = 0;
+    bool takeWhatWaits = false;
+    const DescriptorWatch watch (counter.descriptor, [&]
+    {
+        ++calls;
+
+        if (takeWhatWaits)
+            counter.take();
+    });
+
+    counter.makeReady();
+    ASSERT_TRUE (dispatchUntil ([&] { return calls == 1; }));
+    ASSERT_TRUE (runOneTurn());
+    ASSERT_TRUE (runOneTurn());
+    EXPECT_EQ (calls, 3) << "one call per turn while it stays ready";
+
+    takeWhatWaits = true;
+    ASSERT_TRUE (runOneTurn());
+    EXPECT_EQ (calls, 4);
+    runReadyTurns();
+    EXPECT_EQ (calls, 4) << "called again once read";
+
+    counter.makeReady();
+    ASSERT_TRUE (dispatchUntil ([&] { return calls == 5; }));
+}
+
+TEST_F (DescriptorWatchTest, NeverCallsOnceDestroyed)
+{
+    Counter readyBefore, readyAfter;
+    int calls = 0;
+
+    readyBefore.makeReady();
+    std::make_unique<DescriptorWatch> (readyBefore.descriptor, [&] { ++calls; }).reset();
+    std::make_unique<DescriptorWatch> (readyAfter.descriptor, [&] { ++calls; }).reset();
+    readyAfter.makeReady();
+
+    EXPECT_LT (runReadyTurns(), 100) << "the loop still watches a descriptor";
+    EXPECT_EQ (calls, 0);
+}
+
+TEST_F (DescriptorWatchTest, AWatchDestroyedByAnotherInTheTurnThatFoundBothReadyIsNotCalled)
+{
+    Counter first, second;
+    int firstCalls = 0, secondCalls = 0;
+    std::unique_ptr<DescriptorWatch> firstWatch, secondWatch;
+
+    // Each ends the other: whichever the loop serves first, the other must not be called after it.
+    firstWatch = std::make_unique<DescriptorWatch> (first.descriptor, [&]
+    {
+        ++firstCalls;
+        first.take();
+        secondWatch.reset();
+    });
+    secondWatch = std::make_unique<DescriptorWatch> (second.descriptor, [&]
+    {
+        ++secondCalls;
+        second.take();
+        firstWatch.reset();
+    });
+
+    first.makeReady();
+    second.makeReady();
+    ASSERT_TRUE (runOneTurn());
+    EXPECT_EQ (firstCalls + secondCalls, 1) << "first " << firstCalls << ", second " << secondCalls;
+
+    runReadyTurns();
+    EXPECT_EQ (firstCalls + secondCalls, 1);
+    EXPECT_TRUE ((firstWatch == nullptr) != (secondWatch == nullptr));
+}
+
+TEST_F (DescriptorWatchTest, AFunctionMayDestroyItsOwnWatch)
+{
+    Counter counter;
+    std::unique_ptr<DescriptorWatch> watch;
+    int calls = 0;
+    std::string seenAfterward;
+
+    // It reads its own captured state after its watch has gone: that state must outlive the call.
+    watch = std::make_unique<DescriptorWatch> (counter.descriptor, [&, name = std::string ("watched counter")]
+    {
+        ++calls;
+        watch.reset();
+        seenAfterward = name;
+    });
+
+    counter.makeReady();
+    ASSERT_TRUE (dispatchUntil ([&] { return calls > 0; }));
+    EXPECT_EQ (seenAfterward, "watched counter");
+
+    EXPECT_LT (runReadyTurns(), 100) << "the loop still watches the descriptor, which stays ready";
+    EXPECT_EQ (calls, 1);
+}
+
+TEST_F (DescriptorWatchTest, ADescriptorCanBeWatchedAgainAfterItsWatchWent)
+{
+    Counter counter;
+    int firstCalls = 0, secondCalls = 0;
+
+    counter.makeReady();
+    std::make_unique<DescriptorWatch> (counter.descriptor, [&] { ++firstCalls; }).reset();
+    const DescriptorWatch again (counter.descriptor, [&] { ++secondCalls; counter.take(); });
+
+    EXPECT_TRUE (dispatchUntil ([&] { return secondCalls == 1; }));
+    EXPECT_EQ (firstCalls, 0);
+}
