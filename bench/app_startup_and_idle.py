@@ -72,16 +72,38 @@ def run_quietly(arguments, environment):
     return subprocess.run(arguments, env=environment, capture_output=True, text=True).stdout
 
 
-class Application:
-    """One run of the program with a new data folder, the service refusing connections."""
+def refused_service(folder):
+    """Environment that points the program at a closed loopback port, with no settings file."""
+    url = "https://127.0.0.1:%d/" % closed_loopback_port()
+    return dict(TESSARY_SETTINGS_FILE=str(Path(folder) / "no-settings.conf"), TESSARY_SERVICE_URL=url,
+                TESSARY_PROBE_URL=url)
 
-    def __init__(self, program, display, cpus):
+
+def processor_seconds_of(pid):
+    """On-processor time of every thread of process `pid` so far (the scheduler's nanosecond counters)."""
+    total = 0
+    for task in Path("/proc/%d/task" % pid).iterdir():
+        try:
+            total += int((task / "schedstat").read_text().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass    # a thread that ended while the list was read
+    return total / 1e9
+
+
+def resident_megabytes_of(pid):
+    status = Path("/proc/%d/status" % pid).read_text()
+    return int(re.search(r"VmRSS:\s*(\d+) kB", status).group(1)) / 1024
+
+
+class Application:
+    """One run of the program with a new data folder, by default the service refusing connections; `service`
+    gives the environment that points it at a service instead."""
+
+    def __init__(self, program, display, cpus, service=None):
         self.folder = tempfile.TemporaryDirectory(prefix="tessary-bench-")
-        url = "https://127.0.0.1:%d/" % closed_loopback_port()
         self.environment = dict(os.environ, DISPLAY=display, LANG="C.UTF-8",
                                 TESSARY_DATA_ROOT=str(Path(self.folder.name) / "data"),
-                                TESSARY_SETTINGS_FILE=str(Path(self.folder.name) / "no-settings.conf"),
-                                TESSARY_SERVICE_URL=url, TESSARY_PROBE_URL=url)
+                                **(service or refused_service(self.folder.name)))
         self.environment.pop("LC_ALL", None)
         command = ["taskset", "-c", cpus, program] if cpus else [program]
         self.started = time.monotonic()
@@ -126,14 +148,7 @@ class Application:
             time.sleep(0.05)
 
     def processor_seconds(self):
-        """On-processor time of every thread of the program so far (the scheduler's nanosecond counters)."""
-        total = 0
-        for task in Path("/proc/%d/task" % self.process.pid).iterdir():
-            try:
-                total += int((task / "schedstat").read_text().split()[0])
-            except (FileNotFoundError, ProcessLookupError):
-                pass    # a thread that ended while the list was read
-        return total / 1e9
+        return processor_seconds_of(self.process.pid)
 
     def core_share_over(self, seconds):
         before, start = self.processor_seconds(), time.monotonic()
@@ -141,8 +156,7 @@ class Application:
         return (self.processor_seconds() - before) / (time.monotonic() - start)
 
     def resident_megabytes(self):
-        status = Path("/proc/%d/status" % self.process.pid).read_text()
-        return int(re.search(r"VmRSS:\s*(\d+) kB", status).group(1)) / 1024
+        return resident_megabytes_of(self.process.pid)
 
     def end(self):
         if self.process.poll() is None:

@@ -1,0 +1,369 @@
+#!/usr/bin/env python3
+"""What the desktop application and its web page's engine cost while the in-app web page shows.
+
+For each program given (several are measured in turns, so that all of them meet the same load), under an X
+display of its own (Xvfb) with a tray host (trayer), with a new data folder and a new local service
+(tools/local-service) every run, whose in-app message opens a static page of a loopback HTTP server inside the
+application:
+
+  idle shown    the application's process (its own threads only) over --idle-seconds with the window showing
+                the account screen and the in-app message, --settle-seconds after it showed: the reference
+  page shown    the same once a click on the message's call to action has opened the page and the page's colours
+                show in the window (after --settle-seconds): the application's process, and apart from it every
+                process descended from it (the page's engine and WebKit's processes), as shares of one core
+                (from /proc: the scheduler's nanosecond counters of every thread)
+  difference    application (page shown) - application (idle shown)
+  memory        resident memory (VmRSS) of the application and the sum over its descendants, with the page shown
+
+Needs Xvfb, trayer, xdotool, ImageMagick's import, Debian's python3 with the local service's packages, and Linux
+/proc. Run by scripts/bench; by hand:
+
+    bench/app_page_shown.py --cpus 6,7 build-bench-app/.../"Tessary Brevanko ZORVA Edition" [other ...]
+"""
+
+import argparse
+import json
+import os
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+from collections import Counter
+from pathlib import Path
+
+from app_startup_and_idle import (FIRST_SCREEN, POINTER_PARK, Application, Display, closed_loopback_port,
+                                  processor_seconds_of, resident_megabytes_of, run_quietly, spread)
+
+REPOSITORY = Path(__file__).resolve().parent.parent
+LOCAL_SERVICE = REPOSITORY / "tools" / "local-service" / "local_service.py"
+SERVICE_PYTHON = "/usr/bin/python3"   # Debian's, with the packages the local service needs
+SERVICE_LIFETIME_SECONDS = 900        # far beyond a run; a service left by a killed benchmark ends by itself
+ENGINE_END_SECONDS = 10               # for the engine's processes to end after the application
+ACCEPTED_DIFFERENCE = 0.03            # the application with the page shown, above its idle: a share of a core
+
+# Green under a yellow heading: nothing the screens or the engine draw on their own.
+PAGE = ("<html><head><title>Offer</title></head><body style='margin:0;background:#1c7a3a'>"
+        "<h1 style='color:#ffe000;font-size:64px'>Offer page</h1></body></html>")
+CALL_TO_ACTION_BLUE = (0x20, 0x60, 0xc0)
+
+
+def in_app_message(address):
+    """A message whose call to action, a blue button ("Open"), opens `address` in the in-app web page."""
+    return {"message_name": "web-offer", "message_id": "msg-web", "segment_name": "all", "segment_id": "seg-1",
+            "message_rank": 1, "message_info": {
+                "placeholders": {"discount_code": "WEB"},
+                "message_1": {"show": True, "border_color": "#FF2060C0", "background_color": "#FF101820",
+                              "header_1": {"text_en": "Web offer", "text_color": "#FFFFFFFF"},
+                              "promo_code": {"promo_code_color": "#FFFFD040"},
+                              "CTA_1": {"CTA_text_en": "Open", "href": address, "CTA_text_color": "#FFFFFFFF",
+                                        "CTA_background_color": "#FF2060C0", "CTA_border_color": "#FF2060C0",
+                                        "webview": True, "add_user_info": False},
+                              "Dismiss_1": {"Dismiss_text_en": "Not now", "Dismiss_text_color": "#FFCCCCCC"}}}}
+
+
+def wait_until(condition, what, limit):
+    deadline = time.monotonic() + limit
+    while not (result := condition()):
+        if time.monotonic() > deadline:
+            raise RuntimeError("%s: not after %.0f s" % (what, limit))
+        time.sleep(0.2)
+    return result
+
+
+class PageServer:
+    """A loopback HTTP server for the page, on a port of its own, from a folder of its own."""
+
+    def __enter__(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="tessary-bench-page-")
+        (Path(self.folder.name) / "index.html").write_text(PAGE)
+        port = closed_loopback_port()
+        self.process = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
+                                         "--directory", self.folder.name],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.url = "http://127.0.0.1:%d/index.html" % port
+        wait_until(self.answers, "the page server", 10)
+        return self
+
+    def answers(self):
+        try:
+            with urllib.request.urlopen(self.url, timeout=1) as reply:
+                return reply.status == 200
+        except OSError:
+            return False
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait()
+        self.folder.cleanup()
+
+
+class LocalService:
+    """tools/local-service on a free loopback port with a CA of its own, offering one in-app message."""
+
+    def __init__(self, message):
+        self.folder = tempfile.TemporaryDirectory(prefix="tessary-bench-service-")
+        self.process = subprocess.Popen([SERVICE_PYTHON, str(LOCAL_SERVICE), "--state-dir",
+                                         str(Path(self.folder.name) / "service"), "--exit-with-parent",
+                                         "--max-seconds", str(SERVICE_LIFETIME_SECONDS)],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline()
+        try:
+            ready = json.loads(line)
+        except json.JSONDecodeError:
+            self.end()
+            raise RuntimeError("the local service did not start: %r" % line) from None
+        self.base = ready["base_url"]
+        self.ca_file = ready["ca_file"]
+        self.settings = Path(self.folder.name) / "settings.conf"
+        self.settings.write_text("ServiceUrl = %s\nCaFile = %s\nAppClientKey = %s\nLibraryClientKey = %s\n"
+                                 "UpdatePublicKeyFile = %s\nInternetProbeUrl = %sprobe\n"
+                                 % (self.base, self.ca_file, ready["app_client_key"], ready["library_client_key"],
+                                    ready["update_public_key_file"], self.base))
+        self.control("set", {"in_app_messages": [message]})
+
+    def control(self, action, arguments):
+        request = urllib.request.Request(self.base + "_control/" + action, data=json.dumps(arguments).encode(),
+                                         method="POST")
+        with urllib.request.urlopen(request, timeout=30, context=ssl.create_default_context(cafile=self.ca_file)):
+            pass
+
+    def environment(self):
+        """What points the application at this service and makes it trust the service's CA."""
+        return dict(TESSARY_SETTINGS_FILE=str(self.settings), TESSARY_SERVICE_URL=self.base,
+                    TESSARY_CA_FILE=self.ca_file, TESSARY_PROBE_URL=self.base + "probe")
+
+    def end(self):
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+        self.folder.cleanup()
+
+
+class Picture:
+    """What the main window shows, in its own coordinates, from a capture of the screen."""
+
+    def __init__(self, display, x, y):
+        width, height = FIRST_SCREEN
+        self.width = width
+        self.pixels = subprocess.run(["import", "-display", display, "-window", "root", "-crop",
+                                      "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8", "rgb:-"],
+                                     capture_output=True, check=True).stdout
+        if len(self.pixels) != width * height * 3:
+            raise RuntimeError("a capture of %d bytes" % len(self.pixels))
+
+    def at(self, x, y):
+        start = (y * self.width + x) * 3
+        return tuple(self.pixels[start:start + 3])
+
+    def shows_account_screen(self):
+        """The account screen's bright title, drawn between rows near row 135 at x 100."""
+        return any(min(self.at(100, row)) > 200 for row in range(134, 138))
+
+    def call_to_action(self):
+        """The middle of the in-app message's blue call to action (right of x 518), or None."""
+        found = [(x, y) for y in range(100, 480) for x in range(520, 710)
+                 if all(abs(c - b) < 12 for c, b in zip(self.at(x, y), CALL_TO_ACTION_BLUE))]
+        if not found:
+            return None
+        xs, ys = [x for x, _ in found], [y for _, y in found]
+        return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+    def shows_page(self):
+        """The page's green where the page's screen shows the page."""
+        return all(g > 100 and r < 60 and b < 90 for r, g, b in (self.at(360, 300), self.at(600, 450)))
+
+
+class Process:
+    """A process seen in /proc: its name, its parent and when it started (which tells it from a later one of the
+    same id)."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        stat = Path("/proc/%d/stat" % pid).read_text()
+        self.name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        self.parent, self.started = int(fields[1]), int(fields[19])
+
+    def still_runs(self):
+        try:
+            return Process(self.pid).started == self.started
+        except (FileNotFoundError, ProcessLookupError):
+            return False
+
+
+def descendants_of(pid):
+    """Every process descended from `pid` now (not `pid` itself)."""
+    children = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                process = Process(int(entry.name))
+            except (FileNotFoundError, ProcessLookupError):
+                continue    # ended while the list was read
+            children.setdefault(process.parent, []).append(process)
+    found, waiting = [], list(children.get(pid, []))
+    while waiting:
+        process = waiting.pop()
+        found.append(process)
+        waiting.extend(children.get(process.pid, []))
+    return found
+
+
+def processor_seconds_by_process(processes):
+    seconds = {}
+    for process in processes:
+        try:
+            seconds[process.pid] = (process.name, processor_seconds_of(process.pid))
+        except (FileNotFoundError, ProcessLookupError):
+            pass    # ended while the list was read
+    return seconds
+
+
+def core_shares_over(pid, seconds):
+    """(the process's own share of a core, its descendants' share, their shares by process name) over `seconds`;
+    a descendant that starts meanwhile counts from its start, one that ends meanwhile not at all."""
+    own_before, others_before, start = processor_seconds_of(pid), processor_seconds_by_process(descendants_of(pid)), \
+        time.monotonic()
+    time.sleep(seconds)
+    own_after, others_after = processor_seconds_of(pid), processor_seconds_by_process(descendants_of(pid))
+    elapsed = time.monotonic() - start
+    by_name = Counter()
+    for other, (name, after) in others_after.items():
+        by_name[name] += (after - others_before.get(other, (name, 0.0))[1]) / elapsed
+    return (own_after - own_before) / elapsed, sum(by_name.values()), by_name
+
+
+def resident_megabytes_of_all(processes):
+    total = 0.0
+    for process in processes:
+        try:
+            total += resident_megabytes_of(process.pid)
+        except (FileNotFoundError, ProcessLookupError, AttributeError):
+            pass    # ended, or a zombie without memory
+    return total
+
+
+class PageSession:
+    """One run of the program against a service of its own whose in-app message opens the page."""
+
+    def __init__(self, program, display, cpus, page_url):
+        self.display = display
+        self.service = LocalService(in_app_message(page_url))
+        try:
+            self.application = Application(program, display, cpus, self.service.environment())
+        except Exception:
+            self.service.end()
+            raise
+        self.pid = self.application.process.pid
+        self.seen = []
+
+    def picture(self):
+        if self.application.process.poll() is not None:
+            raise RuntimeError("the program ended with code %d" % self.application.process.returncode)
+        windows = [w for w in self.application.windows() if (w[1], w[2]) == FIRST_SCREEN]
+        return Picture(self.display, windows[0][3], windows[0][4]) if windows else None
+
+    def wait_for_message(self):
+        """Waits for the account screen with the in-app message; the call to action's middle on the screen."""
+        def shown():
+            picture = self.picture()
+            return picture and picture.shows_account_screen() and picture.call_to_action()
+        x, y = wait_until(shown, "the account screen with the in-app message", 60)
+        _, _, _, left, top = [w for w in self.application.windows() if (w[1], w[2]) == FIRST_SCREEN][0]
+        return left + x, top + y
+
+    def open_page(self, where):
+        """Clicks the call to action as a user does, moves the pointer off the window and waits for the page."""
+        xdotool = lambda *arguments: run_quietly(["xdotool", *map(str, arguments)], self.application.environment)
+        xdotool("mousemove", "--sync", *where)
+        xdotool("click", "1")
+        xdotool("mousemove", "--sync", *POINTER_PARK)
+        wait_until(lambda: (picture := self.picture()) and picture.shows_page(), "the page", 90)
+
+    def measure(self, seconds):
+        shares = core_shares_over(self.pid, seconds)
+        self.seen.extend(descendants_of(self.pid))
+        return shares
+
+    def end(self):
+        try:
+            self.seen.extend(descendants_of(self.pid))
+            self.application.end()
+            # The engine's processes end once they see the application gone; any left then are ended and reported.
+            deadline = time.monotonic() + ENGINE_END_SECONDS
+            while (left := [p for p in self.seen if p.still_runs()]) and time.monotonic() < deadline:
+                time.sleep(0.1)
+            for process in {p.pid: p for p in left}.values():
+                print("warning: %s (%d) outlived the application; ended" % (process.name, process.pid), flush=True)
+                os.kill(process.pid, signal.SIGTERM)
+        finally:
+            self.service.end()
+
+
+def measure_page(program, display, cpus, page_url, settle, idle):
+    """(idle shown: application, descendants; page shown: application, descendants, by name; memory MB:
+    application, descendants), all with the window shown."""
+    session = PageSession(program, display, cpus, page_url)
+    try:
+        where = session.wait_for_message()
+        time.sleep(settle)
+        idle_own, idle_others, _ = session.measure(idle)
+        session.open_page(where)
+        time.sleep(settle)
+        page_own, page_others, by_name = session.measure(idle)
+        descendants = descendants_of(session.pid)
+        memory = resident_megabytes_of(session.pid), resident_megabytes_of_all(descendants)
+        return dict(idle_own=idle_own, idle_others=idle_others, page_own=page_own, page_others=page_others,
+                    by_name=by_name, memory=memory, engine_processes=len(descendants))
+    finally:
+        session.end()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("programs", nargs="+", help="the application's executable(s), measured in turns")
+    parser.add_argument("--cpus", default="", help="pin each program (and so its engine) to these processors "
+                                                   "(taskset list)")
+    parser.add_argument("--runs", type=int, default=3, help="sessions per program")
+    parser.add_argument("--settle-seconds", type=float, default=10.0)
+    parser.add_argument("--idle-seconds", type=float, default=20.0)
+    options = parser.parse_args()
+
+    results = {p: [] for p in options.programs}
+    print("load average before: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]), flush=True)
+    with Display() as display, PageServer() as pages:
+        for run in range(options.runs):
+            for program in options.programs:
+                result = measure_page(program, display.name, options.cpus, pages.url, options.settle_seconds,
+                                      options.idle_seconds)
+                results[program].append(result)
+                print("page %d %s: idle shown %.3f %% (descendants %.3f %%), page shown %.3f %%, descendants "
+                      "%.3f %% (%s), %.1f MB + %.1f MB in %d processes"
+                      % (run + 1, program, result["idle_own"] * 100, result["idle_others"] * 100,
+                         result["page_own"] * 100, result["page_others"] * 100,
+                         ", ".join("%s %.3f %%" % (name, share * 100) for name, share in result["by_name"].items()),
+                         *result["memory"], result["engine_processes"]), flush=True)
+    print("load average after: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]))
+    print("processors: %s" % (options.cpus or "any of %d" % os.cpu_count()))
+    print()
+    print("| program | application, idle shown | application, page shown | engine processes, page shown "
+          "| application: page - idle (at most %.0f %%) | RSS application, page shown | RSS engine processes, "
+          "page shown |" % (ACCEPTED_DIFFERENCE * 100))
+    print("|---|---|---|---|---|---|---|")
+    for program in options.programs:
+        runs = results[program]
+        column = lambda name: [r[name] for r in runs]
+        difference = [r["page_own"] - r["idle_own"] for r in runs]
+        print("| %s | %s | %s | %s | %s | %s | %s |"
+              % (program, spread(column("idle_own"), "%", 100, 3), spread(column("page_own"), "%", 100, 3),
+                 spread(column("page_others"), "%", 100, 3), spread(difference, "%", 100, 3),
+                 spread([r["memory"][0] for r in runs], "MB", digits=0),
+                 spread([r["memory"][1] for r in runs], "MB", digits=0)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
