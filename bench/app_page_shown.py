@@ -35,7 +35,7 @@ from collections import Counter
 from pathlib import Path
 
 from app_startup_and_idle import (FIRST_SCREEN, POINTER_PARK, Application, Display, closed_loopback_port,
-                                  processor_seconds_of, resident_megabytes_of, run_quietly, spread)
+                                  resident_megabytes_of, run_quietly, spread)
 
 REPOSITORY = Path(__file__).resolve().parent.parent
 LOCAL_SERVICE = REPOSITORY / "tools" / "local-service" / "local_service.py"
@@ -212,28 +212,55 @@ def descendants_of(pid):
     return found
 
 
-def processor_seconds_by_process(processes):
+def thread_seconds(pid):
+    """{thread id: on-processor seconds so far} of every thread of process `pid` (the scheduler's nanosecond
+    counters)."""
     seconds = {}
-    for process in processes:
+    for task in Path("/proc/%d/task" % pid).iterdir():
         try:
-            seconds[process.pid] = (process.name, processor_seconds_of(process.pid))
+            seconds[int(task.name)] = int((task / "schedstat").read_text().split()[0]) / 1e9
         except (FileNotFoundError, ProcessLookupError):
-            pass    # ended while the list was read
+            pass    # a thread that ended while the list was read
     return seconds
 
 
-def core_shares_over(pid, seconds):
-    """(the process's own share of a core, its descendants' share, their shares by process name) over `seconds`;
-    a descendant that starts meanwhile counts from its start, one that ends meanwhile not at all."""
-    own_before, others_before, start = processor_seconds_of(pid), processor_seconds_by_process(descendants_of(pid)), \
-        time.monotonic()
-    time.sleep(seconds)
-    own_after, others_after = processor_seconds_of(pid), processor_seconds_by_process(descendants_of(pid))
+class ProcessorTime:
+    """On-processor time of a process's own threads and, apart, of its descendants' threads, added up thread by
+    thread from samples: a thread's counter leaves /proc with the thread, so the engine's short-lived workers
+    would otherwise take back time they had run before the measurement. A thread first found after the first
+    sample counts from its start; one that ends loses only what it ran since the last sample."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.last = {}              # (process id, thread id): seconds at the last sample
+        self.gained = Counter()     # process name ("" for the process itself): seconds since the first sample
+        self.sampled = False
+
+    def sample(self):
+        for process in [Process(self.pid)] + descendants_of(self.pid):
+            try:
+                threads = thread_seconds(process.pid)
+            except (FileNotFoundError, ProcessLookupError):
+                continue    # ended while the list was read
+            for thread, seconds in threads.items():
+                since = self.last.get((process.pid, thread), seconds if not self.sampled else 0.0)
+                self.gained["" if process.pid == self.pid else process.name] += seconds - since
+                self.last[(process.pid, thread)] = seconds
+        self.sampled = True
+
+
+def core_shares_over(pid, seconds, interval=1.0):
+    """(the process's own share of a core, its descendants' share, their shares by process name) over `seconds`,
+    from a sample every `interval`."""
+    time_spent = ProcessorTime(pid)
+    start = time.monotonic()
+    time_spent.sample()
+    while (left := start + seconds - time.monotonic()) > 0:
+        time.sleep(min(interval, left))
+        time_spent.sample()
     elapsed = time.monotonic() - start
-    by_name = Counter()
-    for other, (name, after) in others_after.items():
-        by_name[name] += (after - others_before.get(other, (name, 0.0))[1]) / elapsed
-    return (own_after - own_before) / elapsed, sum(by_name.values()), by_name
+    by_name = Counter({name: gained / elapsed for name, gained in time_spent.gained.items() if name})
+    return time_spent.gained[""] / elapsed, sum(by_name.values()), by_name
 
 
 def resident_megabytes_of_all(processes):

@@ -79,17 +79,6 @@ def refused_service(folder):
                 TESSARY_PROBE_URL=url)
 
 
-def processor_seconds_of(pid):
-    """On-processor time of every thread of process `pid` so far (the scheduler's nanosecond counters)."""
-    total = 0
-    for task in Path("/proc/%d/task" % pid).iterdir():
-        try:
-            total += int((task / "schedstat").read_text().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass    # a thread that ended while the list was read
-    return total / 1e9
-
-
 def resident_megabytes_of(pid):
     status = Path("/proc/%d/status" % pid).read_text()
     return int(re.search(r"VmRSS:\s*(\d+) kB", status).group(1)) / 1024
@@ -148,7 +137,14 @@ class Application:
             time.sleep(0.05)
 
     def processor_seconds(self):
-        return processor_seconds_of(self.process.pid)
+        """On-processor time of every thread of the program so far (the scheduler's nanosecond counters)."""
+        total = 0
+        for task in Path("/proc/%d/task" % self.process.pid).iterdir():
+            try:
+                total += int((task / "schedstat").read_text().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass    # a thread that ended while the list was read
+        return total / 1e9
 
     def core_share_over(self, seconds):
         before, start = self.processor_seconds(), time.monotonic()
