@@ -147,7 +147,7 @@ class Picture:
 
     def __init__(self, display, x, y):
         width, height = FIRST_SCREEN
-        self.width = width
+        self.width, self.left, self.top = width, x, y
         self.pixels = subprocess.run(["import", "-display", display, "-window", "root", "-crop",
                                       "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8", "rgb:-"],
                                      capture_output=True, check=True).stdout
@@ -297,10 +297,10 @@ class PageSession:
         """Waits for the account screen with the in-app message; the call to action's middle on the screen."""
         def shown():
             picture = self.picture()
-            return picture and picture.shows_account_screen() and picture.call_to_action()
-        x, y = wait_until(shown, "the account screen with the in-app message", 60)
-        _, _, _, left, top = [w for w in self.application.windows() if (w[1], w[2]) == FIRST_SCREEN][0]
-        return left + x, top + y
+            if picture and picture.shows_account_screen() and (button := picture.call_to_action()):
+                return picture.left + button[0], picture.top + button[1]
+            return None
+        return wait_until(shown, "the account screen with the in-app message", 60)
 
     def open_page(self, where):
         """Clicks the call to action as a user does, moves the pointer off the window and waits for the page."""
@@ -325,7 +325,10 @@ class PageSession:
                 time.sleep(0.1)
             for process in {p.pid: p for p in left}.values():
                 print("warning: %s (%d) outlived the application; ended" % (process.name, process.pid), flush=True)
-                os.kill(process.pid, signal.SIGTERM)
+                try:
+                    os.kill(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass    # it ended meanwhile
         finally:
             self.service.end()
 
