@@ -10,7 +10,8 @@ namespace tessary
 
     The application sends: navigate (text: the address), ping.
     The engine sends: window (text: its window's id, in decimal, to be embedded), pong, starting (text: the
-    address), loaded (text: the address), failed (text: the engine's error code, in decimal), cancelled.
+    address), loaded (text: the address), failed (text: the engine's error code, in decimal; negative when the
+    page's renderer ended), cancelled.
 
     @code
     channel.send (EngineMessage { EngineMessage::navigate, address }.toText());
