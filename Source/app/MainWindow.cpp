@@ -221,14 +221,32 @@ void MainWindow::mouseDown (const juce::MouseEvent& event)
 void MainWindow::mouseDrag (const juce::MouseEvent&)
 {
     if (dragStart.has_value())
-        placeFrame (getFrameBounds().withPosition (dragStart->frame + getPointerOnTheScreen() - dragStart->pointer));
+    {
+        dragStart->moved = true;
+        followThePointer (*dragStart);
+    }
 }
 
 void MainWindow::mouseUp (const juce::MouseEvent&)
 {
+    const auto drag = std::exchange (dragStart, std::nullopt);
+
+    if (! drag.has_value())
+        return;
+
+    // The release is the drag's last step. Where the framework counts the window to be may be a step behind by
+    // now: the window manager's answer to an earlier step can arrive after the last one was asked for, and the
+    // framework may then not pass the last move on at all, as it reckons the pointer from that place too.
+    if (drag->moved)
+        followThePointer (*drag);
+
     // The frame may leave the usable area while the drag lasts, but comes to rest within it, as at a show.
-    if (std::exchange (dragStart, std::nullopt).has_value())
-        keepOnScreen();
+    keepOnScreen();
+}
+
+void MainWindow::followThePointer (const DragStart& drag)
+{
+    placeFrame (getFrameBounds().withPosition (drag.frame + getPointerOnTheScreen() - drag.pointer));
 }
 
 void MainWindow::keepOnScreen()

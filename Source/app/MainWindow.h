@@ -45,8 +45,9 @@ public:
     void moved() override;
 
     /** A drag of the window by its body (or of what passes its drags on to the window) moves the frame with the
-        pointer, and where it ends the frame is kept on the screen as keepOnScreen keeps it. The framework would
-        ask for the window's own new place, which window managers take as the frame's. */
+        pointer, up to where the pointer is at the release, and there the frame is kept on the screen as
+        keepOnScreen keeps it. The framework would ask for the window's own new place, which window managers take
+        as the frame's. */
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
@@ -87,12 +88,17 @@ private:
         frame's: a window left alone would move by its frame at its next paint. */
     void onVBlank() override;
 
-    /** Where the frame and the pointer stood when the drag under way began. */
+    /** Where the frame and the pointer stood when the drag under way began, and whether the pointer has moved
+        the frame since (else the release ends a click, which leaves the window where it is). */
     struct DragStart
     {
         juce::Point<int> frame, pointer;
+        bool moved = false;
     };
     std::optional<DragStart> dragStart;
+
+    /** Asks for the frame as far from where the drag began as the pointer has gone since. */
+    void followThePointer (const DragStart& drag);
 
     /** Made once, on the message thread while the window is built: the framework makes a component's
         weak-reference holder on first use without a lock, so the calls that workers post carry copies of

@@ -2,9 +2,10 @@
 // with real clicks: the whole window, its frame and footer included, lies on the screen off the panels when it starts
 // (a tiling window manager floats it at its own size), it stands where it stood each time the tray icon shows it again
 // and when it paints again after it was left alone, also in the frame it was given when the desktop started after it,
-// and follows the pointer when dragged, coming to rest off the panels when dragged past the screen's top, and a panel
-// that starts after the application is left at the next change of screen and when the window is shown again. Beside
-// them: the window names itself to the window manager as an ordinary window.
+// and follows the pointer when dragged, coming to rest off the panels when dragged past the screen's top, where the
+// drag left it sideways also when the window manager answers late, and a panel that starts after the application is
+// left at the next change of screen and when the window is shown again. Beside them: the window names itself to the
+// window manager as an ordinary window.
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <regex>
 #include <thread>
+#include <utility>
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
@@ -61,6 +63,33 @@ const juce::Point<int> bareSpot { 120, 430 };
 const juce::Point<int> dragDistance { -120, -80 };
 
 using CommandLine = std::vector<std::string>;
+
+/** Stops a process, as a machine too busy to run it does, until it is let go or the hold ends. */
+class ProcessHold
+{
+public:
+    explicit ProcessHold (int processIdToHold) : processId (processIdToHold) { hold(); }
+    ~ProcessHold() { letGo(); }
+
+    ProcessHold (const ProcessHold&) = delete;
+    ProcessHold& operator= (const ProcessHold&) = delete;
+
+    void hold()
+    {
+        if (! std::exchange (held, true))
+            runToEnd ("kill", { "-STOP", std::to_string (processId) });
+    }
+
+    void letGo()
+    {
+        if (std::exchange (held, false))
+            runToEnd ("kill", { "-CONT", std::to_string (processId) });
+    }
+
+private:
+    const int processId;
+    bool held = false;
+};
 
 /** A desktop as Debian installs it, with its default settings. */
 struct Desktop
@@ -623,6 +652,70 @@ TEST_P (PlacementOnEachDesktop, TheWindowDraggedPastTheTopOfTheScreenComesToRest
     }, 20s)) << "dragged by " << distance.toString() << " from " << where.toString() << "; " << describePlace();
     EXPECT_EQ (windowBounds().getX(), where.x + distance.x) << describePlace();
     ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-dragged-past-the-top")));
+}
+
+TEST_P (PlacementOnEachDesktop, TheWindowDraggedPastTheTopComesToRestWhereTheDragLeftItThoughAnswersComeLate)
+{
+    // A busy window manager answers a step of the drag after the application has taken the next one, and its
+    // answer, where the window stood a step before, reaches the application between the last step and the
+    // release. Held in turn, the window manager and the application meet that order every time.
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    const auto where = windowBounds().getPosition();
+    const auto frame = frameBounds().getPosition();
+    const auto room = roomOffThePanels();
+    const auto askedPlace = [&]
+    {
+        wakeTheApplication();
+        const auto place = observer.askedPlaceOf (mainWindow());
+        return place.has_value() ? juce::Point<int> (place->first, place->second) : juce::Point<int>();
+    };
+
+    // A step on the screen, answered before the window manager is held: the press and the grab that the window
+    // manager may hold on it are done with then. The next two take the frame above the screen's top edge (and any
+    // bar along it).
+    const auto openingStep = juce::Point<int> (-10, -10);
+    const auto firstStep = juce::Point<int> (-20, -(frame.y + 30));
+    const auto lastStep = juce::Point<int> (-40, -(frame.y + 60));
+    ASSERT_TRUE (eventually ([&] { return takesAClickAt (bareSpot); }, 10s));
+    const auto grip = where + bareSpot;
+    const auto movePointerBy = [&] (juce::Point<int> step)
+    {
+        runToEnd ("xdotool", { "mousemove", std::to_string (grip.x + step.x), std::to_string (grip.y + step.y) });
+    };
+
+    ASSERT_EQ (runToEnd ("xdotool", { "mousedown", "1" }).exitCode, 0);
+    movePointerBy (openingStep);
+    ASSERT_TRUE (eventually ([&]
+    {
+        wakeTheApplication();
+        return windowBounds().getPosition() == where + openingStep;
+    }, 10s)) << "the window does not follow the pointer: " << describePlace();
+
+    ProcessHold windowManager (desktop.front()->getProcessId());
+    movePointerBy (firstStep);
+    ASSERT_TRUE (eventually ([&] { return askedPlace() == frame + firstStep; }, 10s))
+        << "the first step is not asked for: " << askedPlace().toString();
+    {
+        ProcessHold theApplication (application->getProcessId());
+        movePointerBy (lastStep);
+        windowManager.letGo();
+        ASSERT_TRUE (eventually ([&] { return windowBounds().getPosition() == where + firstStep; }, 10s))
+            << "the first step is not answered: " << describePlace();
+        windowManager.hold();
+        ASSERT_EQ (runToEnd ("xdotool", { "mouseup", "1" }).exitCode, 0);
+    }
+    ASSERT_TRUE (eventually ([&] { return askedPlace().y == room.getY(); }, 10s))
+        << "no place at rest is asked for: " << askedPlace().toString();
+    windowManager.letGo();
+
+    EXPECT_TRUE (eventually ([&]
+    {
+        wakeTheApplication();
+        return liesWhole() && frameBounds().getY() == room.getY();
+    }, 20s)) << "dragged by " << lastStep.toString() << " from " << where.toString() << "; " << describePlace();
+    EXPECT_EQ (windowBounds().getX(), where.x + lastStep.x) << describePlace();
 }
 
 TEST_P (PlacementOnEachDesktop, TheListsOfTheWindowShownAgainOpenByTheirControls)

@@ -285,6 +285,18 @@ std::optional<std::pair<int, int>> WindowObserver::minimumSizeOf (unsigned long 
     return std::pair { hints.min_width, hints.min_height };
 }
 
+std::optional<std::pair<int, int>> WindowObserver::askedPlaceOf (unsigned long window) const
+{
+    XSizeHints hints {};
+    long supplied = 0;
+
+    if (XGetWMNormalHints (connection->display, window, &hints, &supplied) == 0
+        || (hints.flags & (USPosition | PPosition)) == 0)
+        return std::nullopt;
+
+    return std::pair { hints.x, hints.y };
+}
+
 std::vector<unsigned long> WindowObserver::viewableWindowsWith (const char* property) const
 {
     std::vector<unsigned long> found;

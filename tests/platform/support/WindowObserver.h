@@ -81,6 +81,9 @@ public:
     /** The minimum size `window` asks for in its WM_NORMAL_HINTS, if it asks for one. */
     std::optional<std::pair<int, int>> minimumSizeOf (unsigned long window) const;
 
+    /** The place `window` asks to stand at in its WM_NORMAL_HINTS, if it asks for one. */
+    std::optional<std::pair<int, int>> askedPlaceOf (unsigned long window) const;
+
     /** Every window that is viewable anywhere on the display and has `property`. */
     std::vector<unsigned long> viewableWindowsWith (const char* property) const;
 
