@@ -13,7 +13,8 @@ namespace tessary::platform
     The icon follows the tray host, whenever it comes and goes: it docks at once where a host is there, waits
     unseen where none is (nothing of it is on the screen then, with or without a window manager), docks as
     soon as a host starts, also one that starts late or again after a crash, and leaves nothing behind when
-    the host ends or lets it go (it docks again at that host's next announcement). It draws the picture at
+    the host ends or lets it go (it docks again at that host's next announcement). No window manager takes it
+    out of the host, not even one that starts while the icon waits for the host. It draws the picture at
     the size the host gives it (centred, and no larger than a bound however large the slot), with the
     picture's transparency showing the host's background as the host paints it, and reports the user's clicks
     and the pointer resting on it. X errors on its connection (a host gone between a question and its answer)

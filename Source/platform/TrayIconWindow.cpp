@@ -43,10 +43,13 @@ TrayIconWindow::TrayIconWindow (Display* connection, const XVisualInfo& visualIn
     const bool isDefaultVisual = visual.visual == DefaultVisual (display, screen);
     colormap = isDefaultVisual ? DefaultColormap (display, screen) : XCreateColormap (display, root, visual.visual, AllocNone);
 
+    // Override-redirect: no window manager's. One that starts while the window waits at the root for the host
+    // lists it there, and would otherwise take it out of the host into a frame once the host has shown it.
     XSetWindowAttributes attributes {};
-    unsigned long chosen = CWColormap | CWBorderPixel | CWEventMask;
+    unsigned long chosen = CWColormap | CWBorderPixel | CWEventMask | CWOverrideRedirect;
     attributes.colormap = colormap;
     attributes.border_pixel = 0;
+    attributes.override_redirect = True;
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask
                             | LeaveWindowMask;
 

@@ -13,8 +13,9 @@
 namespace tessary::platform
 {
 /** The window of a notification-area icon for one tray host (an XEmbed client): made with the visual that the
-    host asks for, never mapped by itself (the host maps it once it has embedded it), drawing the picture at
-    whatever size the host gives it and turning the pointer's events on it into the icon's callbacks.
+    host asks for, never mapped by itself (the host maps it once it has embedded it) and never a window
+    manager's, drawing the picture at whatever size the host gives it and turning the pointer's events on it into
+    the icon's callbacks.
 
     Where the visual has an alpha channel the host blends the picture over its background itself; where it
     has none, the window takes its parent's background and the server blends the picture over that.

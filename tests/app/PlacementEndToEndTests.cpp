@@ -252,7 +252,7 @@ protected:
     }
 
     /** The main window while it is shown, else 0 (the tray icon carries the same name and is told apart by its
-        size; menus and tooltips by the window manager leaving them alone). */
+        size; menus and tooltips by the window manager leaving them alone, as it leaves the icon). */
     unsigned long mainWindow() const
     {
         for (const auto& [window, state] : applicationWindows())
@@ -265,7 +265,7 @@ protected:
     unsigned long trayIcon() const
     {
         for (const auto& [window, state] : applicationWindows())
-            if (state.viewable && state.width <= 100 && ! state.overrideRedirect && ! state.parentIsRoot)
+            if (state.viewable && state.width <= 100 && ! state.parentIsRoot && observer.nameOf (window) == windowTitle)
                 return window;
         return 0;
     }
@@ -391,12 +391,13 @@ protected:
         ASSERT_EQ (runToEnd ("xdotool", { "click", "1" }).exitCode, 0);
     }
 
-    /** The application's menus and lists that are open now (windows that no window manager frames). */
+    /** The application's menus and lists that are open now (windows at the root that no window manager frames;
+        the tray icon's, which none frames either, shows only in the tray). */
     std::vector<unsigned long> openLists() const
     {
         std::vector<unsigned long> found;
         for (const auto& [window, state] : applicationWindows())
-            if (state.viewable && state.overrideRedirect)
+            if (state.viewable && state.overrideRedirect && state.parentIsRoot)
                 found.push_back (window);
         return found;
     }

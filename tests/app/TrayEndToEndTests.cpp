@@ -399,14 +399,20 @@ protected:
 
     bool mainWindowIsShown() const { return observer.stateOf (mainWindow()).viewable; }
 
-    /** The icon's windows, shown or not: the application's small windows that are neither menus nor tooltips.
-        Without a host, or with none yet, there may be none. */
+    /** Whether `window` of the application is the icon's: a small one named after the application. The main
+        window has that name too and is large; menus and tooltips have names of their own. */
+    bool isIconWindow (unsigned long window, const WindowObserver::State& state) const
+    {
+        return state.width <= 100 && state.height <= 100 && observer.nameOf (window) == windowTitle;
+    }
+
+    /** The icon's windows, shown or not. Without a host, or with none yet, there may be none. */
     std::vector<unsigned long> iconWindows() const
     {
         std::vector<unsigned long> found;
 
         for (const auto& [window, state] : applicationWindows())
-            if (! state.overrideRedirect && state.width <= 100 && state.height <= 100)
+            if (isIconWindow (window, state))
                 found.push_back (window);
 
         return found;
@@ -459,13 +465,14 @@ protected:
         return std::any_of (icons.begin(), icons.end(), [this] (auto window) { return observer.stateOf (window).viewable; });
     }
 
-    /** The application's menus and tooltips that are on the screen. */
+    /** The application's menus and tooltips that are on the screen: the windows besides the icon's that no
+        window manager frames. */
     std::vector<unsigned long> otherShownWindows() const
     {
         std::vector<unsigned long> found;
 
         for (const auto& [window, state] : applicationWindows())
-            if (state.overrideRedirect && state.viewable)
+            if (state.overrideRedirect && state.viewable && ! isIconWindow (window, state))
                 found.push_back (window);
 
         return found;

@@ -7,6 +7,7 @@
 #include "FakeTrayHost.h"
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
+#include "StartingWindowManager.h"
 #include "VirtualDisplay.h"
 #include "WindowObserver.h"
 
@@ -31,6 +32,7 @@ using tessary::test::EventStorm;
 using tessary::test::FakeTrayHost;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
+using tessary::test::StartingWindowManager;
 using tessary::test::VirtualDisplay;
 using tessary::test::WindowObserver;
 
@@ -355,6 +357,27 @@ TEST_F (NotificationAreaIconTest, DocksAgainAtTheNextAnnouncementOfAHostThatLetI
         })) << c.name << ": docked again";
         EXPECT_EQ (iconWindows().size(), 1u) << c.name;
     }
+}
+
+TEST_F (NotificationAreaIconTest, StaysInTheHostWhenAWindowManagerStartsWhileItWaitsForTheHost)
+{
+    FakeTrayHost host (display.getName(), {});
+    const auto icon = makeIcon();
+    ASSERT_TRUE (dispatchUntil ([&] { return iconWindows().size() == 1; })) << "the icon's window is made";
+
+    // A desktop session starts its window manager, its panel and its applications at once: the window manager
+    // lists the windows at the root while the icon's window waits there for the host, and takes them in only
+    // after the host has docked and shown it.
+    StartingWindowManager windowManager (display.getName());
+    windowManager.listTopLevels();
+    const auto window = dockedIn (host);
+    ASSERT_NE (window, 0u);
+
+    EXPECT_EQ (windowManager.frameListedWindows(), std::vector<unsigned long> {}) << "the window manager framed the icon";
+    EXPECT_TRUE (loopAnswers (host));
+    EXPECT_TRUE (host.holds (window)) << "the icon is out of the tray";
+    EXPECT_TRUE (observer.stateOf (window).viewable);
+    EXPECT_TRUE (icon->isDocked());
 }
 
 TEST_F (NotificationAreaIconTest, MovesToAHostThatTakesTheTrayFromAnother)

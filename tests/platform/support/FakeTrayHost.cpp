@@ -146,6 +146,20 @@ public:
         }
     }
 
+    bool holds (Window icon) const
+    {
+        const auto slot = slots.find (icon);
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const bool known = XQueryTree (display, icon, &root, &parent, &children, &count) != 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        return known && slot != slots.end() && parent == slot->second.window;
+    }
+
     Window getPanel() const noexcept { return panel; }
 
 private:
@@ -233,6 +247,11 @@ void FakeTrayHost::serve()
 {
     for (const auto window : connection->serve())
         docked.push_back (window);
+}
+
+bool FakeTrayHost::holds (unsigned long window) const
+{
+    return connection->holds (Window (window));
 }
 
 void FakeTrayHost::resize (unsigned long window, int width, int height)

@@ -49,6 +49,9 @@ public:
     /** Takes every request that has arrived. */
     void serve();
 
+    /** Whether the docked window `window` is in its slot now. */
+    bool holds (unsigned long window) const;
+
     /** The windows docked so far, as their ids. */
     const std::vector<unsigned long>& getDockedWindows() const noexcept { return docked; }
 
