@@ -1,7 +1,5 @@
 #include "platform/NextLoopTurn.h"
 
-#include <juce_events/juce_events.h>
-
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -10,50 +8,39 @@
 
 namespace tessary::platform
 {
-/** An event counter that reads as ready while a call is due. The loop may still hold the callback, and call
-    it, on the turn in which it was unregistered: the callback keeps the descriptor open, so that it never
-    reads a number the system has given to something else meanwhile. */
-struct NextLoopTurn::Descriptor
-{
-    const int number = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
-
-    ~Descriptor()
-    {
-        if (number >= 0)
-            ::close (number);
-    }
-};
-
 NextLoopTurn::NextLoopTurn (std::function<void()> function)
-    : descriptor (std::make_shared<Descriptor>()), call (std::move (function))
+    : descriptor (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)), call (std::move (function))
 {
-    if (descriptor->number < 0)
-        return;
-
-    juce::LinuxEventLoop::registerFdCallback (descriptor->number,
-                                              [this, held = descriptor, token = std::weak_ptr<bool> (alive)] (int)
-                                              {
-                                                  std::uint64_t due = 0;
-                                                  [[maybe_unused]] const auto read = ::read (held->number, &due, sizeof (due));
-
-                                                  if (! token.expired())
-                                                      call();
-                                              });
+    if (descriptor >= 0)
+        watch = std::make_unique<DescriptorWatch> (descriptor, [this]
+        {
+            takeRequests();
+            call();
+        });
 }
 
 NextLoopTurn::~NextLoopTurn()
 {
-    if (descriptor->number >= 0)
-        juce::LinuxEventLoop::unregisterFdCallback (descriptor->number);
+    // The watch goes first: from then on nothing reads the counter, whose number the system may give again.
+    watch = nullptr;
+
+    if (descriptor >= 0)
+        ::close (descriptor);
 }
 
 void NextLoopTurn::request() noexcept
 {
     const std::uint64_t one = 1;
 
-    if (descriptor->number >= 0)
+    if (descriptor >= 0)
     {
-        [[maybe_unused]] const auto written = ::write (descriptor->number, &one, sizeof (one));
+        [[maybe_unused]] const auto written = ::write (descriptor, &one, sizeof (one));
     }
+}
+
+void NextLoopTurn::takeRequests() noexcept
+{
+    std::uint64_t due = 0;
+    [[maybe_unused]] const auto read = ::read (descriptor, &due, sizeof (due));
 }
 } // namespace tessary::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DescriptorWatch.h"
+
 #include <functional>
 #include <memory>
 
@@ -29,9 +31,10 @@ public:
     void request() noexcept;
 
 private:
-    struct Descriptor;
-    const std::shared_ptr<Descriptor> descriptor;
+    const int descriptor; // an event counter that reads as ready while a call is due
     const std::function<void()> call;
-    const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    std::unique_ptr<DescriptorWatch> watch;
+
+    void takeRequests() noexcept;
 };
 } // namespace tessary::platform

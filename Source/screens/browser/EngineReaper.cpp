@@ -1,7 +1,5 @@
 #include "screens/browser/EngineReaper.h"
 
-#include <algorithm>
-
 namespace tessary
 {
 namespace
@@ -42,11 +40,8 @@ EngineReaper::~EngineReaper()
 
 void EngineReaper::collectEnded()
 {
-    // The watch of an entry that is taken out goes with it, possibly while it calls this.
-    std::vector<Kept> ended;
-    const auto stillRunning = std::stable_partition (kept.begin(), kept.end(), [] (Kept& entry) { return ! entry.process->collect(); });
-    std::move (stillRunning, kept.end(), std::back_inserter (ended));
-    kept.erase (stillRunning, kept.end());
+    // The watch of an entry that is taken out goes with it, possibly while it calls this: the watch allows that.
+    std::erase_if (kept, [] (const Kept& entry) { return entry.process->collect(); });
 
     if (kept.empty())
         stopTimer();
