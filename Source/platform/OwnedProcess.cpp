@@ -52,10 +52,14 @@ std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& pr
     words.push_back (nullptr);
 
     const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
+    pid_t child = -1;
+    {
+        const SignalsHeldForFork held;
+        child = ::fork();
 
-    if (child == 0)
-        becomeProgram (path.c_str(), words.data(), handedDescriptor, parent);
+        if (child == 0)
+            becomeProgram (path.c_str(), words.data(), handedDescriptor, parent);
+    }
 
     if (child < 0)
         return std::nullopt;

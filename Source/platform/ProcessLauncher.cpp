@@ -141,6 +141,26 @@ void closeDescriptorsExcept (int first, int second)
     ::_exit (0);
 }
 
+/** Runs in the intermediate process (startAsOrphan), which keeps every signal blocked to its end: the processes
+    it starts reset them. */
+[[noreturn]] void leaveProgramToTheSystem (const Launch& launch, const int execFailure[2], int endReport)
+{
+    ::close (execFailure[0]);
+    ::setsid();
+
+    const pid_t next = ::fork();
+
+    if (next == 0)
+    {
+        if (endReport >= 0)
+            watchProgram (launch, execFailure[1], endReport);
+
+        execProgram (launch, execFailure[1]);
+    }
+
+    ::_exit (next < 0 ? 1 : 0);
+}
+
 /** Forks twice so that the program ends up a child of the system, not of the caller: the intermediate
     process starts a new session, forks the program and leaves at once, and the caller reaps it straight
     away. A close-on-exec pipe tells the caller whether the exec itself worked. With an `endReport` (the write
@@ -152,24 +172,13 @@ bool startAsOrphan (const Launch& launch, int endReport = -1)
     if (::pipe2 (execFailure, O_CLOEXEC) != 0)
         return false;
 
-    const pid_t intermediate = ::fork();
-
-    if (intermediate == 0)
+    pid_t intermediate = -1;
     {
-        ::close (execFailure[0]);
-        ::setsid();
+        const SignalsHeldForFork held;
+        intermediate = ::fork();
 
-        const pid_t next = ::fork();
-
-        if (next == 0)
-        {
-            if (endReport >= 0)
-                watchProgram (launch, execFailure[1], endReport);
-
-            execProgram (launch, execFailure[1]);
-        }
-
-        ::_exit (next < 0 ? 1 : 0);
+        if (intermediate == 0)
+            leaveProgramToTheSystem (launch, execFailure, endReport);
     }
 
     ::close (execFailure[1]);

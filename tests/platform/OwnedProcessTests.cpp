@@ -5,6 +5,7 @@
 #include "platform/PacketChannel.h"
 
 #include "ChildProcess.h"
+#include "ForkedHandlerProbe.h"
 #include "ProcessFiles.h"
 #include "TemporaryDirectory.h"
 
@@ -31,6 +32,7 @@
 using tessary::platform::OwnedProcess;
 using tessary::platform::PacketChannel;
 using tessary::test::eventually;
+using tessary::test::ForkedHandlerProbe;
 using tessary::test::isRunning;
 using tessary::test::readProcessFile;
 using tessary::test::statOf;
@@ -490,6 +492,24 @@ INSTANTIATE_TEST_SUITE_P (HeldByTheStarter, OwnedProcessSignals,
                                              HeldSignalCase { "IgnoredPipe", SIGPIPE, HeldSignal::How::ignored },
                                              HeldSignalCase { "BlockedUser1", SIGUSR1, HeldSignal::How::blocked }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (OwnedProcess, NoHandlerOfTheStarterRunsInTheChildBeforeItsProgram)
+{
+    const ForkedHandlerProbe probe;
+    auto [mine, theirs] = makePair();
+    sigset_t maskBefore, maskAfter;
+    ::pthread_sigmask (SIG_BLOCK, nullptr, &maskBefore);
+
+    auto process = OwnedProcess::start ("/bin/sleep", { "1000" }, theirs.getDescriptor());
+    ASSERT_TRUE (process.has_value());
+    ::pthread_sigmask (SIG_BLOCK, nullptr, &maskAfter);
+    ASSERT_TRUE (becomes (process->getProcessId(), "sleep"));
+
+    EXPECT_EQ (probe.callsInChildren(), 0);
+
+    for (int signal = 1; signal < SIGRTMIN; ++signal)
+        EXPECT_EQ (::sigismember (&maskAfter, signal), ::sigismember (&maskBefore, signal)) << "the starter's mask changed: " << signal;
+}
 
 TEST (OwnedProcess, TheEndDescriptorTurnsReadableWhenTheProgramEndsAndCollectLeavesNothing)
 {
