@@ -26,7 +26,8 @@ namespace
     else if (::dup2 (handedDescriptor, OwnedProcess::handedDescriptorNumber) < 0)
         ::_exit (127);
 
-    ::close_range (OwnedProcess::handedDescriptorNumber + 1, ~0u, 0);
+    // The C library's call falls back to closing one by one what /proc lists where the system refuses a range.
+    ::closefrom (OwnedProcess::handedDescriptorNumber + 1);
     resetSignalsForExec();
 
     // Ended with the parent, a kill included; a parent gone before this took effect has handed the child on.

@@ -92,6 +92,16 @@ struct Launch
     reportErrorAndExit (execFailure);
 }
 
+/** Closes the descriptors from `first` to `last`, one by one where the system refuses a range. */
+void closeDescriptorRange (int first, int last)
+{
+    if (::close_range (static_cast<unsigned> (first), static_cast<unsigned> (last), 0) == 0)
+        return;
+
+    for (int descriptor = first; descriptor <= last; ++descriptor)
+        ::close (descriptor);
+}
+
 /** Closes every descriptor above the standard streams except `first` and `second` (`first` < `second`). A
     process that lives on beside the caller holds no pipe of another launch open, which would keep that
     launch's caller waiting for the end of the pipe. */
@@ -103,11 +113,12 @@ void closeDescriptorsExcept (int first, int second)
     for (const int kept : { first, second })
     {
         if (kept > from)
-            ::close_range (static_cast<unsigned> (from), static_cast<unsigned> (kept - 1), 0);
+            closeDescriptorRange (from, kept - 1);
         from = kept + 1;
     }
 
-    ::close_range (static_cast<unsigned> (from), ~0u, 0);
+    // Those above have no bound to count to: the C library's call falls back to what /proc lists.
+    ::closefrom (from);
 }
 
 /** Runs in the watcher: starts the program as its own child, waits for it and writes its wait status into
