@@ -26,9 +26,10 @@ namespace
     else if (::dup2 (handedDescriptor, OwnedProcess::handedDescriptorNumber) < 0)
         ::_exit (127);
 
-    // The C library's call falls back to closing one by one what /proc lists where the system refuses a range.
-    ::closefrom (OwnedProcess::handedDescriptorNumber + 1);
+    // Before the descriptors go: the C library's closefrom, which falls back to closing one by one what /proc
+    // lists where the system refuses a range, ends the process when it cannot, and no handler of ours may run then.
     resetSignalsForExec();
+    ::closefrom (OwnedProcess::handedDescriptorNumber + 1);
 
     // Ended with the parent, a kill included; a parent gone before this took effect has handed the child on.
     if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)

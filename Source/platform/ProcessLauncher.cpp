@@ -125,10 +125,12 @@ void closeDescriptorsExcept (int first, int second)
     `endReport`. */
 [[noreturn]] void watchProgram (const Launch& launch, int execFailure, int endReport)
 {
+    // Before the descriptors go, as closing them may end the process (closefrom); an inherited "ignore" of
+    // SIGCHLD would leave no status to wait for.
+    resetSignalsForExec();
     closeDescriptorsExcept (std::min (execFailure, endReport), std::max (execFailure, endReport));
 
-    // An inherited "ignore" of SIGCHLD would leave no status to wait for; the caller may have closed its end.
-    resetSignalsForExec();
+    // The caller may have closed its end of the report.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction (SIGPIPE, &ignore, nullptr);
