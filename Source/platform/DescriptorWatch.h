@@ -11,14 +11,19 @@ namespace tessary::platform
     and ends the watch once the descriptor has ended.
 
     @code
-    watch = std::make_unique<DescriptorWatch> (channel.getDescriptor(), [this] { readMessages(); });
+    watch = DescriptorWatch::start (channel.getDescriptor(), [this] { readMessages(); });
     @endcode
 
-    Message thread. The descriptor stays the caller's, and open for as long as the watch exists. */
+    A descriptor number has one watch at a time in the loop: a second one is refused. The descriptor stays the
+    caller's, and is to stay open for as long as the watch exists; one closed while watched stops its watch,
+    whose function is then called once more, so that its owner reads the failure and ends the watch.
+
+    Message thread. */
 class DescriptorWatch
 {
 public:
-    DescriptorWatch (int descriptor, std::function<void()> onReady);
+    /** Watches `descriptor`; nothing when it is negative or the loop already watches that number. */
+    static std::unique_ptr<DescriptorWatch> start (int descriptor, std::function<void()> onReady);
 
     /** From here on the function is not called, also not on the loop's current turn. */
     ~DescriptorWatch();
@@ -27,7 +32,10 @@ public:
     DescriptorWatch& operator= (const DescriptorWatch&) = delete;
 
 private:
-    const int descriptor;
-    const std::shared_ptr<std::function<void()>> onReady;
+    struct Watched;
+
+    explicit DescriptorWatch (std::shared_ptr<Watched> watched) noexcept;
+
+    const std::shared_ptr<Watched> watched;
 };
 } // namespace tessary::platform

@@ -11,12 +11,11 @@ namespace tessary::platform
 NextLoopTurn::NextLoopTurn (std::function<void()> function)
     : descriptor (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)), call (std::move (function))
 {
-    if (descriptor >= 0)
-        watch = std::make_unique<DescriptorWatch> (descriptor, [this]
-        {
-            takeRequests();
-            call();
-        });
+    watch = DescriptorWatch::start (descriptor, [this]
+    {
+        takeRequests();
+        call();
+    });
 }
 
 NextLoopTurn::~NextLoopTurn()

@@ -26,8 +26,10 @@ namespace
     else if (::dup2 (handedDescriptor, OwnedProcess::handedDescriptorNumber) < 0)
         ::_exit (127);
 
-    ::close_range (OwnedProcess::handedDescriptorNumber + 1, ~0u, 0);
+    // Before the descriptors go: the C library's closefrom, which falls back to closing one by one what /proc
+    // lists where the system refuses a range, ends the process when it cannot, and no handler of ours may run then.
     resetSignalsForExec();
+    ::closefrom (OwnedProcess::handedDescriptorNumber + 1);
 
     // Ended with the parent, a kill included; a parent gone before this took effect has handed the child on.
     if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
@@ -52,10 +54,14 @@ std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& pr
     words.push_back (nullptr);
 
     const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
+    pid_t child = -1;
+    {
+        const SignalsHeldForFork held;
+        child = ::fork();
 
-    if (child == 0)
-        becomeProgram (path.c_str(), words.data(), handedDescriptor, parent);
+        if (child == 0)
+            becomeProgram (path.c_str(), words.data(), handedDescriptor, parent);
+    }
 
     if (child < 0)
         return std::nullopt;

@@ -92,6 +92,16 @@ struct Launch
     reportErrorAndExit (execFailure);
 }
 
+/** Closes the descriptors from `first` to `last`, one by one where the system refuses a range. */
+void closeDescriptorRange (int first, int last)
+{
+    if (::close_range (static_cast<unsigned> (first), static_cast<unsigned> (last), 0) == 0)
+        return;
+
+    for (int descriptor = first; descriptor <= last; ++descriptor)
+        ::close (descriptor);
+}
+
 /** Closes every descriptor above the standard streams except `first` and `second` (`first` < `second`). A
     process that lives on beside the caller holds no pipe of another launch open, which would keep that
     launch's caller waiting for the end of the pipe. */
@@ -103,21 +113,24 @@ void closeDescriptorsExcept (int first, int second)
     for (const int kept : { first, second })
     {
         if (kept > from)
-            ::close_range (static_cast<unsigned> (from), static_cast<unsigned> (kept - 1), 0);
+            closeDescriptorRange (from, kept - 1);
         from = kept + 1;
     }
 
-    ::close_range (static_cast<unsigned> (from), ~0u, 0);
+    // Those above have no bound to count to: the C library's call falls back to what /proc lists.
+    ::closefrom (from);
 }
 
 /** Runs in the watcher: starts the program as its own child, waits for it and writes its wait status into
     `endReport`. */
 [[noreturn]] void watchProgram (const Launch& launch, int execFailure, int endReport)
 {
+    // Before the descriptors go, as closing them may end the process (closefrom); an inherited "ignore" of
+    // SIGCHLD would leave no status to wait for.
+    resetSignalsForExec();
     closeDescriptorsExcept (std::min (execFailure, endReport), std::max (execFailure, endReport));
 
-    // An inherited "ignore" of SIGCHLD would leave no status to wait for; the caller may have closed its end.
-    resetSignalsForExec();
+    // The caller may have closed its end of the report.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction (SIGPIPE, &ignore, nullptr);
@@ -141,6 +154,26 @@ void closeDescriptorsExcept (int first, int second)
     ::_exit (0);
 }
 
+/** Runs in the intermediate process (startAsOrphan), which keeps every signal blocked to its end: the processes
+    it starts reset them. */
+[[noreturn]] void leaveProgramToTheSystem (const Launch& launch, const int execFailure[2], int endReport)
+{
+    ::close (execFailure[0]);
+    ::setsid();
+
+    const pid_t next = ::fork();
+
+    if (next == 0)
+    {
+        if (endReport >= 0)
+            watchProgram (launch, execFailure[1], endReport);
+
+        execProgram (launch, execFailure[1]);
+    }
+
+    ::_exit (next < 0 ? 1 : 0);
+}
+
 /** Forks twice so that the program ends up a child of the system, not of the caller: the intermediate
     process starts a new session, forks the program and leaves at once, and the caller reaps it straight
     away. A close-on-exec pipe tells the caller whether the exec itself worked. With an `endReport` (the write
@@ -152,24 +185,13 @@ bool startAsOrphan (const Launch& launch, int endReport = -1)
     if (::pipe2 (execFailure, O_CLOEXEC) != 0)
         return false;
 
-    const pid_t intermediate = ::fork();
-
-    if (intermediate == 0)
+    pid_t intermediate = -1;
     {
-        ::close (execFailure[0]);
-        ::setsid();
+        const SignalsHeldForFork held;
+        intermediate = ::fork();
 
-        const pid_t next = ::fork();
-
-        if (next == 0)
-        {
-            if (endReport >= 0)
-                watchProgram (launch, execFailure[1], endReport);
-
-            execProgram (launch, execFailure[1]);
-        }
-
-        ::_exit (next < 0 ? 1 : 0);
+        if (intermediate == 0)
+            leaveProgramToTheSystem (launch, execFailure, endReport);
     }
 
     ::close (execFailure[1]);

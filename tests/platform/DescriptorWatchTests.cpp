@@ -1,6 +1,7 @@
 // A function called on the framework's message loop while a descriptor is readable, and never once its watch has
-// gone: also not in the turn in which that happened, and also not when the function itself ends the watch. The
-// loop alone, without a display.
+// gone: also not in the turn in which that happened, and also not when the function itself ends the watch; one
+// watch per descriptor number, and none left turning for a descriptor closed under it. The loop alone, without a
+// display.
 #include "platform/DescriptorWatch.h"
 #include "platform/PacketChannel.h"
 
@@ -177,7 +178,8 @@ TEST_P (DescriptorWatchReadiness, CallsTheFunctionOnceTheDescriptorIsReadableAnd
 {
     ReadySource source (GetParam().kind);
     int calls = 0;
-    const DescriptorWatch watch (source.descriptor(), [&] { ++calls; });
+    const auto watch = DescriptorWatch::start (source.descriptor(), [&] { ++calls; });
+    ASSERT_NE (watch, nullptr);
 
     runReadyTurns();
     EXPECT_EQ (calls, 0) << "called while nothing was ready";
@@ -200,13 +202,14 @@ TEST_F (DescriptorWatchTest, CallsOnEveryTurnWhileReadyAndOnceWhenTheFunctionRea
     Counter counter;
     int calls = 0;
     bool takeWhatWaits = false;
-    const DescriptorWatch watch (counter.descriptor, [&]
+    const auto watch = DescriptorWatch::start (counter.descriptor, [&]
     {
         ++calls;
 
         if (takeWhatWaits)
             counter.take();
     });
+    ASSERT_NE (watch, nullptr);
 
     counter.makeReady();
     ASSERT_TRUE (dispatchUntil ([&] { return calls == 1; }));
@@ -230,8 +233,8 @@ TEST_F (DescriptorWatchTest, NeverCallsOnceDestroyed)
     int calls = 0;
 
     readyBefore.makeReady();
-    std::make_unique<DescriptorWatch> (readyBefore.descriptor, [&] { ++calls; }).reset();
-    std::make_unique<DescriptorWatch> (readyAfter.descriptor, [&] { ++calls; }).reset();
+    DescriptorWatch::start (readyBefore.descriptor, [&] { ++calls; }).reset();
+    DescriptorWatch::start (readyAfter.descriptor, [&] { ++calls; }).reset();
     readyAfter.makeReady();
 
     EXPECT_LT (runReadyTurns(), 100) << "the loop still watches a descriptor";
@@ -245,18 +248,19 @@ TEST_F (DescriptorWatchTest, AWatchDestroyedByAnotherInTheTurnThatFoundBothReady
     std::unique_ptr<DescriptorWatch> firstWatch, secondWatch;
 
     // Each ends the other: whichever the loop serves first, the other must not be called after it.
-    firstWatch = std::make_unique<DescriptorWatch> (first.descriptor, [&]
+    firstWatch = DescriptorWatch::start (first.descriptor, [&]
     {
         ++firstCalls;
         first.take();
         secondWatch.reset();
     });
-    secondWatch = std::make_unique<DescriptorWatch> (second.descriptor, [&]
+    secondWatch = DescriptorWatch::start (second.descriptor, [&]
     {
         ++secondCalls;
         second.take();
         firstWatch.reset();
     });
+    ASSERT_TRUE (firstWatch != nullptr && secondWatch != nullptr);
 
     first.makeReady();
     second.makeReady();
@@ -276,12 +280,13 @@ TEST_F (DescriptorWatchTest, AFunctionMayDestroyItsOwnWatch)
     std::string seenAfterward;
 
     // It reads its own captured state after its watch has gone: that state must outlive the call.
-    watch = std::make_unique<DescriptorWatch> (counter.descriptor, [&, name = std::string ("watched counter")]
+    watch = DescriptorWatch::start (counter.descriptor, [&, name = std::string ("watched counter")]
     {
         ++calls;
         watch.reset();
         seenAfterward = name;
     });
+    ASSERT_NE (watch, nullptr);
 
     counter.makeReady();
     ASSERT_TRUE (dispatchUntil ([&] { return calls > 0; }));
@@ -297,9 +302,100 @@ TEST_F (DescriptorWatchTest, ADescriptorCanBeWatchedAgainAfterItsWatchWent)
     int firstCalls = 0, secondCalls = 0;
 
     counter.makeReady();
-    std::make_unique<DescriptorWatch> (counter.descriptor, [&] { ++firstCalls; }).reset();
-    const DescriptorWatch again (counter.descriptor, [&] { ++secondCalls; counter.take(); });
+    DescriptorWatch::start (counter.descriptor, [&] { ++firstCalls; }).reset();
+    const auto again = DescriptorWatch::start (counter.descriptor, [&] { ++secondCalls; counter.take(); });
+    ASSERT_NE (again, nullptr);
 
     EXPECT_TRUE (dispatchUntil ([&] { return secondCalls == 1; }));
     EXPECT_EQ (firstCalls, 0);
+}
+
+TEST_F (DescriptorWatchTest, AClosedDescriptorStopsItsWatchAfterOneLastCall)
+{
+    for (const bool readyWhenClosed : { false, true })
+    {
+        SCOPED_TRACE (readyWhenClosed ? "ready when closed" : "idle when closed");
+        const int descriptor = ::eventfd (readyWhenClosed ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ASSERT_GE (descriptor, 0);
+        int calls = 0;
+        const auto watch = DescriptorWatch::start (descriptor, [&] { ++calls; });
+        ASSERT_NE (watch, nullptr);
+
+        ::close (descriptor);
+
+        EXPECT_LT (runReadyTurns(), 100) << "the loop still turns for the closed descriptor";
+        EXPECT_EQ (calls, 1) << "the owner learns once that its descriptor went";
+    }
+}
+
+TEST_F (DescriptorWatchTest, TheNumberOfAClosedDescriptorCanBeWatchedAgainAndTheStoppedWatchLeavesItAlone)
+{
+    const int closed = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE (closed, 0);
+    int stoppedCalls = 0, newCalls = 0;
+    auto stopped = DescriptorWatch::start (closed, [&] { ++stoppedCalls; });
+    ASSERT_NE (stopped, nullptr);
+
+    ::close (closed);
+    runReadyTurns();
+
+    // The system gives the lowest free number: the one just freed.
+    Counter reopened;
+    ASSERT_EQ (reopened.descriptor, closed);
+    const auto watch = DescriptorWatch::start (reopened.descriptor, [&] { ++newCalls; reopened.take(); });
+    ASSERT_NE (watch, nullptr) << "refused, as if the closed descriptor were still watched";
+
+    stopped.reset();
+    reopened.makeReady();
+    EXPECT_TRUE (dispatchUntil ([&] { return newCalls == 1; })) << "the stopped watch took the new one along";
+    EXPECT_EQ (stoppedCalls, 1);
+}
+
+namespace
+{
+struct FirstWatchCase
+{
+    const char* name;
+    bool byTheFramework; // registered with the loop directly, as the framework and the display code do
+};
+
+void PrintTo (const FirstWatchCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class DescriptorWatchSecond : public DescriptorWatchTest, public ::testing::WithParamInterface<FirstWatchCase>
+{
+};
+} // namespace
+
+TEST_P (DescriptorWatchSecond, ASecondWatchOfAWatchedNumberIsRefusedAndTheFirstGoesOn)
+{
+    Counter counter;
+    int firstCalls = 0, secondCalls = 0;
+    std::unique_ptr<DescriptorWatch> first;
+
+    if (GetParam().byTheFramework)
+        juce::LinuxEventLoop::registerFdCallback (counter.descriptor, [&] (int) { ++firstCalls; counter.take(); });
+    else
+        first = DescriptorWatch::start (counter.descriptor, [&] { ++firstCalls; counter.take(); });
+
+    EXPECT_EQ (DescriptorWatch::start (counter.descriptor, [&] { ++secondCalls; }), nullptr);
+
+    counter.makeReady();
+    EXPECT_TRUE (dispatchUntil ([&] { return firstCalls == 1; })) << "removing the second ended the first";
+    EXPECT_EQ (secondCalls, 0);
+
+    if (GetParam().byTheFramework)
+        juce::LinuxEventLoop::unregisterFdCallback (counter.descriptor);
+}
+
+INSTANTIATE_TEST_SUITE_P (FirstWatches, DescriptorWatchSecond,
+                          ::testing::Values (FirstWatchCase { "AnotherWatch", false },
+                                             FirstWatchCase { "TheFrameworksOwnRegistration", true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (DescriptorWatchTest, NothingToWatchUnderANegativeNumber)
+{
+    EXPECT_EQ (DescriptorWatch::start (-1, [] {}), nullptr);
 }

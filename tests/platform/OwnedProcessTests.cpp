@@ -5,6 +5,7 @@
 #include "platform/PacketChannel.h"
 
 #include "ChildProcess.h"
+#include "ForkedHandlerProbe.h"
 #include "ProcessFiles.h"
 #include "TemporaryDirectory.h"
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@
 using tessary::platform::OwnedProcess;
 using tessary::platform::PacketChannel;
 using tessary::test::eventually;
+using tessary::test::ForkedHandlerProbe;
 using tessary::test::isRunning;
 using tessary::test::readProcessFile;
 using tessary::test::statOf;
@@ -70,6 +73,18 @@ bool readableWithin (int descriptor, int limitMs = waitLimitMs)
     return ready > 0;
 }
 
+/** Whether the system offers a descriptor that tells a process's end (older kernels, and sandboxes that filter
+    the call, do not). */
+bool systemOffersEndDescriptors()
+{
+    const auto descriptor = static_cast<int> (::syscall (SYS_pidfd_open, ::getpid(), 0));
+
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    return descriptor >= 0;
+}
+
 /** The next message on `channel`, waiting for it within the limit; nothing when the channel ends first. */
 std::optional<std::string> receiveWithin (const PacketChannel& channel)
 {
@@ -102,6 +117,17 @@ std::string endingOf (int processId)
         return "running";
 
     return (info.si_code == CLD_EXITED ? "exit " : "signal ") + std::to_string (info.si_status);
+}
+
+/** Whether the program ends within the limit, learnt as its owner learns it: its end descriptor turns readable,
+    or where there is none, the system tells the parent so when asked now and then. */
+bool endsWithin (const OwnedProcess& process)
+{
+    if (process.getEndDescriptor() >= 0)
+        return readableWithin (process.getEndDescriptor());
+
+    return eventually ([&] { return endingOf (process.getProcessId()) != "running"; },
+                       std::chrono::milliseconds (waitLimitMs));
 }
 
 /** Whether the system keeps nothing of the process: neither running nor finished and waiting to be collected. */
@@ -478,7 +504,7 @@ TEST_P (OwnedProcessSignals, AProgramStartsWithEverySignalAtItsDefault)
     EXPECT_EQ (statusField (child, "SigBlk"), "0000000000000000");
 
     ASSERT_EQ (::kill (child, held.signal), 0);
-    ASSERT_TRUE (readableWithin (process->getEndDescriptor())) << "it lives on: " << endingOf (child);
+    ASSERT_TRUE (endsWithin (*process)) << "it lives on: " << endingOf (child);
     EXPECT_EQ (endingOf (child), "signal " + std::to_string (held.signal));
     EXPECT_TRUE (process->collect());
 }
@@ -491,7 +517,25 @@ INSTANTIATE_TEST_SUITE_P (HeldByTheStarter, OwnedProcessSignals,
                                              HeldSignalCase { "BlockedUser1", SIGUSR1, HeldSignal::How::blocked }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (OwnedProcess, TheEndDescriptorTurnsReadableWhenTheProgramEndsAndCollectLeavesNothing)
+TEST (OwnedProcess, NoHandlerOfTheStarterRunsInTheChildBeforeItsProgram)
+{
+    const ForkedHandlerProbe probe;
+    auto [mine, theirs] = makePair();
+    sigset_t maskBefore, maskAfter;
+    ::pthread_sigmask (SIG_BLOCK, nullptr, &maskBefore);
+
+    auto process = OwnedProcess::start ("/bin/sleep", { "1000" }, theirs.getDescriptor());
+    ASSERT_TRUE (process.has_value());
+    ::pthread_sigmask (SIG_BLOCK, nullptr, &maskAfter);
+    ASSERT_TRUE (becomes (process->getProcessId(), "sleep"));
+
+    EXPECT_EQ (probe.callsInChildren(), 0);
+
+    for (int signal = 1; signal < SIGRTMIN; ++signal)
+        EXPECT_EQ (::sigismember (&maskAfter, signal), ::sigismember (&maskBefore, signal)) << "the starter's mask changed: " << signal;
+}
+
+TEST (OwnedProcess, TheEndIsToldWhereTheSystemCanAndCollectLeavesNothing)
 {
     auto [mine, theirs] = makePair();
 
@@ -500,14 +544,19 @@ TEST (OwnedProcess, TheEndDescriptorTurnsReadableWhenTheProgramEndsAndCollectLea
     ASSERT_TRUE (process.has_value());
     theirs.close();
     const int child = process->getProcessId();
-    ASSERT_GE (process->getEndDescriptor(), 0);
+    const int end = process->getEndDescriptor();
+    ASSERT_EQ (end >= 0, systemOffersEndDescriptors()) << "end descriptor " << end;
 
-    EXPECT_FALSE (readableWithin (process->getEndDescriptor(), 0)) << "readable while it runs";
+    if (end >= 0)
+    {
+        EXPECT_FALSE (readableWithin (end, 0)) << "readable while it runs";
+    }
+
     EXPECT_FALSE (process->collect()) << "collected while it runs";
     EXPECT_EQ (endingOf (child), "running");
 
     mine.close();
-    ASSERT_TRUE (readableWithin (process->getEndDescriptor()));
+    ASSERT_TRUE (endsWithin (*process));
     EXPECT_EQ (endingOf (child), "exit 5");
 
     EXPECT_TRUE (process->collect());
@@ -527,7 +576,7 @@ TEST (OwnedProcess, KillEndsAProgramThatIgnoresTheSignalsItCan)
     ASSERT_NE (statusField (child, "SigIgn"), "0000000000000000") << "the program ignores nothing";
 
     process->kill();
-    ASSERT_TRUE (readableWithin (process->getEndDescriptor()));
+    ASSERT_TRUE (endsWithin (*process));
     EXPECT_EQ (endingOf (child), "signal " + std::to_string (SIGKILL));
     EXPECT_TRUE (process->collect());
     EXPECT_TRUE (leftNothing (child));
@@ -544,7 +593,7 @@ TEST_P (OwnedProcessDestruction, TheOwnerGoingEndsAndCollectsTheProgram)
         child = process->getProcessId();
 
         if (state.endsFirst)
-            ASSERT_TRUE (readableWithin (process->getEndDescriptor()));
+            ASSERT_TRUE (endsWithin (*process));
         else
             ASSERT_TRUE (becomes (child, "sleep"));
     }
@@ -571,7 +620,7 @@ TEST (OwnedProcess, AMovedOwnerKeepsTheProgramAndTheOldOneLeavesItAlone)
         EXPECT_TRUE (isRunning (child)) << "the moved-from owner ended the program";
         EXPECT_EQ (second.getProcessId(), child);
         EXPECT_EQ (second.getEndDescriptor(), end);
-        EXPECT_GE (::fcntl (end, F_GETFD), 0) << "the moved-from owner closed the end descriptor";
+        EXPECT_TRUE (end < 0 || ::fcntl (end, F_GETFD) >= 0) << "the moved-from owner closed the end descriptor";
     }
     EXPECT_TRUE (leftNothing (child));
 }
@@ -584,7 +633,7 @@ TEST_P (OwnedProcessUnrunnable, StartsAndEndsAtOnceAndIsCollected)
     ASSERT_TRUE (process.has_value()) << "the fork itself does not fail";
     const int child = process->getProcessId();
 
-    ASSERT_TRUE (readableWithin (process->getEndDescriptor()));
+    ASSERT_TRUE (endsWithin (*process));
     EXPECT_EQ (endingOf (child), "exit 127");
     EXPECT_TRUE (process->collect());
     EXPECT_TRUE (leftNothing (child));
@@ -620,7 +669,7 @@ TEST (OwnedProcess, EndsWhenTheProcessThatStartedItIsKilled)
 
     // No chance for the starter to end its child itself: only the system's tie between the two is left.
     starter->kill();
-    ASSERT_TRUE (readableWithin (starter->getEndDescriptor()));
+    ASSERT_TRUE (endsWithin (*starter));
     EXPECT_EQ (endingOf (starter->getProcessId()), "signal " + std::to_string (SIGKILL));
     EXPECT_TRUE (starter->collect());
 

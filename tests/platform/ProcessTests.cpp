@@ -3,6 +3,7 @@
 #include "platform/ProcessProbe.h"
 
 #include "ChildProcess.h"
+#include "ForkedHandlerProbe.h"
 #include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
@@ -23,6 +24,7 @@
 
 using tessary::test::ChildProcess;
 using tessary::test::eventually;
+using tessary::test::ForkedHandlerProbe;
 using tessary::test::readProcessFile;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
@@ -172,6 +174,22 @@ TEST (ProcessLauncher, ReportsProgramsThatCannotStart)
     EXPECT_FALSE (tessary::platform::launchDetached (notExecutable, {}));
     EXPECT_FALSE (tessary::platform::launchDetached ("", {}));
     EXPECT_FALSE (tessary::platform::launchDetachedFromSearchPath ("tessary-no-such-program", {}));
+}
+
+TEST (ProcessLauncher, NoHandlerOfTheCallerRunsInTheProcessesBeforeTheProgram)
+{
+    const ForkedHandlerProbe probe;
+
+    // Each returns once the program has started (or ended): the processes before it have done their part.
+    ASSERT_TRUE (tessary::platform::launchDetached ("/bin/true", {}));
+    EXPECT_EQ (probe.callsInChildren(), 0) << "started detached";
+
+    auto watch = tessary::platform::launchWatchedFromSearchPath ("/bin/true", {});
+    ASSERT_TRUE (watch.has_value());
+    const tessary::platform::StoppableWait wait;
+    const auto end = watch->waitForEnd (wait);
+    ASSERT_TRUE (end.has_value() && end->succeeded());
+    EXPECT_EQ (probe.callsInChildren(), 0) << "started watched";
 }
 
 TEST (BrowserOpener, PassesTheAddressToTheDesktopOpener)

@@ -48,8 +48,14 @@ std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profile
     // This process's copy of the engine's end goes, so that the channel ends when the engine does.
     engines.close();
 
-    return std::unique_ptr<BrowserEngine> (new BrowserEngine (std::move (ours), std::move (*process),
-                                                              std::move (onMessage), std::move (onEnded)));
+    std::unique_ptr<BrowserEngine> engine (new BrowserEngine (std::move (ours), std::move (*process),
+                                                             std::move (onMessage), std::move (onEnded)));
+
+    // A channel that the loop refuses to watch would never be heard.
+    if (engine->watch == nullptr)
+        return nullptr;
+
+    return engine;
 }
 
 BrowserEngine::BrowserEngine (platform::PacketChannel channelToUse, platform::OwnedProcess processToUse,
@@ -58,7 +64,7 @@ BrowserEngine::BrowserEngine (platform::PacketChannel channelToUse, platform::Ow
       process (std::make_unique<platform::OwnedProcess> (std::move (processToUse))),
       onMessage (std::move (messageHandler)),
       onEnded (std::move (endHandler)),
-      watch (std::make_unique<platform::DescriptorWatch> (channel.getDescriptor(), [this] { readChannel(); }))
+      watch (platform::DescriptorWatch::start (channel.getDescriptor(), [this] { readChannel(); }))
 {
 }
 

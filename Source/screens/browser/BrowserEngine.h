@@ -41,7 +41,8 @@ public:
 
     /** Starts the engine with its profile in `profileFolder` (none: the engine's own place) and `userAgent`;
         `onMessage` gets each message it sends, `onEnded` is called once when its channel ends (it ended, or
-        crashed). Either may destroy the engine. Nothing when no process could be started. */
+        crashed). Either may destroy the engine. Nothing when no process could be started, or the loop
+        refuses to watch its channel. */
     static std::unique_ptr<BrowserEngine> start (const juce::String& profileFolder, const juce::String& userAgent,
                                                  MessageHandler onMessage, std::function<void()> onEnded);
 

@@ -20,7 +20,7 @@ void EngineReaper::keepUntilEnded (std::unique_ptr<platform::OwnedProcess> proce
     std::unique_ptr<platform::DescriptorWatch> watch;
 
     if (const auto end = process->getEndDescriptor(); end >= 0)
-        watch = std::make_unique<platform::DescriptorWatch> (end, [] { instance->collectEnded(); });
+        watch = platform::DescriptorWatch::start (end, [] { instance->collectEnded(); });
 
     instance->kept.push_back ({ std::move (process), std::move (watch), juce::Time::getMillisecondCounter() });
     instance->startTimer (checkIntervalMs);
