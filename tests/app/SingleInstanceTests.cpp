@@ -764,6 +764,50 @@ TEST (InstanceChannel, LeavesAChannelFileOfAnotherInstanceInPlace)
     EXPECT_EQ (channelFile.loadFileAsString(), "1234 newer-instance");
 }
 
+// Anything may stand at the channel file when the instance ends: its end neither waits on it nor follows it, and
+// leaves it where it is. A named pipe would hold an open that waits for a writer: the channel ends on a thread of
+// its own, and where it still waits the pipe's other end is opened, so that the test ends.
+TEST (InstanceChannel, ItsEndWaitsOnNothingThatStandsAtItsFileAndLeavesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const std::filesystem::path& channelFile, const std::string& ownText)> plant;
+    };
+    const Case cases[] = {
+        { "named pipe", [] (const auto& channelFile, const auto&) { return ::mkfifo (channelFile.c_str(), 0600) == 0; } },
+        { "link to a file holding the channel's own text", [] (const auto& channelFile, const auto& text)
+          {
+              const auto target = channelFile.parent_path() / "copy";
+              std::filesystem::create_symlink (target, channelFile);
+              return (std::ofstream (target) << text).good();
+          } },
+        { "folder", [] (const auto& channelFile, const auto&) { return std::filesystem::create_directory (channelFile); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+        auto channel = std::make_unique<InstanceChannel> (channelFile, [] (auto reply) { reply (true); });
+        ASSERT_TRUE (channel->isListening());
+
+        const auto ownText = channelFile.loadFileAsString().toStdString();
+        ASSERT_TRUE (channelFile.deleteFile());
+        ASSERT_TRUE (c.plant (toPath (channelFile), ownText));
+
+        auto ended = std::async (std::launch::async, [&channel] { channel = nullptr; });
+        EXPECT_EQ (ended.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "the end waits";
+
+        while (ended.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+            ::close (::open (toPath (channelFile).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+
+        EXPECT_NE (std::filesystem::symlink_status (toPath (channelFile)).type(), std::filesystem::file_type::not_found)
+            << "what the channel did not write went with it";
+    }
+}
+
 TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)
 {
     TemporaryDirectory folder;

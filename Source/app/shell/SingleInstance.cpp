@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace tessary
 {
@@ -62,6 +64,13 @@ std::chrono::milliseconds timeLeftUntil (std::chrono::steady_clock::time_point d
 std::filesystem::path toPath (const juce::File& file)
 {
     return file.getFullPathName().toStdString();
+}
+
+/** What a channel file holds, read as only a plain file of this user's is: nothing when something else stands
+    there. Whoever can plant something at the lock can plant a named pipe or a link to a device here. */
+std::optional<std::string> readChannelFile (const juce::File& channelFile)
+{
+    return platform::readPlainFile (toPath (channelFile), maxChannelFileBytes, platform::FileOwner::thisUser);
 }
 } // namespace
 
@@ -122,8 +131,7 @@ juce::File SingleInstance::getChannelFile()
 
 SingleInstance::Answer SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, int timeoutMs)
 {
-    // Whoever can plant something at the lock can plant a named pipe here, which a plain read would wait on.
-    const auto channelText = platform::readPlainFileText (toPath (channelFile), maxChannelFileBytes).value_or ("");
+    const auto channelText = readChannelFile (channelFile).value_or ("");
     const auto words = juce::StringArray::fromTokens (juce::String (channelText).trim(), " ", {});
 
     if (words.size() != 2 || words[0].getIntValue() <= 0)
@@ -178,7 +186,7 @@ InstanceChannel::~InstanceChannel()
 
     listener.close();
 
-    if (listening && channelFile.loadFileAsString() == channelText)
+    if (listening && readChannelFile (channelFile) == channelText.toStdString())
         channelFile.deleteFile();
 }
 
