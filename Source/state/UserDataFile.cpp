@@ -174,6 +174,11 @@ juce::ValueTree UserDataFile::readPlaintext (const juce::MemoryBlock& plaintext)
     if (! tree.isValid())
         return {};
 
+    // Only a text was ever stored under these: anything else is a file that no save wrote.
+    for (const auto& [key, fileKey] : jsonKeys)
+        if (tree.hasProperty (*fileKey) && ! tree.getProperty (*fileKey).isString())
+            return {};
+
     repairStoredTexts (tree);
 
     for (const auto& [key, fileKey] : jsonKeys)

@@ -76,7 +76,8 @@ public:
     juce::ValueTree load() const;
 
     /** The tree that a decrypted file holds, its JSON texts turned back into values; an invalid tree when the
-        bytes are not a tree the framework can read safely (see canReadValueTreeData). */
+        bytes are not a tree the framework can read safely (see canReadValueTreeData), or when a property that
+        holds a JSON text holds anything but a text. */
     static juce::ValueTree readPlaintext (const juce::MemoryBlock& plaintext);
 
     /** Saves `appState`. Any thread, also several at once: the tree is copied under the state lock, and the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -340,6 +341,27 @@ TEST_F (UserDataFileTest, FileLargerThanAnyStateLoadsAsNothingUnread)
     }
     ASSERT_EQ (file.getSize(), UserDataFile::maxFileBytes + 1);
     EXPECT_FALSE (userData.load().isValid());
+}
+
+// Only texts are ever stored under the JSON names: anything else there (a number, NaN and infinity among them) is a
+// file that no save wrote, and it loads as nothing, as a damaged file does.
+TEST_F (UserDataFileTest, AJsonNameHoldingAnythingButATextLoadsAsNothing)
+{
+    const juce::var values[] = {
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 3.5, 7, true, juce::var(),
+        juce::Array<juce::var> { "[]" }, juce::MemoryBlock ("[]", 2),
+    };
+
+    for (const auto* name : { "JSON_ProfileArray", "JSON_messageIDarray" })
+        for (const auto& value : values)
+        {
+            SCOPED_TRACE (testing::Message() << name << " holding " << juce::JSON::toString (value, true));
+            ASSERT_NO_FATAL_FAILURE (storeSealed (juce::ValueTree ("root").setProperty (name, value, nullptr)));
+            EXPECT_FALSE (userData.load().isValid());
+        }
+
+    ASSERT_NO_FATAL_FAILURE (storeSealed (juce::ValueTree ("root").setProperty ("JSON_ProfileArray", "[]", nullptr)));
+    EXPECT_TRUE (userData.load()[K::ProfileArray].isArray()) << "a text there is read";
 }
 
 // Whoever can write the data folder may put something in place of the file that holds no data of its own. The
