@@ -2,6 +2,7 @@
 
 #include "core/AppInfo.h"
 #include "localisation/Localisation.h"
+#include "platform/FileReading.h"
 #include "state/AppKeys.h"
 
 #include <filesystem>
@@ -12,30 +13,84 @@ namespace tessary
 {
 namespace
 {
-LaunchRefusal::Reason whatStandsAt (const juce::File& lockFile)
+/** What stands at a file of the instance's, told as itself: a link is not followed. */
+enum class Standing
 {
-    using Reason = LaunchRefusal::Reason;
-    namespace fs = std::filesystem;
+    nothing,
+    folder,
+    link,
+    namedPipe,
+    socket,
+    device,
+    fileOfThisUser,
+    fileOfAnotherUser
+};
 
-    // A link is told as what it is, not as what it leads to.
+Standing whatStandsAt (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    const auto path = file.getFullPathName().toStdString();
+
     std::error_code unreadable;
-    const auto type = fs::symlink_status (lockFile.getFullPathName().toStdString(), unreadable).type();
+    const auto type = fs::symlink_status (path, unreadable).type();
 
     switch (type)
     {
-        case fs::file_type::symlink: return Reason::lockIsALink;
-        case fs::file_type::directory: return Reason::lockIsAFolder;
-        case fs::file_type::fifo: return Reason::lockIsANamedPipe;
-        case fs::file_type::socket: return Reason::lockIsASocket;
+        case fs::file_type::symlink: return Standing::link;
+        case fs::file_type::directory: return Standing::folder;
+        case fs::file_type::fifo: return Standing::namedPipe;
+        case fs::file_type::socket: return Standing::socket;
         case fs::file_type::block:
-        case fs::file_type::character: return Reason::lockIsADevice;
-        case fs::file_type::regular: return Reason::lockIsAFileOfAnotherUser;
+        case fs::file_type::character: return Standing::device;
+        case fs::file_type::regular:
+            return platform::isOwnedByThisUser (path) ? Standing::fileOfThisUser : Standing::fileOfAnotherUser;
         case fs::file_type::none:
         case fs::file_type::not_found:
         case fs::file_type::unknown: break;
     }
 
+    return Standing::nothing;
+}
+
+/** The lock is refused only when it cannot be used: a plain file there is one this user cannot use, even where
+    the user owns it. */
+LaunchRefusal::Reason lockReasonFor (Standing standing)
+{
+    using Reason = LaunchRefusal::Reason;
+
+    switch (standing)
+    {
+        case Standing::link: return Reason::lockIsALink;
+        case Standing::folder: return Reason::lockIsAFolder;
+        case Standing::namedPipe: return Reason::lockIsANamedPipe;
+        case Standing::socket: return Reason::lockIsASocket;
+        case Standing::device: return Reason::lockIsADevice;
+        case Standing::fileOfThisUser:
+        case Standing::fileOfAnotherUser: return Reason::lockIsAFileOfAnotherUser;
+        case Standing::nothing: break;
+    }
+
     return Reason::lockCannotBeMade;
+}
+
+/** A channel file that has gone since the launch looked leads nowhere as much as one that names no instance. */
+LaunchRefusal::Reason channelReasonFor (Standing standing)
+{
+    using Reason = LaunchRefusal::Reason;
+
+    switch (standing)
+    {
+        case Standing::link: return Reason::channelIsALink;
+        case Standing::folder: return Reason::channelIsAFolder;
+        case Standing::namedPipe: return Reason::channelIsANamedPipe;
+        case Standing::socket: return Reason::channelIsASocket;
+        case Standing::device: return Reason::channelIsADevice;
+        case Standing::fileOfAnotherUser: return Reason::channelIsAFileOfAnotherUser;
+        case Standing::fileOfThisUser:
+        case Standing::nothing: break;
+    }
+
+    return Reason::channelLeadsElsewhere;
 }
 
 const char* messageKeyFor (LaunchRefusal::Reason reason)
@@ -51,11 +106,46 @@ const char* messageKeyFor (LaunchRefusal::Reason reason)
         case Reason::lockIsADevice: return LocalisationKeys::instance_lock_device_txt;
         case Reason::lockIsAFileOfAnotherUser: return LocalisationKeys::instance_lock_foreign_txt;
         case Reason::lockCannotBeMade: return LocalisationKeys::instance_lock_unusable_txt;
+        case Reason::channelIsAFolder: return LocalisationKeys::instance_channel_folder_txt;
+        case Reason::channelIsALink: return LocalisationKeys::instance_channel_link_txt;
+        case Reason::channelIsANamedPipe: return LocalisationKeys::instance_channel_pipe_txt;
+        case Reason::channelIsASocket: return LocalisationKeys::instance_channel_socket_txt;
+        case Reason::channelIsADevice: return LocalisationKeys::instance_channel_device_txt;
+        case Reason::channelIsAFileOfAnotherUser: return LocalisationKeys::instance_channel_foreign_txt;
+        case Reason::channelLeadsElsewhere: return LocalisationKeys::instance_channel_elsewhere_txt;
         case Reason::instanceOutOfFiles: return LocalisationKeys::instance_out_of_files_txt;
         case Reason::instanceDoesNotAnswer: break;
     }
 
     return LocalisationKeys::instance_no_answer_txt;
+}
+
+/** What stands at the channel file, for the line on standard error; null for a refusal that is not about it. */
+const char* channelStandingFor (LaunchRefusal::Reason reason)
+{
+    using Reason = LaunchRefusal::Reason;
+
+    switch (reason)
+    {
+        case Reason::channelIsAFolder: return "is a folder";
+        case Reason::channelIsALink: return "is a symbolic link";
+        case Reason::channelIsANamedPipe: return "is a named pipe";
+        case Reason::channelIsASocket: return "is a socket";
+        case Reason::channelIsADevice: return "is a device file";
+        case Reason::channelIsAFileOfAnotherUser: return "belongs to another user, or cannot be opened";
+        case Reason::channelLeadsElsewhere: return "has been replaced and does not lead to it";
+        case Reason::lockIsAFolder:
+        case Reason::lockIsALink:
+        case Reason::lockIsANamedPipe:
+        case Reason::lockIsASocket:
+        case Reason::lockIsADevice:
+        case Reason::lockIsAFileOfAnotherUser:
+        case Reason::lockCannotBeMade:
+        case Reason::instanceDoesNotAnswer:
+        case Reason::instanceOutOfFiles: break;
+    }
+
+    return nullptr;
 }
 
 juce::String secondsOf (std::chrono::milliseconds duration)
@@ -69,7 +159,13 @@ LaunchRefusal LaunchRefusal::forOutcome (SingleInstance::Outcome outcome)
     if (outcome == SingleInstance::Outcome::lockUnusable)
     {
         const auto lockFile = SingleInstance::getLockFile();
-        return { whatStandsAt (lockFile), lockFile };
+        return { lockReasonFor (whatStandsAt (lockFile)), lockFile };
+    }
+
+    if (outcome == SingleInstance::Outcome::channelUnusable)
+    {
+        const auto channelFile = SingleInstance::getChannelFile();
+        return { channelReasonFor (whatStandsAt (channelFile)), channelFile };
     }
 
     if (outcome == SingleInstance::Outcome::runningInstanceOutOfFiles)
@@ -89,6 +185,11 @@ juce::String LaunchRefusal::describeForStandardError() const
     if (reason == Reason::instanceOutOfFiles)
         return start + "another instance runs on the data folder " + place.getFullPathName()
              + " but has as many files open as it may, and could not take this launch.";
+
+    if (const auto* standing = channelStandingFor (reason))
+        return start + "another instance runs on the data folder " + place.getParentDirectory().getFullPathName()
+             + ", but its channel file " + place.getFullPathName() + " " + standing
+             + ", so this launch cannot reach it. Quit the running instance, then start the application again.";
 
     if (reason != Reason::instanceDoesNotAnswer)
         return start + "its instance lock " + place.getFullPathName()

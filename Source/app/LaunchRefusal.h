@@ -7,7 +7,8 @@
 namespace tessary
 {
 /** Why a launch neither runs nor reached the running instance, and the place the user can see to: what stands
-    at the instance lock (then the lock file), or the running instance that did not answer or could not take
+    at the instance lock (then the lock file), what stands at the channel file of the running instance in place
+    of the file it wrote (then the channel file), or the running instance that did not answer or could not take
     the launch (then the data folder). The texts say it to the user: one line on standard error, and a title and
     a message for the screen.
 
@@ -27,19 +28,27 @@ public:
         lockIsADevice,
         lockIsAFileOfAnotherUser, ///< or one this user may not open
         lockCannotBeMade,         ///< nothing stands there: its folder cannot be written
+        channelIsAFolder,
+        channelIsALink,
+        channelIsANamedPipe,
+        channelIsASocket,
+        channelIsADevice,
+        channelIsAFileOfAnotherUser, ///< or one this user may not open
+        channelLeadsElsewhere,       ///< a file of this user's that does not lead to the running instance
         instanceDoesNotAnswer,
         instanceOutOfFiles        ///< the running instance has as many files open as it may
     };
 
-    /** The refusal of a launch that ended as `outcome` (Outcome::lockUnusable, Outcome::noAnswer or
-        Outcome::runningInstanceOutOfFiles), from what stands at the lock file now. */
+    /** The refusal of a launch that ended as `outcome` (Outcome::lockUnusable, Outcome::channelUnusable,
+        Outcome::noAnswer or Outcome::runningInstanceOutOfFiles), from what stands at the lock file or the channel
+        file now. */
     static LaunchRefusal forOutcome (SingleInstance::Outcome outcome);
 
     LaunchRefusal (Reason reason, juce::File place);
 
     Reason getReason() const noexcept { return reason; }
 
-    /** The lock file, or the data folder of the running instance. */
+    /** The lock file, the channel file, or the data folder of the running instance. */
     const juce::File& getPlace() const noexcept { return place; }
 
     /** One line in English, the place's full path in it. */

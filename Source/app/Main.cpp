@@ -3,6 +3,7 @@
 #include "app/LaunchRefusalApplication.h"
 #include "app/MainApplication.h"
 #include "app/shell/SingleInstance.h"
+#include "core/AppInfo.h"
 #include "platform/NamedDisplay.h"
 
 #include <iostream>
@@ -27,11 +28,23 @@ juce::JUCEApplicationBase* createRefusalApplication()
 
 int main (int argc, char* argv[])
 {
-    const tessary::SingleInstance instance;
+    // A first instance that cannot show its window would hold the data folder for nothing, and every later launch
+    // would be told that it shows: a launch without a display only hands over to the running instance.
+    const auto noWindows = tessary::platform::whyNoWindowCanShow();
+    using Mode = tessary::SingleInstance::Mode;
+    const tessary::SingleInstance instance (tessary::SingleInstance::handOverLimit,
+                                            noWindows.has_value() ? Mode::handOverOnly : Mode::runOrHandOver);
 
     // A second launch only has the running instance show its window, then ends.
     if (instance.getOutcome() == tessary::SingleInstance::Outcome::shownRunningInstance)
         return 0;
+
+    if (instance.getOutcome() == tessary::SingleInstance::Outcome::noInstanceRunning)
+    {
+        std::cerr << tessary::applicationName << " does not start: it cannot show its window, as " << *noWindows
+                  << "." << std::endl;
+        return 1;
+    }
 
     // A launch that neither runs nor reached the running instance says why: on standard error for whoever
     // started it from a terminal, and on the screen for one who started it from the desktop's menu or at login.
@@ -40,9 +53,7 @@ int main (int argc, char* argv[])
         refusal = tessary::LaunchRefusal::forOutcome (instance.getOutcome());
         std::cerr << refusal->describeForStandardError() << std::endl;
 
-        // With no display named, the framework would show the window on the machine's first display, which
-        // may be another session's.
-        if (! tessary::platform::isADisplayNamed())
+        if (noWindows.has_value())
             return 1;
 
         juce::JUCEApplicationBase::createInstance = &createRefusalApplication;

@@ -1,5 +1,7 @@
 #include "core/Utf8Text.h"
 
+#include "platform/FileReading.h"
+
 #include <cstring>
 #include <limits>
 
@@ -98,18 +100,13 @@ std::optional<juce::String> makeStringFromCText (const char* text, std::size_t m
 
 std::optional<juce::String> readUtf8TextFile (const juce::File& file, std::size_t maxBytes)
 {
-    juce::FileInputStream in (file);
+    const auto path = file.getFullPathName().toStdString();
+    const auto bytes = platform::readPlainFile (path, maxBytes, platform::FileOwner::anyone);
 
-    if (! in.openedOk() || in.getTotalLength() < 0 || static_cast<std::uint64_t> (in.getTotalLength()) > maxBytes)
+    if (! bytes.has_value())
         return std::nullopt;
 
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes);
-
-    if (! in.getStatus().wasOk() || bytes.getSize() > maxBytes)
-        return std::nullopt;
-
-    std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    std::string_view text (*bytes);
 
     if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
         text.remove_prefix (byteOrderMark.size());

@@ -35,6 +35,7 @@ void repairEncodedSurrogatesIn (juce::var& value);
 std::optional<juce::String> makeStringFromCText (const char* text, std::size_t maxBytes);
 
 /** The whole file as text: its bytes as UTF-8, a leading byte-order mark dropped as the framework's own reading
-    drops it. Nothing when the file cannot be read, is larger than `maxBytes`, or is not valid UTF-8. */
+    drops it. Nothing when the file is not a plain file (a link is not followed, a named pipe not waited on: see
+    platform::readPlainFile), cannot be read, is larger than `maxBytes`, or is not valid UTF-8. */
 std::optional<juce::String> readUtf8TextFile (const juce::File& file, std::size_t maxBytes);
 } // namespace tessary

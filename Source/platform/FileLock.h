@@ -12,6 +12,11 @@ namespace tessary::platform
     The lock file is created owner-only and never followed through a link. A lock file that is not a plain
     file of the calling user is refused, so that another user can neither hold nor plant the lock.
 
+    The lock is held on the file, not on its name: a lock is only taken on the file that has the name when it is
+    taken (one that lost the name while it was waited for is let go, and the file now at the name is taken
+    instead). A lock file removed or replaced while the lock is held excludes no one from then on, as the next
+    caller takes the file now at the name.
+
     @code
     if (auto lock = FileLock::acquire (folder / ".data.lock", std::chrono::seconds (5)))
         ... change the data ...

@@ -1,7 +1,9 @@
 #include "platform/FileReading.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,22 +52,74 @@ std::optional<std::string> readFileText (const std::filesystem::path& file, std:
     return readAndClose (fd, maxBytes);
 }
 
-std::optional<std::string> readPlainFileText (const std::filesystem::path& file, std::size_t maxBytes)
+bool readPlainFileInPieces (const std::filesystem::path& file, FileOwner owner,
+                            const std::function<bool (std::span<const char> piece)>& take)
 {
-    // Opening a named pipe for reading waits for a writer, unless it does not block.
-    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opening a named pipe for reading waits for a writer, unless it does not block; a terminal's device would
+    // otherwise become the process's controlling terminal.
+    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
 
     if (fd < 0)
-        return std::nullopt;
+        return false;
 
     struct stat status {};
 
-    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode)
+        || (owner == FileOwner::thisUser && status.st_uid != ::geteuid()))
     {
         ::close (fd);
-        return std::nullopt;
+        return false;
     }
 
-    return readAndClose (fd, maxBytes);
+    // A file that another process makes longer while it is read is read as far as it reached when it was opened.
+    std::array<char, 65536> buffer;
+    auto left = static_cast<std::uint64_t> (status.st_size);
+    bool whole = true;
+
+    while (left > 0 && whole)
+    {
+        const auto got = ::read (fd, buffer.data(), (std::size_t) std::min<std::uint64_t> (buffer.size(), left));
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        // One made shorter meanwhile ends where it ends now.
+        if (got <= 0)
+        {
+            whole = got == 0;
+            break;
+        }
+
+        left -= (std::uint64_t) got;
+        whole = take ({ buffer.data(), (std::size_t) got });
+    }
+
+    ::close (fd);
+    return whole;
+}
+
+std::optional<std::string> readPlainFile (const std::filesystem::path& file, std::size_t maxBytes, FileOwner owner)
+{
+    std::string content;
+
+    const bool whole = readPlainFileInPieces (file, owner, [&content, maxBytes] (std::span<const char> piece)
+    {
+        if (piece.size() > maxBytes - content.size())
+            return false;
+
+        content.append (piece.data(), piece.size());
+        return true;
+    });
+
+    if (! whole)
+        return std::nullopt;
+
+    return content;
+}
+
+bool isOwnedByThisUser (const std::filesystem::path& file)
+{
+    struct stat status {};
+    return ::lstat (file.c_str(), &status) == 0 && status.st_uid == ::geteuid();
 }
 } // namespace tessary::platform

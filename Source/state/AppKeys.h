@@ -252,6 +252,13 @@ inline constexpr const char* instance_lock_foreign_txt = "instance_lock_foreign_
 inline constexpr const char* instance_lock_unusable_txt = "instance_lock_unusable_txt";
 inline constexpr const char* instance_no_answer_txt = "instance_no_answer_txt";
 inline constexpr const char* instance_out_of_files_txt = "instance_out_of_files_txt";
+inline constexpr const char* instance_channel_folder_txt = "instance_channel_folder_txt";
+inline constexpr const char* instance_channel_link_txt = "instance_channel_link_txt";
+inline constexpr const char* instance_channel_pipe_txt = "instance_channel_pipe_txt";
+inline constexpr const char* instance_channel_socket_txt = "instance_channel_socket_txt";
+inline constexpr const char* instance_channel_device_txt = "instance_channel_device_txt";
+inline constexpr const char* instance_channel_foreign_txt = "instance_channel_foreign_txt";
+inline constexpr const char* instance_channel_elsewhere_txt = "instance_channel_elsewhere_txt";
 inline constexpr const char* close_btn_txt = "close_btn_txt";
 } // namespace LocalisationKeys
 } // namespace tessary

@@ -5,14 +5,16 @@
 #include "core/Utf8Text.h"
 #include "kavrel_uniqueid/uniqueid/EncryptedBlock.h"
 #include "kavrel_uniqueid/uniqueid/EncryptionKeys.h"
+#include "platform/FileReading.h"
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
 #include "state/ValueTreeDataCheck.h"
 
 #include <filesystem>
-#include <limits>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <system_error>
 
 namespace tessary
@@ -80,18 +82,54 @@ std::pair<juce::MemoryBlock, std::uint64_t> takeSnapshot (const juce::ValueTree&
     return { out.getMemoryBlock(), ++lastSnapshot };
 }
 
-/** Reads what the opened file holds. The framework's loadFileAsData compares with the size of the path
-    looked up again, which fails when a save renames a new file into place between the two. A file longer than
-    `maxBytes` counts as unreadable. */
-bool readWholeFile (const juce::File& file, juce::MemoryBlock& block, std::int64_t maxBytes)
+std::filesystem::path toPath (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > maxBytes)
-        return false;
+    return file.getFullPathName().toStdString();
+}
 
-    block.reset();
-    in.readIntoMemoryBlock (block, maxBytes + 1);
-    return in.getStatus().wasOk() && (std::int64_t) block.getSize() <= maxBytes;
+/** What the file holds, when it is a plain file of at most `maxBytes` bytes: read from the file opened, so that a
+    save that renames a new file into place meanwhile gives the old file or the new one whole, and without
+    following a link or waiting on a named pipe that someone put in its place. */
+std::optional<juce::MemoryBlock> readWholeFile (const juce::File& file, std::int64_t maxBytes)
+{
+    const auto content = platform::readPlainFile (toPath (file), (std::size_t) maxBytes, platform::FileOwner::anyone);
+
+    if (! content.has_value())
+        return std::nullopt;
+
+    return juce::MemoryBlock (content->data(), content->size());
+}
+
+/** The previous file, which a save first copies to the backup: nothing stands there; a plain file, copied; or
+    what holds no data of its own (a link, a named pipe, a socket, a device), which the new file replaces as it
+    is, so that no save waits on it, reads it without end or follows it. */
+enum class Previous
+{
+    none,
+    file,
+    noData,
+    unusable ///< a folder, or what cannot be told
+};
+
+Previous whatStandsAt (const juce::File& file)
+{
+    std::error_code unreadable;
+
+    switch (std::filesystem::symlink_status (toPath (file), unreadable).type())
+    {
+        case std::filesystem::file_type::not_found: return Previous::none;
+        case std::filesystem::file_type::regular: return Previous::file;
+        case std::filesystem::file_type::symlink:
+        case std::filesystem::file_type::fifo:
+        case std::filesystem::file_type::socket:
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character: return Previous::noData;
+        case std::filesystem::file_type::directory:
+        case std::filesystem::file_type::none:
+        case std::filesystem::file_type::unknown: break;
+    }
+
+    return Previous::unusable;
 }
 } // namespace
 
@@ -119,14 +157,12 @@ void UserDataFile::setFaultHook (FaultHook hook)
 
 juce::ValueTree UserDataFile::load() const
 {
-    if (! file.existsAsFile())
+    auto block = readWholeFile (file, maxFileBytes);
+
+    if (! block.has_value() || ! decryptData (makeKey(), *block))
         return {};
 
-    juce::MemoryBlock block;
-    if (! readWholeFile (file, block, maxFileBytes) || ! decryptData (makeKey(), block))
-        return {};
-
-    return readPlaintext (block);
+    return readPlaintext (*block);
 }
 
 juce::ValueTree UserDataFile::readPlaintext (const juce::MemoryBlock& plaintext)
@@ -137,6 +173,11 @@ juce::ValueTree UserDataFile::readPlaintext (const juce::MemoryBlock& plaintext)
     auto tree = juce::ValueTree::readFromData (plaintext.getData(), plaintext.getSize());
     if (! tree.isValid())
         return {};
+
+    // Only a text was ever stored under these: anything else is a file that no save wrote.
+    for (const auto& [key, fileKey] : jsonKeys)
+        if (tree.hasProperty (*fileKey) && ! tree.getProperty (*fileKey).isString())
+            return {};
 
     repairStoredTexts (tree);
 
@@ -175,16 +216,35 @@ UserDataFile::SaveResult UserDataFile::save (const juce::ValueTree& appState)
     if (! file.getParentDirectory().createDirectory())
         return SaveResult::failed;
 
-    if (file.exists())
+    const auto previous = whatStandsAt (file);
+
+    if (previous == Previous::unusable)
+        return SaveResult::failed;
+
+    // Copied piece by piece: whatever its size, the previous file is kept whole, in memory that stays the same.
+    if (previous == Previous::file)
     {
-        juce::MemoryBlock previous;
-        const auto anySize = std::numeric_limits<std::int64_t>::max() - 1;
-        if (! readWholeFile (file, previous, anySize) || ! writeFile (getBackupFile (file, "_bak"), previous, false))
+        const auto copyPrevious = [this] (juce::OutputStream& out)
+        {
+            const auto write = [&out] (std::span<const char> piece) { return out.write (piece.data(), piece.size()); };
+            return platform::readPlainFileInPieces (toPath (file), platform::FileOwner::anyone, write);
+        };
+
+        if (! writeFile (getBackupFile (file, "_bak"), copyPrevious, false))
             return SaveResult::failed;
         reach (SaveStep::backupWritten);
     }
 
-    if (! writeFile (file, block, true))
+    const auto& content = block;
+    const auto writeContent = [this, &content] (juce::OutputStream& out)
+    {
+        const auto half = content.getSize() / 2;
+        const bool firstHalf = out.write (content.getData(), half);
+        reach (SaveStep::temporaryHalfWritten);
+        return firstHalf && out.write (static_cast<const char*> (content.getData()) + half, content.getSize() - half);
+    };
+
+    if (! writeFile (file, writeContent, true))
         return SaveResult::failed;
 
     lastWrittenSnapshot = snapshot;
@@ -192,7 +252,8 @@ UserDataFile::SaveResult UserDataFile::save (const juce::ValueTree& appState)
     return SaveResult::written;
 }
 
-bool UserDataFile::writeFile (const juce::File& target, const juce::MemoryBlock& data, bool reportSteps) const
+bool UserDataFile::writeFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& fill,
+                              bool reportSteps) const
 {
     const auto temporary = target.getSiblingFile (target.getFileName() + ".partial");
     bool complete = false;
@@ -200,12 +261,7 @@ bool UserDataFile::writeFile (const juce::File& target, const juce::MemoryBlock&
         juce::FileOutputStream out (temporary);
         if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
         {
-            const auto half = data.getSize() / 2;
-            complete = out.write (data.getData(), half);
-            if (reportSteps)
-                reach (SaveStep::temporaryHalfWritten);
-
-            complete = complete && out.write (static_cast<const char*> (data.getData()) + half, data.getSize() - half);
+            complete = fill (out);
             out.flush(); // reaches the disk before the rename makes it the file
             complete = complete && out.getStatus().wasOk();
         }

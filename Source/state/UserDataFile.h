@@ -20,6 +20,10 @@ namespace tessary
     new file. A file that does not decrypt or parse loads as nothing (the defaults then apply) and stays as it
     is until the next successful save moves it to the backup.
 
+    The file is read only as what a save leaves: a plain file, opened without following a link and without
+    waiting. What holds no data of its own and stands in its place (a link, a named pipe, a socket, a device)
+    loads as nothing and is replaced by the next save, without a backup; a folder there makes saves fail.
+
     @code
     UserDataFile userData (UserDataFile::getDefaultFile(), ensureSessionFile);
     auto saved = userData.load();          // invalid tree: use the defaults
@@ -67,12 +71,13 @@ public:
     /** Files larger than this are not read: no state the program writes comes near it. */
     static constexpr std::int64_t maxFileBytes = 8 * 1024 * 1024;
 
-    /** The saved tree, or an invalid tree when the file is missing, too large, does not decrypt or does not
-        parse. */
+    /** The saved tree, or an invalid tree when the file is missing, not a plain file, too large, does not
+        decrypt or does not parse. */
     juce::ValueTree load() const;
 
     /** The tree that a decrypted file holds, its JSON texts turned back into values; an invalid tree when the
-        bytes are not a tree the framework can read safely (see canReadValueTreeData). */
+        bytes are not a tree the framework can read safely (see canReadValueTreeData), or when a property that
+        holds a JSON text holds anything but a text. */
     static juce::ValueTree readPlaintext (const juce::MemoryBlock& plaintext);
 
     /** Saves `appState`. Any thread, also several at once: the tree is copied under the state lock, and the
@@ -91,7 +96,9 @@ private:
     KeyMaker makeKey;
     FaultHook faultHook;
 
-    bool writeFile (const juce::File& target, const juce::MemoryBlock& data, bool reportSteps) const;
+    /** Puts a new `target` in place through a temporary file beside it, which `fill` writes. */
+    bool writeFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& fill,
+                    bool reportSteps) const;
     void reach (SaveStep step) const;
 };
 } // namespace tessary

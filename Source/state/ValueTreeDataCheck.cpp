@@ -2,6 +2,8 @@
 
 #include "platform/TextHelpers.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -88,6 +90,21 @@ private:
         return true;
     }
 
+    /** A double, as the framework writes it: its bits as a little-endian 64-bit integer. No state holds one that
+        is not finite, and the framework turns numbers into integers and texts by conversions that are undefined
+        for those. */
+    bool finiteDouble() noexcept
+    {
+        if (left() < 8)
+            return false;
+
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= static_cast<std::uint64_t> (data[position++]) << (8 * i);
+
+        return std::isfinite (std::bit_cast<double> (bits));
+    }
+
     /** A zero-terminated UTF-8 text, the terminator inside the data. */
     bool string (std::string_view& out) noexcept
     {
@@ -158,8 +175,10 @@ private:
                 return payload == 4 && skip (4);
 
             case kindInt64:
-            case kindDouble:
                 return payload == 8 && skip (8);
+
+            case kindDouble:
+                return payload == 8 && finiteDouble();
 
             case kindString:
             {

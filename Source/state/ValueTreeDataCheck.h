@@ -19,6 +19,7 @@ inline constexpr int maxValueTreeCount = 100000;
     past its limit, or spin through billions of reads past the end, each returning zero. So every count and
     size is checked against the bytes that are left before anything is allocated, and forms the framework's
     writer never produces (negative counts, empty or repeated names, empty types, sizes that disagree with
-    their value, unknown kinds) are refused too. */
+    their value, unknown kinds) are refused too, as are numbers that are not finite, which no state holds and
+    which the framework's conversions to integers and texts cannot take. */
 bool canReadValueTreeData (const void* data, std::size_t size);
 } // namespace tessary

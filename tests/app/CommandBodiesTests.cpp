@@ -9,6 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tessary;
 using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
@@ -88,6 +98,52 @@ TEST_F (CommandBodies, MissingErrorLogOnlyClearsTheMessage)
 
     EXPECT_EQ (appState[AppStateKeys::TEMP_ErrorCodeDLL].toString(), "7");
     EXPECT_EQ (appState[AppStateKeys::TEMP_ErrorMessageDLL].toString(), "");
+}
+
+// Whoever can write the data folder may put something else at "error.log": the command neither follows it, nor
+// waits on it, nor reads it without end, and takes it for no error file. A named pipe would hold an open that waits
+// for a writer: the command runs on a thread of its own, and where it still waits the pipe's other end is opened,
+// so that the test ends.
+TEST_F (CommandBodies, WhatStandsInPlaceOfTheErrorLogIsNeitherFollowedNorWaitedOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const std::filesystem::path& errorLog)> plant;
+    };
+    const Case cases[] = {
+        { "named pipe", [] (const auto& errorLog) { return ::mkfifo (errorLog.c_str(), 0600) == 0; } },
+        { "link to /dev/zero", [] (const auto& errorLog)
+          {
+              std::filesystem::create_symlink ("/dev/zero", errorLog);
+              return true;
+          } },
+        { "link to an error file", [] (const auto& errorLog)
+          {
+              const auto target = errorLog.parent_path() / "elsewhere.log";
+              std::filesystem::create_symlink (target, errorLog);
+              return (std::ofstream (target) << "7 1 2").good();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto errorLog = std::filesystem::path (getProgramDataFile ("error.log").getFullPathName().toStdString());
+        std::filesystem::remove (errorLog);
+        ASSERT_TRUE (c.plant (errorLog));
+        appState.setProperty (AppStateKeys::TEMP_ErrorCodeDLL, "previous", nullptr);
+        appState.setProperty (AppStateKeys::TEMP_ErrorMessageDLL, "old message", nullptr);
+
+        auto checked = std::async (std::launch::async, [this] { checkDllErrorLog (appState); });
+        EXPECT_EQ (checked.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "the command waits";
+
+        while (checked.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+            ::close (::open (errorLog.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+
+        EXPECT_EQ (appState[AppStateKeys::TEMP_ErrorCodeDLL].toString(), "previous");
+        EXPECT_EQ (appState[AppStateKeys::TEMP_ErrorMessageDLL].toString(), "");
+    }
 }
 
 TEST_F (CommandBodies, ShowQrOnlyWithHrtfsLeft)

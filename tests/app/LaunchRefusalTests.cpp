@@ -2,6 +2,7 @@
 #include "core/AppInfo.h"
 #include "localisation/Localisation.h"
 
+#include "PlantedFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
@@ -11,10 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace tessary;
@@ -23,23 +21,6 @@ using tessary::test::TemporaryDirectory;
 
 namespace
 {
-/** A socket's file at `path`, as a server leaves it; made at `shortPlace` first, as a socket's address is short. */
-bool makeSocketFile (const std::filesystem::path& shortPlace, const std::filesystem::path& path)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (shortPlace.string().size() >= sizeof (address.sun_path))
-        return false;
-    shortPlace.string().copy (address.sun_path, sizeof (address.sun_path) - 1);
-
-    const int server = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool made = ::bind (server, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-    ::close (server);
-    std::error_code failed;
-    std::filesystem::rename (shortPlace, path, failed);
-    return made && ! failed;
-}
-
 class LaunchRefusalOf : public ::testing::Test
 {
 protected:
@@ -49,6 +30,8 @@ protected:
     ~LaunchRefusalOf() override { installTranslation (LanguageId::english); }
 
     static std::filesystem::path lockFile() { return SingleInstance::getLockFile().getFullPathName().toStdString(); }
+
+    static std::filesystem::path channelFile() { return SingleInstance::getChannelFile().getFullPathName().toStdString(); }
 };
 } // namespace
 
@@ -72,7 +55,7 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
         { "another user's file", []
           {
               std::filesystem::create_directories (lockFile().parent_path());
-              return std::ofstream (lockFile()).good() && ::chown (lockFile().c_str(), 65534, 65534) == 0;
+              return tessary::test::makeFileOfAnotherUser (lockFile(), "");
           }, LaunchRefusal::Reason::lockIsAFileOfAnotherUser },
         { "a file in place of the data folder", []
           {
@@ -84,15 +67,15 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
               std::filesystem::create_directories (lockFile().parent_path());
               return ::mkfifo (lockFile().c_str(), 0600) == 0;
           }, LaunchRefusal::Reason::lockIsANamedPipe },
-        { "socket", [this]
+        { "socket", []
           {
               std::filesystem::create_directories (lockFile().parent_path());
-              return makeSocketFile (root.path() / "socket", lockFile());
+              return tessary::test::makeSocketFile (lockFile());
           }, LaunchRefusal::Reason::lockIsASocket },
         { "device", []
           {
               std::filesystem::create_directories (lockFile().parent_path());
-              return ::mknod (lockFile().c_str(), S_IFCHR | 0600, ::makedev (1, 3)) == 0;
+              return tessary::test::makeDeviceFile (lockFile());
           }, LaunchRefusal::Reason::lockIsADevice },
     };
 
@@ -111,6 +94,58 @@ TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
         EXPECT_EQ (refusal.getReason(), c.reason);
         EXPECT_EQ (refusal.getPlace(), SingleInstance::getLockFile());
         EXPECT_TRUE (refusal.describeForStandardError().contains (SingleInstance::getLockFile().getFullPathName()));
+    }
+}
+
+// A channel file that is not the running instance's: the user is told what stands there in its place.
+TEST_F (LaunchRefusalOf, AChannelFileThatIsNotTheRunningInstancesNamesWhatStandsThere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> plant;
+        LaunchRefusal::Reason reason;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "folder", [] { return std::filesystem::create_directory (channelFile()); }, LaunchRefusal::Reason::channelIsAFolder,
+          " is a folder" },
+        { "link", []
+          {
+              std::filesystem::create_symlink ("/dev/zero", channelFile());
+              return true;
+          }, LaunchRefusal::Reason::channelIsALink, " is a symbolic link" },
+        { "named pipe", [] { return ::mkfifo (channelFile().c_str(), 0600) == 0; }, LaunchRefusal::Reason::channelIsANamedPipe,
+          " is a named pipe" },
+        { "socket", [] { return tessary::test::makeSocketFile (channelFile()); }, LaunchRefusal::Reason::channelIsASocket,
+          " is a socket" },
+        { "device", [] { return tessary::test::makeDeviceFile (channelFile()); }, LaunchRefusal::Reason::channelIsADevice,
+          " is a device file" },
+        { "another user's file", [] { return tessary::test::makeFileOfAnotherUser (channelFile(), "1 a"); },
+          LaunchRefusal::Reason::channelIsAFileOfAnotherUser, " belongs to another user" },
+        { "a file of this user's", [] { return (std::ofstream (channelFile()) << "1 a").good(); },
+          LaunchRefusal::Reason::channelLeadsElsewhere, " has been replaced and does not lead to it" },
+        { "nothing, since the launch looked", [] { return true; }, LaunchRefusal::Reason::channelLeadsElsewhere,
+          " has been replaced and does not lead to it" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::filesystem::remove_all (root.path() / "data");
+        std::filesystem::create_directories (channelFile().parent_path());
+
+        if (! c.plant())
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
+            continue;
+        }
+
+        const auto refusal = LaunchRefusal::forOutcome (SingleInstance::Outcome::channelUnusable);
+        EXPECT_EQ (refusal.getReason(), c.reason);
+        EXPECT_EQ (refusal.getPlace(), SingleInstance::getChannelFile());
+        EXPECT_TRUE (refusal.describeForStandardError().contains (SingleInstance::getChannelFile().getFullPathName() + c.said))
+            << refusal.describeForStandardError();
     }
 }
 
@@ -147,8 +182,10 @@ TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace
     const LaunchRefusal::Reason reasons[] = {
         LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsANamedPipe,
         LaunchRefusal::Reason::lockIsASocket, LaunchRefusal::Reason::lockIsADevice, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
-        LaunchRefusal::Reason::lockCannotBeMade, LaunchRefusal::Reason::instanceDoesNotAnswer,
-        LaunchRefusal::Reason::instanceOutOfFiles,
+        LaunchRefusal::Reason::lockCannotBeMade, LaunchRefusal::Reason::channelIsAFolder, LaunchRefusal::Reason::channelIsALink,
+        LaunchRefusal::Reason::channelIsANamedPipe, LaunchRefusal::Reason::channelIsASocket, LaunchRefusal::Reason::channelIsADevice,
+        LaunchRefusal::Reason::channelIsAFileOfAnotherUser, LaunchRefusal::Reason::channelLeadsElsewhere,
+        LaunchRefusal::Reason::instanceDoesNotAnswer, LaunchRefusal::Reason::instanceOutOfFiles,
     };
 
     for (const int language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german, LanguageId::french })

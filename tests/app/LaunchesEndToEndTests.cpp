@@ -10,6 +10,7 @@
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "OutOfFilesInstance.h"
+#include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
@@ -21,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tessary;
@@ -194,6 +197,14 @@ std::string aDisplayNoServerServes()
     return ":" + std::to_string (number);
 }
 
+/** The memory that process `processId` holds now, in kilobytes; 0 once it has gone. */
+long residentKilobytes (int processId)
+{
+    const auto status = tessary::test::readProcessFile ("/proc/" + std::to_string (processId) + "/status");
+    const auto field = status.find ("VmRSS:");
+    return field == std::string::npos ? 0 : std::stol (status.substr (field + 6));
+}
+
 /** The machine's first display, which the framework opens where no display is named, served while the object
     lives: by whoever serves it already, else by an Xvfb of the test's own. */
 class FirstDisplay
@@ -258,7 +269,27 @@ protected:
 
     static std::filesystem::path lockFile() { return SingleInstance::getLockFile().getFullPathName().toStdString(); }
 
+    static std::filesystem::path channelFile() { return SingleInstance::getChannelFile().getFullPathName().toStdString(); }
+
     static void plantAFolderAtTheLock() { ASSERT_TRUE (std::filesystem::create_directories (lockFile())); }
+
+    /** Waits until `instance` shows its window and listens for launches; false when it ends first or is not up
+        within a minute. */
+    static bool isUp (const Launch& instance)
+    {
+        return eventually ([&]
+        {
+            return instance.hasEnded()
+                || (! windowsOf (instance.getProcessId(), applicationName).empty() && std::filesystem::exists (channelFile()));
+        }, 60s) && ! instance.hasEnded();
+    }
+
+    /** Quits `instance` as Ctrl-C does, and expects it to end well. */
+    static void quit (Launch& instance)
+    {
+        runToEnd ("kill", { "-INT", std::to_string (instance.getProcessId()) });
+        EXPECT_EQ (instance.end().exitCode, 0) << "the instance quits";
+    }
 
     /** Saves the user data of an earlier run in which the user chose `language`. */
     static void saveTheChoiceOf (int language)
@@ -546,4 +577,175 @@ TEST_F (Launches, WithNoDisplayNamedALaunchThatCannotRunSaysWhyOnStandardErrorOn
         EXPECT_EQ (ended.exitCode, 1);
         EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;
     }
+}
+
+// At its quit the instance reads its channel file, to remove it only where it is still its own: whatever stands
+// there by then, the quit ends soon, in about the memory the instance had.
+TEST_F (Launches, AQuitEndsSoonWhateverStandsAtTheChannelFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        { "named pipe", [] { return ::mkfifo (channelFile().c_str(), 0600) == 0; } },
+        { "link to /dev/zero", []
+          {
+              std::filesystem::create_symlink ("/dev/zero", channelFile());
+              return true;
+          } },
+    };
+    // Far more than a quit takes, far less than a read that runs on takes within seconds.
+    constexpr long growthLimitKilobytes = 100 * 1024;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Launch instance;
+        ASSERT_TRUE (isUp (instance)) << instance.errors();
+        std::filesystem::remove (channelFile());
+        ASSERT_TRUE (c.plant());
+
+        const auto before = residentKilobytes (instance.getProcessId());
+        long most = before;
+        runToEnd ("kill", { "-INT", std::to_string (instance.getProcessId()) });
+
+        // A quit ends within a second or two; the limit is for a loaded machine. One that waits on the pipe never
+        // ends, and one that reads /dev/zero grows by tens of megabytes a second.
+        eventually ([&]
+        {
+            most = std::max (most, residentKilobytes (instance.getProcessId()));
+            return instance.hasEnded() || most - before > growthLimitKilobytes;
+        }, 20s);
+        EXPECT_LE (most - before, growthLimitKilobytes) << "the quit's memory grew";
+        ASSERT_TRUE (instance.hasEnded()) << "the quit runs on";
+        EXPECT_EQ (instance.end().exitCode, 0);
+        std::filesystem::remove (channelFile());
+    }
+}
+
+// A first launch that cannot show its window says why and ends, before it takes the lock or opens its channel:
+// the next launch, on a display, runs and shows its window.
+TEST_F (Launches, AFirstLaunchThatCannotShowItsWindowSaysWhyAndLeavesTheDataFolderFree)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> display;
+        std::string said;
+    };
+    const auto unserved = aDisplayNoServerServes();
+    const Case cases[] = {
+        { "DISPLAY unset", std::nullopt, "DISPLAY is not set" },
+        { "DISPLAY empty", "", "DISPLAY is empty" },
+        { "a display that no server serves", unserved, "\"" + unserved + "\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const ScopedEnvironment noWindows ("DISPLAY", c.display);
+
+        Launch launch;
+        ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, 30s)) << "it runs on";
+        const auto ended = launch.end();
+        EXPECT_EQ (ended.exitCode, 1);
+        EXPECT_NE (ended.errors.find ("cannot show its window"), std::string::npos) << ended.errors;
+        EXPECT_NE (ended.errors.find (c.said), std::string::npos) << ended.errors;
+        EXPECT_FALSE (std::filesystem::exists (channelFile())) << "it opened its channel";
+        EXPECT_TRUE (SingleInstance (1ms).isFirstInstance()) << "it holds the lock";
+    }
+
+    Launch shown;
+    EXPECT_TRUE (isUp (shown)) << shown.errors();
+    quit (shown);
+}
+
+// The running instance writes its channel file and removes it before it stops listening: a launch that finds
+// anything else there while the instance runs cannot reach it, and says so at once, naming the file, rather than
+// after waiting for the instance until the limit.
+TEST_F (Launches, ALaunchBesideAChannelFileThatIsNotTheRunningInstancesIsToldAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const std::string& instancesText)> plant;
+    };
+    const Case cases[] = {
+        { "folder", [] (const auto&) { return std::filesystem::create_directory (channelFile()); } },
+        { "named pipe", [] (const auto&) { return ::mkfifo (channelFile().c_str(), 0600) == 0; } },
+        { "text that is no address", [] (const auto&) { return (std::ofstream (channelFile()) << "1234").good(); } },
+        { "link to a file holding the instance's own text", [] (const auto& text)
+          {
+              const auto target = channelFile().parent_path() / "copy";
+              std::filesystem::create_symlink (target, channelFile());
+              return (std::ofstream (target) << text).good();
+          } },
+    };
+
+    Launch instance;
+    ASSERT_TRUE (isUp (instance)) << instance.errors();
+    const auto instancesText = SingleInstance::getChannelFile().loadFileAsString().toStdString();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::filesystem::remove_all (channelFile());
+        ASSERT_TRUE (c.plant (instancesText));
+        const ScopedEnvironment noWindows ("DISPLAY", aDisplayNoServerServes());
+
+        // Well within the limit for which a launch waits for an instance that does not answer.
+        Launch launch;
+        ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, SingleInstance::handOverLimit * 2 / 3)) << "it waits";
+        const auto ended = launch.end();
+        EXPECT_EQ (ended.exitCode, 1);
+        EXPECT_NE (ended.errors.find (channelFile().string()), std::string::npos) << ended.errors;
+    }
+
+    std::filesystem::remove_all (channelFile());
+    ASSERT_TRUE (std::filesystem::create_directory (channelFile()));
+    Launch told;
+    expectTheRefusalWindow (told, Language { LanguageId::english, "en" }.translate (LocalisationKeys::launch_refused_title_txt),
+                            channelFile().string(), "launch-refused-channel-folder-en");
+
+    EXPECT_FALSE (instance.hasEnded());
+    quit (instance);
+}
+
+// Anyone who can write the data folder may remove the lock file, or put a new one in its place, while the instance
+// runs: a later launch still finds the instance, which shows itself, and ends.
+TEST_F (Launches, ALaunchAfterTheLockFileWasRemovedOrReplacedShowsTheRunningInstance)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "removed", [] { std::filesystem::remove (lockFile()); } },
+        { "replaced by a new plain file", []
+          {
+              const auto replacement = lockFile().parent_path() / "replacement";
+              std::ofstream (replacement) << "new";
+              std::filesystem::rename (replacement, lockFile());
+          } },
+    };
+
+    Launch instance;
+    ASSERT_TRUE (isUp (instance)) << instance.errors();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.change();
+
+        Launch second;
+        ASSERT_TRUE (eventually ([&] { return second.hasEnded(); }, 30s)) << "it runs as a second instance";
+        const auto ended = second.end();
+        EXPECT_EQ (ended.exitCode, 0) << ended.errors;
+    }
+
+    EXPECT_FALSE (instance.hasEnded());
+    quit (instance);
 }

@@ -3,6 +3,7 @@
 
 #include "ProcessFiles.h"
 #include "OutOfFilesInstance.h"
+#include "PlantedFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 
@@ -307,6 +308,22 @@ std::string answerOn (juce::StreamingSocket& socket, int timeoutMs)
     return answer;
 }
 
+/** An instance that runs on a data folder of its own while the object lives: it holds the lock and shows itself
+    for every launch that asks on its channel, counting them. */
+class RunningInstance
+{
+public:
+    bool isUp() const { return lock.isFirstInstance() && channel.isListening(); }
+
+    std::atomic<int> requests { 0 };
+
+private:
+    TemporaryDirectory folder;
+    ScopedEnvironment root { "TESSARY_DATA_ROOT", folder.path().string() };
+    SingleInstance lock { briefLimit };
+    InstanceChannel channel { SingleInstance::getChannelFile(), [this] (auto reply) { ++requests; reply (true); } };
+};
+
 /** A channel handler that keeps every reply for the test to give. */
 class HeldReplies
 {
@@ -477,7 +494,8 @@ TEST (SingleInstance, ANamedPipeInTheDataFolderHoldsNoLaunch)
     };
     const Case cases[] = {
         { "at the lock", false, [] { return toPath (SingleInstance::getLockFile()); }, SingleInstance::Outcome::lockUnusable },
-        { "at the channel file", true, [] { return toPath (SingleInstance::getChannelFile()); }, SingleInstance::Outcome::noAnswer },
+        { "at the channel file", true, [] { return toPath (SingleInstance::getChannelFile()); },
+          SingleInstance::Outcome::channelUnusable },
     };
 
     for (const auto& c : cases)
@@ -502,6 +520,167 @@ TEST (SingleInstance, ANamedPipeInTheDataFolderHoldsNoLaunch)
             ::close (otherEnd);
         }
         EXPECT_EQ (launch.get(), c.expected);
+    }
+}
+
+// Anyone who can write the data folder may remove the lock file, or put a new one in its place, while an instance
+// runs: the instance still holds its lock, on a file that has lost the name, and a launch takes the lock on the
+// file now there. Every such launch still finds the running instance, which answers on its channel.
+TEST (SingleInstance, ALaunchFindsTheRunningInstanceWhateverBecameOfItsLockFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const std::filesystem::path& lockFile)> change;
+    };
+    const Case cases[] = {
+        { "removed", [] (const auto& lockFile) { std::filesystem::remove (lockFile); } },
+        { "replaced by a new plain file", [] (const auto& lockFile)
+          {
+              const auto replacement = lockFile.parent_path() / "replacement";
+              std::ofstream (replacement) << "new";
+              std::filesystem::rename (replacement, lockFile);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const RunningInstance running;
+        ASSERT_TRUE (running.isUp());
+
+        c.change (toPath (SingleInstance::getLockFile()));
+
+        for (int launch = 0; launch < 2; ++launch)
+            EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
+                << "launch " << launch << " runs as a second instance";
+        EXPECT_TRUE (waitFor (running.requests, 2));
+    }
+}
+
+// The running instance writes its channel file whole, as a plain file of its user's, and removes it before it
+// stops listening. Anything else there, while the lock is held, was put there by someone else: the launch cannot
+// reach the running instance, and says so at once instead of waiting for it until the limit.
+TEST (SingleInstance, ALaunchBesideAChannelFileThatIsNotTheRunningInstancesEndsAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const std::filesystem::path& channelFile, const std::string& instancesText)> plant;
+    };
+    const Case cases[] = {
+        { "folder", [] (const auto& channelFile, const auto&) { return std::filesystem::create_directory (channelFile); } },
+        { "link to a file holding the instance's own text", [] (const auto& channelFile, const auto& text)
+          {
+              const auto target = channelFile.parent_path() / "copy";
+              std::filesystem::create_symlink (target, channelFile);
+              return (std::ofstream (target) << text).good();
+          } },
+        { "link to /dev/zero", [] (const auto& channelFile, const auto&)
+          {
+              std::filesystem::create_symlink ("/dev/zero", channelFile);
+              return true;
+          } },
+        { "named pipe", [] (const auto& channelFile, const auto&) { return ::mkfifo (channelFile.c_str(), 0600) == 0; } },
+        { "socket", [] (const auto& channelFile, const auto&) { return tessary::test::makeSocketFile (channelFile); } },
+        { "device", [] (const auto& channelFile, const auto&) { return tessary::test::makeDeviceFile (channelFile); } },
+        { "another user's file holding the instance's own text", [] (const auto& channelFile, const auto& text)
+          {
+              return tessary::test::makeFileOfAnotherUser (channelFile, text);
+          } },
+        { "empty file", [] (const auto& channelFile, const auto&) { return std::ofstream (channelFile).good(); } },
+        { "text that is no address", [] (const auto& channelFile, const auto&)
+          {
+              return (std::ofstream (channelFile) << "not an address").good();
+          } },
+        { "an address at which nothing listens", [] (const auto& channelFile, const auto&)
+          {
+              juce::StreamingSocket closed;
+              if (! closed.createListener (0, "127.0.0.1"))
+                  return false;
+              const auto port = closed.getBoundPort();
+              closed.close();
+              return (std::ofstream (channelFile) << port << " " << std::string (32, 'a')).good();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const RunningInstance running;
+        ASSERT_TRUE (running.isUp());
+
+        const auto channelFile = toPath (SingleInstance::getChannelFile());
+        const auto instancesText = SingleInstance::getChannelFile().loadFileAsString().toStdString();
+        std::filesystem::remove (channelFile);
+
+        if (! c.plant (channelFile, instancesText))
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
+            continue;
+        }
+
+        // With the production limit: a launch that waited for the running instance would end only there.
+        const auto start = std::chrono::steady_clock::now();
+        auto launch = std::async (std::launch::async, [] { return SingleInstance().getOutcome(); });
+        ASSERT_EQ (launch.wait_for (2 * SingleInstance::handOverLimit), std::future_status::ready);
+        EXPECT_EQ (launch.get(), SingleInstance::Outcome::channelUnusable);
+        EXPECT_LT (std::chrono::steady_clock::now() - start, SingleInstance::handOverLimit / 2);
+        EXPECT_EQ (running.requests.load(), 0);
+    }
+}
+
+// What a crashed instance left at the channel file, or what someone put there, would keep launches from the
+// instance that starts now until it writes its own: it goes as the instance takes the lock. A folder stays, and
+// so does the file of a channel that took the request without answering: that may be a busy instance's.
+TEST (SingleInstance, AStartingInstanceRemovesWhatLeadsNowhereAtTheChannelFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const std::filesystem::path& channelFile)> plant;
+        bool stays;
+    };
+    juce::StreamingSocket silent;
+    ASSERT_TRUE (silent.createListener (0, "127.0.0.1"));
+    const auto addressOf = [] (int port) { return std::to_string (port) + " " + std::string (32, '0'); };
+    const auto deadPort = []
+    {
+        juce::StreamingSocket closed;
+        return closed.createListener (0, "127.0.0.1") ? closed.getBoundPort() : 0;
+    }();
+
+    const Case cases[] = {
+        { "a crashed instance's file", [&] (const auto& channelFile)
+          {
+              return deadPort > 0 && (std::ofstream (channelFile) << addressOf (deadPort)).good();
+          }, false },
+        { "text that is no address", [] (const auto& channelFile) { return (std::ofstream (channelFile) << "x").good(); }, false },
+        { "named pipe", [] (const auto& channelFile) { return ::mkfifo (channelFile.c_str(), 0600) == 0; }, false },
+        { "link", [] (const auto& channelFile)
+          {
+              std::filesystem::create_symlink ("/dev/zero", channelFile);
+              return true;
+          }, false },
+        { "folder", [] (const auto& channelFile) { return std::filesystem::create_directory (channelFile); }, true },
+        { "a channel that takes the request and does not answer", [&] (const auto& channelFile)
+          {
+              return (std::ofstream (channelFile) << addressOf (silent.getBoundPort())).good();
+          }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+        const auto channelFile = toPath (SingleInstance::getChannelFile());
+        ASSERT_TRUE (c.plant (channelFile));
+
+        const SingleInstance starting (briefLimit);
+        ASSERT_TRUE (starting.isFirstInstance());
+        EXPECT_EQ (std::filesystem::symlink_status (channelFile).type() != std::filesystem::file_type::not_found, c.stays);
     }
 }
 
@@ -762,6 +941,50 @@ TEST (InstanceChannel, LeavesAChannelFileOfAnotherInstanceInPlace)
         ASSERT_TRUE (channelFile.replaceWithText ("1234 newer-instance"));
     }
     EXPECT_EQ (channelFile.loadFileAsString(), "1234 newer-instance");
+}
+
+// Anything may stand at the channel file when the instance ends: its end neither waits on it nor follows it, and
+// leaves it where it is. A named pipe would hold an open that waits for a writer: the channel ends on a thread of
+// its own, and where it still waits the pipe's other end is opened, so that the test ends.
+TEST (InstanceChannel, ItsEndWaitsOnNothingThatStandsAtItsFileAndLeavesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const std::filesystem::path& channelFile, const std::string& ownText)> plant;
+    };
+    const Case cases[] = {
+        { "named pipe", [] (const auto& channelFile, const auto&) { return ::mkfifo (channelFile.c_str(), 0600) == 0; } },
+        { "link to a file holding the channel's own text", [] (const auto& channelFile, const auto& text)
+          {
+              const auto target = channelFile.parent_path() / "copy";
+              std::filesystem::create_symlink (target, channelFile);
+              return (std::ofstream (target) << text).good();
+          } },
+        { "folder", [] (const auto& channelFile, const auto&) { return std::filesystem::create_directory (channelFile); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryDirectory folder;
+        const auto channelFile = juce::File (folder.path().string()).getChildFile ("instance.channel");
+        auto channel = std::make_unique<InstanceChannel> (channelFile, [] (auto reply) { reply (true); });
+        ASSERT_TRUE (channel->isListening());
+
+        const auto ownText = channelFile.loadFileAsString().toStdString();
+        ASSERT_TRUE (channelFile.deleteFile());
+        ASSERT_TRUE (c.plant (toPath (channelFile), ownText));
+
+        auto ended = std::async (std::launch::async, [&channel] { channel = nullptr; });
+        EXPECT_EQ (ended.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "the end waits";
+
+        while (ended.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+            ::close (::open (toPath (channelFile).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+
+        EXPECT_NE (std::filesystem::symlink_status (toPath (channelFile)).type(), std::filesystem::file_type::not_found)
+            << "what the channel did not write went with it";
+    }
 }
 
 TEST (InstanceChannel, ItsThreadSleepsWhileNoLaunchComes)

@@ -102,10 +102,14 @@ put("user_data", "seed-encoded-surrogates", tree("root", [
     ("name", v_string(b"Grin \xED\xA0\xBD\xED\xB8\x80 \xED\xA0\x80")),
     ("list", v_array([v_string(b"\xED\xBF\xBF")])),
     ("JSON_ProfileArray", v_string('[{"name": "Grin \\ud83d\\ude00"}, {"name": "\\udbff"}]'))]))
+put("user_data", "regression-nan-where-json-text-belongs", tree("root", [("JSON_ProfileArray", v_double(float("nan")))]))
+put("user_data", "regression-infinity-in-a-list", tree("root", [("list", v_array([v_double(float("-inf"))]))]))
 # The encrypted-block harness seals its input and reads what it opens as a user-data file: the same plaintexts.
 for seed in ("typical-state", "arrays-binary-and-a-child", "encoded-surrogates"):
     with open(os.path.join(HERE, "user_data", "seed-" + seed), "rb") as plaintext:
         put("encrypted_block", "plaintext-" + seed, plaintext.read())
+put("encrypted_block", "regression-plaintext-nan-where-json-text-belongs",
+    tree("root", [("JSON_ProfileArray", v_double(float("nan")))]))
 
 # ---- service replies ----
 status_check = {

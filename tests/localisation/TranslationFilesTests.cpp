@@ -157,6 +157,13 @@ const juce::StringArray& expectedKeys()
             L::instance_lock_unusable_txt,
             L::instance_no_answer_txt,
             L::instance_out_of_files_txt,
+            L::instance_channel_folder_txt,
+            L::instance_channel_link_txt,
+            L::instance_channel_pipe_txt,
+            L::instance_channel_socket_txt,
+            L::instance_channel_device_txt,
+            L::instance_channel_foreign_txt,
+            L::instance_channel_elsewhere_txt,
             L::close_btn_txt,
         };
         list.addArray ({ "headphone_eq_universal_open", "headphone_eq_universal_closed", "headphone_eq_universal_iem" });

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -110,5 +113,48 @@ TEST (FileLock, AttemptTellsABusyLockFromAnUnusableFile)
         EXPECT_EQ (attempt.lock != nullptr, c.taken);
         EXPECT_EQ (attempt.heldByAnother, c.heldByAnother);
     }
+}
+
+/** How many descriptors of this process are open on the file `path` names now. */
+int descriptorsOpenOn (const std::filesystem::path& path)
+{
+    struct stat file {};
+    if (::stat (path.c_str(), &file) != 0)
+        return 0;
+
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+    {
+        struct stat opened {};
+        if (::stat (entry.path().c_str(), &opened) == 0 && opened.st_dev == file.st_dev && opened.st_ino == file.st_ino)
+            ++count;
+    }
+    return count;
+}
+
+// A waiter has opened the lock file, and waits for its holder; meanwhile the name goes to a new file. When the
+// holder lets go, the old file is no one's lock: the waiter takes the new one instead, so that the next caller,
+// who opens the new one, finds it held.
+TEST (FileLock, AWaiterTakesTheFileThatHasTheNameWhenItsTurnComes)
+{
+    tessary::test::TemporaryDirectory folder;
+    const auto path = folder.path() / ".lock";
+    auto holder = FileLock::acquire (path, shortWait);
+    ASSERT_NE (holder, nullptr);
+
+    auto waiter = std::async (std::launch::async, [&path] { return FileLock::acquire (path, std::chrono::seconds (30)); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (descriptorsOpenOn (path) < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (descriptorsOpenOn (path), 2) << "the waiter never opened the lock file";
+
+    const auto replacement = folder.path() / "replacement";
+    ::close (::open (replacement.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    std::filesystem::rename (replacement, path);
+    holder.reset();
+
+    const auto taken = waiter.get();
+    ASSERT_NE (taken, nullptr);
+    EXPECT_TRUE (FileLock::attempt (path, shortWait).heldByAnother) << "two callers hold the lock at once";
 }
 } // namespace

@@ -1,6 +1,17 @@
 #include "UserDataFileSupport.h"
 
+#include "PlantedFiles.h"
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tessary;
 using test::UserDataFileTest;
@@ -330,4 +341,91 @@ TEST_F (UserDataFileTest, FileLargerThanAnyStateLoadsAsNothingUnread)
     }
     ASSERT_EQ (file.getSize(), UserDataFile::maxFileBytes + 1);
     EXPECT_FALSE (userData.load().isValid());
+}
+
+// Only texts are ever stored under the JSON names: anything else there (a number, NaN and infinity among them) is a
+// file that no save wrote, and it loads as nothing, as a damaged file does.
+TEST_F (UserDataFileTest, AJsonNameHoldingAnythingButATextLoadsAsNothing)
+{
+    const juce::var values[] = {
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 3.5, 7, true, juce::var(),
+        juce::Array<juce::var> { "[]" }, juce::MemoryBlock ("[]", 2),
+    };
+
+    for (const auto* name : { "JSON_ProfileArray", "JSON_messageIDarray" })
+        for (const auto& value : values)
+        {
+            SCOPED_TRACE (testing::Message() << name << " holding " << juce::JSON::toString (value, true));
+            ASSERT_NO_FATAL_FAILURE (storeSealed (juce::ValueTree ("root").setProperty (name, value, nullptr)));
+            EXPECT_FALSE (userData.load().isValid());
+        }
+
+    ASSERT_NO_FATAL_FAILURE (storeSealed (juce::ValueTree ("root").setProperty ("JSON_ProfileArray", "[]", nullptr)));
+    EXPECT_TRUE (userData.load()[K::ProfileArray].isArray()) << "a text there is read";
+}
+
+// Whoever can write the data folder may put something in place of the file that holds no data of its own. The
+// load neither follows it, nor waits on it, nor reads it without end, and finds nothing to restore; the next save
+// puts the file in its place without a backup, leaving what a link led to as it was. A named pipe would hold an
+// open that waits for a writer: the load and the save run on a thread of their own, and where one still waits the
+// pipe's other end is opened, so that the test ends.
+TEST_F (UserDataFileTest, WhatStandsInPlaceOfTheFileIsNeitherFollowedNorWaitedOnAndIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const std::filesystem::path& place, const std::filesystem::path& savedFile)> plant;
+    };
+    const Case cases[] = {
+        { "named pipe", [] (const auto& place, const auto&) { return ::mkfifo (place.c_str(), 0600) == 0; } },
+        { "link to /dev/zero", [] (const auto& place, const auto&)
+          {
+              std::filesystem::create_symlink ("/dev/zero", place);
+              return true;
+          } },
+        { "link to a saved file", [] (const auto& place, const auto& savedFile)
+          {
+              std::filesystem::create_symlink (savedFile, place);
+              return true;
+          } },
+        { "socket", [] (const auto& place, const auto&) { return test::makeSocketFile (place); } },
+        { "device", [] (const auto& place, const auto&) { return test::makeDeviceFile (place); } },
+    };
+    const auto place = std::filesystem::path (file.getFullPathName().toStdString());
+    const auto savedFile = place.parent_path() / "saved.dat";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file.getParentDirectory().deleteRecursively());
+        ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
+        std::filesystem::rename (place, savedFile);
+
+        if (! c.plant (place, savedFile))
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot make devices skips this case";
+            continue;
+        }
+
+        const auto unblocked = [&place] (auto& running)
+        {
+            const bool ended = running.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+            while (running.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+                ::close (::open (place.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            return ended;
+        };
+
+        auto loaded = std::async (std::launch::async, [this] { return userData.load(); });
+        EXPECT_TRUE (unblocked (loaded)) << "the load waits";
+        EXPECT_FALSE (loaded.get().isValid());
+
+        auto saved = std::async (std::launch::async, [this] { return userData.save (makeGrownState (2)); });
+        EXPECT_TRUE (unblocked (saved)) << "the save waits";
+        EXPECT_EQ (saved.get(), SaveResult::written);
+        EXPECT_EQ (std::filesystem::symlink_status (place).type(), std::filesystem::file_type::regular);
+        EXPECT_EQ (generationOf (userData.load()), 2);
+        EXPECT_FALSE (backup.exists());
+        EXPECT_EQ (generationOf (UserDataFile (juce::File (savedFile.string()), {}, [] { return makeUserDataKey (identity); }).load()), 1)
+            << "what a link led to is left as it was";
+    }
 }

@@ -1,9 +1,11 @@
+#include "state/AppKeys.h"
 #include "state/UserDataFile.h"
 #include "state/ValueTreeDataCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,35 @@ TEST (ValueTreeDataCheck, RefusesCountsAndSizesTheDataCannotHold)
         EXPECT_FALSE (UserDataFile::readPlaintext (juce::MemoryBlock (c.bytes.data(), c.bytes.size())).isValid())
             << c.name;
     }
+}
+
+// No state holds a number that is not finite, and the framework's conversions of one to an integer or to a text
+// are undefined: a tree that holds one anywhere is refused. The largest and the smallest finite numbers are read.
+TEST (ValueTreeDataCheck, RefusesNumbersThatAreNotFinite)
+{
+    const auto treesHolding = [] (double number)
+    {
+        juce::ValueTree inAChild ("root");
+        inAChild.appendChild (juce::ValueTree ("child").setProperty ("n", number, nullptr), nullptr);
+        return std::vector<juce::ValueTree> {
+            juce::ValueTree ("root").setProperty (AppStateKeys::UILanguage, number, nullptr),
+            juce::ValueTree ("root").setProperty ("list", juce::Array<juce::var> { 1, juce::Array<juce::var> { number } }, nullptr),
+            inAChild,
+        };
+    };
+
+    for (const double number : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity() })
+        for (const auto& tree : treesHolding (number))
+        {
+            const auto bytes = bytesOf (tree);
+            EXPECT_FALSE (canRead (bytes)) << number << " in " << tree.toXmlString();
+            EXPECT_FALSE (UserDataFile::readPlaintext (juce::MemoryBlock (bytes.data(), bytes.size())).isValid()) << number;
+        }
+
+    for (const double number : { std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min() })
+        for (const auto& tree : treesHolding (number))
+            EXPECT_TRUE (canRead (bytesOf (tree))) << number;
 }
 
 TEST (ValueTreeDataCheck, NestingStopsAtTheDepthLimit)

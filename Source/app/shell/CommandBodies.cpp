@@ -1,6 +1,7 @@
 #include "app/shell/CommandBodies.h"
 
 #include "core/AppInfo.h"
+#include "core/Utf8Text.h"
 #include "library/sync/ProfileSync.h"
 #include "localisation/Localisation.h"
 #include "state/AppKeys.h"
@@ -8,6 +9,12 @@
 
 namespace tessary
 {
+namespace
+{
+/** The library writes a code and at most two byte counts: far below this. */
+constexpr std::size_t maxErrorLogBytes = 4096;
+} // namespace
+
 void showQrWhenHrtfsLeft (juce::ValueTree appState)
 {
     const ScopedStateLock lock;
@@ -36,12 +43,12 @@ void checkDllErrorLog (juce::ValueTree appState)
         appState.setProperty (AppStateKeys::TEMP_ErrorMessageDLL, juce::String(), nullptr);
     }
 
-    const auto file = getProgramDataFile ("error.log");
+    const auto content = readUtf8TextFile (getProgramDataFile ("error.log"), maxErrorLogBytes);
 
-    if (! file.existsAsFile())
+    if (! content.has_value())
         return;
 
-    const auto token = file.loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
+    const auto token = content->upToFirstOccurrenceOf (" ", false, false);
     const auto text = getDllErrorText (token);
 
     if (text.isEmpty())

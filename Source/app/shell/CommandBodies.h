@@ -14,7 +14,8 @@ void showQrWhenHrtfsLeft (juce::ValueTree appState);
 
 /** "CheckDllErrorLog": empties "TEMP_ErrorMessageDLL", then reads the token before the first blank of the
     library's "error.log"; for "2", "7", "8" and "9" sets "TEMP_ErrorCodeDLL" to it and
-    "TEMP_ErrorMessageDLL" to its localised text. A missing file or another token changes nothing else. */
+    "TEMP_ErrorMessageDLL" to its localised text. A missing file, one that is not a plain file of UTF-8 text (a
+    link, a named pipe, a device) or another token changes nothing else. */
 void checkDllErrorLog (juce::ValueTree appState);
 
 /** The localised text of an error-file token, empty for a token without one. */

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace tessary
 {
@@ -63,9 +65,126 @@ std::filesystem::path toPath (const juce::File& file)
 {
     return file.getFullPathName().toStdString();
 }
+
+/** What a channel file holds, read as only a plain file of this user's is: nothing when something else stands
+    there. Whoever can plant something at the lock can plant a named pipe or a link to a device here. */
+std::optional<std::string> readChannelFile (const juce::File& channelFile)
+{
+    return platform::readPlainFile (toPath (channelFile), maxChannelFileBytes, platform::FileOwner::thisUser);
+}
+
+/** Where a running instance listens, as its channel file gives it. */
+struct ChannelAddress
+{
+    int port = 0;
+    std::string token;
+};
+
+/** The address in `text` when it is exactly what an instance writes: "<port> <token>", the port a decimal number
+    from 1 to 65535, the token 32 lower-case hexadecimal digits. */
+std::optional<ChannelAddress> parseChannelText (const std::string& text)
+{
+    constexpr std::size_t tokenDigits = 32, maxPortDigits = 5;
+    const auto space = text.find (' ');
+
+    if (space == std::string::npos || space == 0 || space > maxPortDigits || text[0] == '0'
+        || text.size() - space - 1 != tokenDigits)
+        return std::nullopt;
+
+    const auto port = text.substr (0, space), token = text.substr (space + 1);
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto isHexDigit = [isDigit] (char c) { return isDigit (c) || (c >= 'a' && c <= 'f'); };
+
+    if (! std::all_of (port.begin(), port.end(), isDigit) || ! std::all_of (token.begin(), token.end(), isHexDigit)
+        || std::stoi (port) > 65535)
+        return std::nullopt;
+
+    return ChannelAddress { std::stoi (port), token };
+}
+
+/** What a launch found at the channel file, and what came of asking there. */
+struct Contact
+{
+    enum class Channel
+    {
+        absent,
+        address,       ///< a plain file of this user's naming an address
+        notAnInstances ///< anything else: no instance writes it
+    };
+
+    Channel channel = Channel::absent;
+    std::string text; ///< the channel file's text, when it names an address
+    bool connected = false; ///< something listened at the address
+    SingleInstance::Answer answer = SingleInstance::Answer::none;
+};
+
+Contact contactRunningInstance (const juce::File& channelFile, int timeoutMs)
+{
+    Contact contact;
+    const auto text = readChannelFile (channelFile);
+    const auto address = text.has_value() ? parseChannelText (*text) : std::nullopt;
+
+    if (! address.has_value())
+    {
+        std::error_code unreadable;
+        const bool absent = std::filesystem::symlink_status (toPath (channelFile), unreadable).type()
+                         == std::filesystem::file_type::not_found;
+        contact.channel = absent ? Contact::Channel::absent : Contact::Channel::notAnInstances;
+        return contact;
+    }
+
+    contact.channel = Contact::Channel::address;
+    contact.text = *text;
+    juce::StreamingSocket socket;
+
+    if (! socket.connect (loopbackAddress, address->port, timeoutMs))
+        return contact;
+
+    contact.connected = true;
+
+    // An instance that has no descriptor left answers without reading the request and closes at once, so a
+    // request that it no longer takes may fail to be written: its answer is read all the same.
+    const auto request = address->token + " " + InstanceChannel::showRequest + "\n";
+    socket.write (request.data(), (int) request.size());
+
+    const auto answer = readLine (socket, timeoutMs);
+
+    if (answer == InstanceChannel::acknowledgement)
+        contact.answer = SingleInstance::Answer::shows;
+    else if (answer == InstanceChannel::outOfFiles)
+        contact.answer = SingleInstance::Answer::outOfFiles;
+
+    return contact;
+}
+
+/** Whether what a launch found at the channel file, with the lock held and no answer, cannot be the running
+    instance's. An address at which nothing listens counts only when the last round found the same
+    (`unansweredText` keeps it): an ending instance removes its file before it stops listening, so the launch may
+    have read the file just before. */
+bool leadsNowhere (const Contact& contact, std::string& unansweredText)
+{
+    if (contact.channel == Contact::Channel::notAnInstances)
+        return true;
+
+    const bool nothingListens = contact.channel == Contact::Channel::address && ! contact.connected;
+    const bool again = nothingListens && contact.text == unansweredText;
+    unansweredText = nothingListens ? contact.text : std::string();
+    return again;
+}
+
+/** Removes what stands at the channel file, a folder excepted, when it leads to no instance: what a crashed
+    instance left, or what someone put there. Until the new instance writes its own, launches then wait for it
+    rather than take that for its channel. */
+void clearChannelFile (const juce::File& channelFile)
+{
+    std::error_code ignored;
+
+    if (std::filesystem::symlink_status (toPath (channelFile), ignored).type() != std::filesystem::file_type::directory)
+        std::filesystem::remove (toPath (channelFile), ignored);
+}
 } // namespace
 
-SingleInstance::SingleInstance (std::chrono::milliseconds limit)
+SingleInstance::SingleInstance (std::chrono::milliseconds limit, Mode mode)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const auto lockFile = getLockFile();
@@ -76,29 +195,49 @@ SingleInstance::SingleInstance (std::chrono::milliseconds limit)
     std::error_code ignored;
     std::filesystem::create_directories (toPath (lockFile.getParentDirectory()), ignored);
 
+    std::string unansweredText;
+
     // The first try does not wait: a launch that the running instance answers ends at once.
     for (std::chrono::milliseconds wait { 0 };; wait = lockRetryInterval)
     {
         auto attempt = platform::FileLock::attempt (toPath (lockFile), std::min (wait, timeLeftUntil (deadline)));
 
-        if (attempt.lock != nullptr)
+        // Asked even with the lock taken: an instance whose lock file has lost its name still answers.
+        const auto contact = contactRunningInstance (getChannelFile(), (int) answerWait.count());
+
+        if (contact.answer != Answer::none)
         {
-            lock = std::move (attempt.lock);
-            outcome = Outcome::firstInstance;
+            outcome = contact.answer == Answer::shows ? Outcome::shownRunningInstance
+                                                      : Outcome::runningInstanceOutOfFiles;
             return;
         }
 
-        const auto answer = askRunningInstanceToShow();
-
-        if (answer != Answer::none)
+        if (attempt.lock != nullptr)
         {
-            outcome = answer == Answer::shows ? Outcome::shownRunningInstance : Outcome::runningInstanceOutOfFiles;
+            if (mode == Mode::handOverOnly)
+            {
+                outcome = Outcome::noInstanceRunning;
+                return;
+            }
+
+            // A channel that took the request but did not answer may be a busy instance's: it stays.
+            if (! contact.connected)
+                clearChannelFile (getChannelFile());
+
+            lock = std::move (attempt.lock);
+            outcome = Outcome::firstInstance;
             return;
         }
 
         if (! attempt.heldByAnother)
         {
             outcome = Outcome::lockUnusable;
+            return;
+        }
+
+        if (leadsNowhere (contact, unansweredText))
+        {
+            outcome = Outcome::channelUnusable;
             return;
         }
 
@@ -122,29 +261,7 @@ juce::File SingleInstance::getChannelFile()
 
 SingleInstance::Answer SingleInstance::askRunningInstanceToShow (const juce::File& channelFile, int timeoutMs)
 {
-    // Whoever can plant something at the lock can plant a named pipe here, which a plain read would wait on.
-    const auto channelText = platform::readPlainFileText (toPath (channelFile), maxChannelFileBytes).value_or ("");
-    const auto words = juce::StringArray::fromTokens (juce::String (channelText).trim(), " ", {});
-
-    if (words.size() != 2 || words[0].getIntValue() <= 0)
-        return Answer::none;
-
-    juce::StreamingSocket socket;
-
-    if (! socket.connect (loopbackAddress, words[0].getIntValue(), timeoutMs))
-        return Answer::none;
-
-    // An instance that has no descriptor left answers without reading the request and closes at once, so a
-    // request that it no longer takes may fail to be written: its answer is read all the same.
-    const auto request = words[1] + " " + InstanceChannel::showRequest + "\n";
-    socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8());
-
-    const auto answer = readLine (socket, timeoutMs);
-
-    if (answer == InstanceChannel::acknowledgement)
-        return Answer::shows;
-
-    return answer == InstanceChannel::outOfFiles ? Answer::outOfFiles : Answer::none;
+    return contactRunningInstance (channelFile, timeoutMs).answer;
 }
 
 InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono::milliseconds timeout)
@@ -171,15 +288,17 @@ InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono:
 
 InstanceChannel::~InstanceChannel()
 {
+    // The file goes while the channel still listens: a launch that finds nothing listening where a channel file
+    // points knows from the file still there that it is not this instance's.
+    if (listening && readChannelFile (channelFile) == channelText.toStdString())
+        channelFile.deleteFile();
+
     replies->wait.stop();
 
     if (thread.joinable())
         thread.join();
 
     listener.close();
-
-    if (listening && channelFile.loadFileAsString() == channelText)
-        channelFile.deleteFile();
 }
 
 void InstanceChannel::run()

@@ -33,6 +33,18 @@ namespace tessary
     once. A lock file that cannot be used is never taken for a free lock: the launch asks the running instance,
     if any, to show itself, and otherwise ends.
 
+    The lock is held on a file whose name anyone who can write the data folder may remove or replace; the
+    running instance then still holds its lock, on a file that has lost the name, and the next launch takes the
+    lock on the file now at the name. So a launch asks the channel even when it has taken the lock: an instance
+    that answers is the one of this data folder, whatever became of the lock's name, and the launch only has it
+    show itself. An instance that starts removes what it finds at the channel file that leads to no instance
+    (a file that a crashed instance left), so that launches wait for its own channel rather than find that.
+
+    A channel file is only ever a plain file of this user's holding a port and a token, which the running
+    instance writes whole and removes before it stops listening. While the lock is held, anything else at the
+    channel file, or an address at which nothing listens in two rounds in a row, was put there by someone else:
+    the running instance cannot be reached, and the launch ends at once rather than wait out the limit.
+
     @code
     const SingleInstance instance;
     if (! instance.isFirstInstance())
@@ -44,11 +56,20 @@ public:
     /** What a launch became. */
     enum class Outcome
     {
-        firstInstance,            ///< it holds the lock and runs
-        shownRunningInstance,     ///< the running instance acknowledged the request to show itself
-        lockUnusable,             ///< the lock file cannot be used, and no running instance answered
-        noAnswer,                 ///< the lock stayed held, and its holder did not answer, for the whole limit
-        runningInstanceOutOfFiles ///< the running instance has no descriptor left for the launch
+        firstInstance,             ///< it holds the lock and runs
+        shownRunningInstance,      ///< the running instance acknowledged the request to show itself
+        lockUnusable,              ///< the lock file cannot be used, and no running instance answered
+        noAnswer,                  ///< the lock stayed held, and its holder did not answer, for the whole limit
+        runningInstanceOutOfFiles, ///< the running instance has no descriptor left for the launch
+        channelUnusable,           ///< the lock is held, but the channel file is not the running instance's
+        noInstanceRunning          ///< Mode::handOverOnly: the lock was free, and was left free
+    };
+
+    /** What a launch may become. */
+    enum class Mode
+    {
+        runOrHandOver, ///< the first instance, or a hand-over to the running one
+        handOverOnly   ///< only a hand-over: a launch that cannot run leaves the lock to the next
     };
 
     /** What the running instance answered a launch. */
@@ -65,7 +86,7 @@ public:
 
     /** Decides the launch: takes the lock of this data folder, or hands the launch to its holder, waiting at
         most about `limit` for a holder that neither answers nor ends. */
-    explicit SingleInstance (std::chrono::milliseconds limit = handOverLimit);
+    explicit SingleInstance (std::chrono::milliseconds limit = handOverLimit, Mode mode = Mode::runOrHandOver);
 
     Outcome getOutcome() const noexcept { return outcome; }
 
@@ -95,8 +116,8 @@ private:
 /** The running instance's end of the channel: accepts local connections on a thread of its own and calls
     `onShowRequest` (on that thread) for each that presents the token. The launch is acknowledged only when
     the handler's reply says that the window shows, so that a launch that an ending instance can no longer
-    serve gets no answer and waits for its end. The channel file is removed again when the object goes,
-    unless another instance has replaced it meanwhile.
+    serve gets no answer and waits for its end. The channel file is removed again when the object goes, before
+    the channel stops listening, unless something else has replaced it meanwhile.
 
     The thread serves every pending connection at once, so that a connection that sends nothing keeps no
     launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and then
