@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -493,7 +495,8 @@ std::string pageWithLinkAbove (const std::string& link)
 }
 
 /** A page with `content` that runs `script` once it has loaded, frames included; after () loads it again with
-    the query "?after". */
+    the query "?after". A script that asks for something else first goes on after a request to the page's server,
+    which comes back after the engine has decided what it asked for. */
 std::string pageThatRuns (const std::string& content, const std::string& script)
 {
     return "<html><body style='background:#204060'>" + content + "<script>function after () { location.search = '?after'; }"
@@ -561,9 +564,9 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
 TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
 {
     const ScriptedRequest cases[] = {
-        { "AWindow", "", "window.open ('other.html'); setTimeout (after, 0)" },
-        { "AMailAddress", "", "location.href = 'mailto:offers@example.test'; setTimeout (after, 0)" },
-        { "AProgramsOwnScheme", "", "location.href = 'tessary-test:run'; setTimeout (after, 0)" },
+        { "AWindow", "", "window.open ('other.html'); fetch ('other.html').then (after)" },
+        { "AMailAddress", "", "location.href = 'mailto:offers@example.test'; fetch ('other.html').then (after)" },
+        { "AProgramsOwnScheme", "", "location.href = 'tessary-test:run'; fetch ('other.html').then (after)" },
         { "AFrameOfAZipFile", "<iframe src='archive.zip'></iframe>", "after ()" },
         { "AFrameOfAnAttachment", "<iframe src='report.txt'></iframe>", "after ()" },
     };
@@ -584,12 +587,11 @@ TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
         ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << failed.joinIntoString ("; ");
         EXPECT_TRUE (desktop.addresses().empty());
         EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
+        for (const auto& file : std::filesystem::recursive_directory_iterator (home.path()))
+            for (const auto* name : { "report", "archive" })
+                EXPECT_EQ (file.path().filename().string().find (name), std::string::npos) << file.path();
         ASSERT_NO_FATAL_FAILURE (leave());
     }
-
-    for (const auto& file : std::filesystem::recursive_directory_iterator (home.path()))
-        for (const auto* name : { "report", "archive" })
-            EXPECT_EQ (file.path().filename().string().find (name), std::string::npos) << file.path();
 }
 
 TEST_F (EmbeddedBrowser, AHiddenFramesAttachmentWritesNoFileAndThePageStays)
@@ -632,7 +634,37 @@ TEST_F (EmbeddedBrowser, ThePagesRendererRunsInNamespacesOfItsOwnWithoutNewPrivi
     }
 }
 
-TEST_F (EmbeddedBrowser, ARendererBusyInAScriptIsGoneOnceTheReleasedEngineIsCollected)
+TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSaysHowToRunWithoutIt)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer pages (gradientPage);
+
+    // The engine as on a machine that refuses user namespaces: in one of its own, which may make no more.
+    const TemporaryDirectory folder;
+    const auto errors = folder.path() / "engine-errors.txt";
+    const auto wrapper = folder.path() / "engine";
+    std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / --unshare-user --disable-userns --uid 65534 --gid 65534 -- '"
+                            << BrowserEngine::getProgram().string() << "' \"$@\" 2>>'" << errors.string() << "'\n";
+    std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
+    const ScopedEnvironment engine ("TESSARY_BROWSER_ENGINE", wrapper.string());
+    const auto errorText = [&] { return readProcessFile (errors); };
+
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000)) << loaded.joinIntoString ("; ");
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
+    EXPECT_TRUE (failed.contains ("sandbox 1")) << failed.joinIntoString ("; ");
+    EXPECT_NE (errorText().find ("start the application with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"), std::string::npos)
+        << errorText();
+    ASSERT_NO_FATAL_FAILURE (leave());
+
+    // Whoever starts the application may turn the sandbox off: pages show, and the standard error says so.
+    const ScopedEnvironment off ("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1");
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    EXPECT_NE (errorText().find ("pages run without WebKit's sandbox"), std::string::npos) << errorText();
+}
+
+TEST_F (EmbeddedBrowser, ARendererBusyInAScriptIsGoneWithinTwoSecondsOfLeaving)
 {
     PageServer pages ("<html><body style='background:#203040'><script>window.onload = function () {"
                       " setTimeout (function () { for (;;) {} }, 0); };</script></body></html>");
@@ -641,9 +673,15 @@ TEST_F (EmbeddedBrowser, ARendererBusyInAScriptIsGoneOnceTheReleasedEngineIsColl
     const auto renderers = renderersAmong (processTree (view->webView.getEngineProcessId()));
     ASSERT_FALSE (renderers.empty()) << "no renderer runs";
 
-    ASSERT_NO_FATAL_FAILURE (leave());
-    for (const auto renderer : renderers)
-        EXPECT_FALSE (isRunning (renderer)) << "the renderer " << renderer << " outlived its engine";
+    const auto left = std::chrono::steady_clock::now();
+    view->setVisible (false);
+    const auto gone = dispatchUntil ([&]
+    {
+        return std::none_of (renderers.begin(), renderers.end(), [] (int pid) { return isRunning (pid); });
+    }, 20000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - left);
+    EXPECT_TRUE (gone) << "the renderer runs on";
+    EXPECT_LE (took.count(), 2000) << "the renderer ended " << took.count() << " ms after the page was left";
 }
 
 TEST_F (EmbeddedBrowser, APageThatTakesMemoryWithoutEndIsEndedAtTheLimitAndTheScreenSaysSo)

@@ -686,18 +686,19 @@ TEST_F (AccountApplication, APageBusyInAScriptEndsWithinTwoSecondsOfTheApplicati
         const auto processes = pageEngineProcesses();
         ASSERT_GE (processes.size(), 2u) << "no renderer runs beside the engine";
 
+        // The application's output ends once every process that holds it has ended, the page's included.
+        const auto signalled = std::chrono::steady_clock::now();
         ::kill (application->getProcessId(), signal);
         application->wait();
         application = nullptr;
-        const auto ended = std::chrono::steady_clock::now();
 
         const auto allGone = eventually ([&]
         {
             return std::none_of (processes.begin(), processes.end(), [] (int pid) { return isRunning (pid); });
         }, 20s);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - ended);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - signalled);
         EXPECT_TRUE (allGone) << "the page's processes run on";
-        EXPECT_LE (took.count(), 2000) << "the page's processes ended " << took.count() << " ms after the application";
+        EXPECT_LE (took.count(), 2000) << "the page's processes ended " << took.count() << " ms after the signal";
     }
 }
 
