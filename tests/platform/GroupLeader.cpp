@@ -1,13 +1,13 @@
 // A second process for the process-group tests, started by them as an owned process that leads its own group:
 // it makes its group end with it (endOwnGroupWithParent), starts `/bin/sleep 1000` in its group without any tie of
 // its own to it, sends the sleeper's process id (or "no group" when it leads none) over the channel it was
-// handed, and waits until the channel ends.
+// handed, and waits to be ended.
 #include "platform/OwnedProcess.h"
 #include "platform/PacketChannel.h"
 #include "platform/ProcessGroupEnd.h"
 
-#include <poll.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -30,11 +30,6 @@ int main()
         || ! channel.send (std::to_string (sleeper)))
         return 3;
 
-    std::string message;
-    pollfd readable { channel.getDescriptor(), POLLIN, 0 };
-
-    while (channel.receive (message) != PacketChannel::Received::ended)
-        ::poll (&readable, 1, -1);
-
-    return 0;
+    for (;;)
+        ::pause();
 }

@@ -503,6 +503,15 @@ std::string pageThatRuns (const std::string& content, const std::string& script)
            " window.onload = function () { if (location.search) return; " + script + "; };</script></body></html>";
 }
 
+/** Serves what the pages below ask for: a file of a kind the engine cannot show, a file sent as an attachment and
+    another page. */
+void addFilesAskedFor (PageServer& pages)
+{
+    pages.add ("archive.zip", "PK\x05\x06", "Content-Type: application/zip");
+    pages.add ("report.txt", "a report", "Content-Disposition: attachment; filename=\"report.txt\"");
+    pages.add ("other.html", "<html><body>other</body></html>");
+}
+
 struct OutsideLink
 {
     const char* name;
@@ -533,9 +542,7 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
         SCOPED_TRACE (c.name);
         const BrowserRecorder desktop;
         PageServer pages (pageWithLinkAbove (c.link));
-        pages.add ("archive.zip", "PK\x05\x06", "Content-Type: application/zip");
-        pages.add ("report.txt", "a report", "Content-Disposition: attachment; filename=\"report.txt\"");
-        pages.add ("other.html", "<html><body>other</body></html>");
+        addFilesAskedFor (pages);
         const auto expected = c.address.find (':') != std::string::npos ? c.address : pages.url (c.address).toStdString();
         loaded.clear();
         ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
@@ -578,9 +585,7 @@ TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
         SCOPED_TRACE (c.name);
         const BrowserRecorder desktop;
         PageServer pages (pageThatRuns (c.content, c.script));
-        pages.add ("archive.zip", "PK\x05\x06", "Content-Type: application/zip");
-        pages.add ("report.txt", "a report", "Content-Disposition: attachment; filename=\"report.txt\"");
-        pages.add ("other.html", "<html><body>other</body></html>");
+        addFilesAskedFor (pages);
         loaded.clear();
         show (pages.url());
 
