@@ -784,3 +784,62 @@ TEST_F (EmbeddedBrowser, OpeningAPageShowsNoWhiteFrame)
         ASSERT_NO_FATAL_FAILURE (leave());
     }
 }
+
+TEST_F (EmbeddedBrowser, AnEngineThatFloodsItsChannelLeavesTheMessageLoopItsTurns)
+{
+    // 50,000 messages, written faster than this application takes them (each takes it a fifth of a millisecond,
+    // as on a slow machine), and then a mark.
+    const TemporaryDirectory folder;
+    const auto flooder = folder.path() / "engine";
+    const auto flooded = folder.path() / "flooded";
+    std::ofstream (flooder) << "#!/usr/bin/env python3\nimport os, time\nos.set_blocking (3, True)\n"
+                               "for _ in range (50000): os.write (3, b'pong')\n"
+                               "open ('" << flooded.string() << "', 'w').close()\ntime.sleep (1000)\n";
+    std::filesystem::permissions (flooder, std::filesystem::perms::owner_all);
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", flooder.string());
+
+    int messages = 0;
+    auto engine = BrowserEngine::start ({}, {}, WebView2Host::defaultMemoryLimitMB, [&messages] (const EngineMessage&)
+                                        {
+                                            ++messages;
+                                            std::this_thread::sleep_for (std::chrono::microseconds (200));
+                                        }, [] {});
+    ASSERT_NE (engine, nullptr);
+    ASSERT_TRUE (dispatchUntil ([&] { return messages > 0; }, 30000)) << "no flood";
+
+    const auto ran = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    dispatchUntil ([&] { return *ran || std::filesystem::exists (flooded); }, 120000);
+    EXPECT_TRUE (*ran);
+    EXPECT_FALSE (std::filesystem::exists (flooded)) << "the loop's own call waited for the flood's end";
+}
+
+TEST_F (EmbeddedBrowser, AFailedPageIsReportedWithTheKindOfItsError)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer stopped (gradientPage);
+    stopped.stop();
+
+    struct Case
+    {
+        const char* name;
+        juce::String address;
+        juce::String kind;
+    };
+    const Case cases[] = {
+        { "NoServer", stopped.url(), "network " },
+        { "AnUntrustedCertificate", juce::String (service.url ("probe")), "tls " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        failed.clear();
+        show (c.address);
+        ASSERT_TRUE (dispatchUntil ([&] { return ! failed.isEmpty(); }, 30000)) << loaded.joinIntoString ("; ");
+        EXPECT_TRUE (failed[0].startsWith (c.kind) && failed[0].fromFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789"))
+            << failed[0];
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
+}

@@ -34,10 +34,13 @@ std::string inside (const std::string& folder, const char* name)
     return folder + "/" + name;
 }
 
-/** The kind of a load's error, by the domain it comes from (see EngineMessage). */
+/** The kind of a load's error, by the domain it comes from (see EngineMessage): the network's errors come from
+    WebKit, from its HTTP library (with the library's status as code) and from the system's name and connection
+    calls. */
 std::string kindOf (const GError& error)
 {
-    if (error.domain == WEBKIT_NETWORK_ERROR)
+    if (error.domain == WEBKIT_NETWORK_ERROR || error.domain == SOUP_HTTP_ERROR || error.domain == G_RESOLVER_ERROR
+        || error.domain == G_IO_ERROR)
         return "network";
     if (error.domain == WEBKIT_POLICY_ERROR)
         return "policy";
