@@ -108,6 +108,8 @@ PageEngine::PageEngine (EngineChannel channelToUse, const Options& options)
         gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     }
 
+    // The toolkit asks a plug that its embedder let go of to close, and would destroy it: the view stays until
+    // the channel ends.
     g_signal_connect (plug, "delete-event", G_CALLBACK (+[] (GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }),
                       nullptr);
     gtk_widget_show_all (plug);
@@ -187,8 +189,14 @@ void PageEngine::connectSignals()
 
 void PageEngine::send (std::string_view word, std::string_view text)
 {
-    // Reports wait, in order, while the application's end is full: they are few, and none may be lost.
-    unsent.push_back (EngineMessage { word, text }.toText());
+    // Reports wait, in order, while the application's end is full: they are few, and none may be lost. One that
+    // could never go (an address beyond the channel's limit) goes without its text.
+    auto message = EngineMessage { word, text }.toText();
+
+    if (message.size() > EngineChannel::maxMessageBytes)
+        message = word;
+
+    unsent.push_back (std::move (message));
     sendUnsent();
 }
 
@@ -239,12 +247,13 @@ void PageEngine::takeMessage (const std::string& text)
 {
     const auto message = EngineMessage::fromText (text);
 
+    // The page of a view that is not mapped is hidden: it draws no frames, and its timers slow down.
     if (message.word == EngineMessage::ping)
         send (EngineMessage::pong);
     else if (message.word == EngineMessage::navigate && ! message.text.empty())
         navigate (std::string (message.text));
     else if (message.word == EngineMessage::hidden && view != nullptr)
-        gtk_widget_hide (GTK_WIDGET (view)); // an unmapped view's page is hidden: it draws no frames, its timers slow
+        gtk_widget_hide (GTK_WIDGET (view));
     else if (message.word == EngineMessage::shown && view != nullptr)
         gtk_widget_show (GTK_WIDGET (view));
 }

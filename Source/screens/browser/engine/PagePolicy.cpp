@@ -52,10 +52,10 @@ PagePolicy::PagePolicy (WebKitWebView* view, WebKitWebContext* contextToUse, Ope
                       }), this);
 
     downloadHandler = g_signal_connect (context, "download-started",
-                      G_CALLBACK (+[] (WebKitWebContext*, WebKitDownload* download, gpointer policy)
-                      {
-                          static_cast<PagePolicy*> (policy)->downloadStarted (download);
-                      }), this);
+                                        G_CALLBACK (+[] (WebKitWebContext*, WebKitDownload* download, gpointer policy)
+                                        {
+                                            static_cast<PagePolicy*> (policy)->downloadStarted (download);
+                                        }), this);
 }
 
 PagePolicy::~PagePolicy()
