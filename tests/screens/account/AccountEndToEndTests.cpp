@@ -645,9 +645,10 @@ TEST_F (AccountApplication, ThePagesProfileStaysInTheDataFolderUntilTheNextStart
     const auto engine = pageEngineProcesses();
     ASSERT_FALSE (engine.empty()) << "no page engine runs";
 
+    // Ended as the application ends; the system takes a killed process down a moment later.
     quit();
     for (const auto pid : engine)
-        EXPECT_FALSE (isRunning (pid)) << "process " << pid << " outlived the application";
+        EXPECT_TRUE (eventually ([pid] { return ! isRunning (pid); }, 2s)) << "process " << pid << " outlived the application";
 
     const auto profile = getProgramDataFile (browserProfileFolderName);
     EXPECT_TRUE (profile.getChildFile ("Cookies").existsAsFile()) << profile.getFullPathName();
