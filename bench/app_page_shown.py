@@ -14,6 +14,10 @@ application:
                 (from /proc: the scheduler's nanosecond counters of every thread)
   difference    application (page shown) - application (idle shown)
   memory        resident memory (VmRSS) of the application and the sum over its descendants, with the page shown
+  animated      in sessions of their own, whose message opens a page that animates without end (a canvas drawn at
+                every frame, an element turned by a style animation): the engine's processes with that page shown,
+                and again with the window hidden by a click on the tray icon (after --settle-seconds), where the
+                page sleeps as a hidden browser tab does
 
 Needs Xvfb, trayer, xdotool, ImageMagick's import, Debian's python3 with the local service's packages, and Linux
 /proc. Run by scripts/bench; by hand:
@@ -49,6 +53,15 @@ PAGE = ("<html><head><title>Offer</title></head><body style='margin:0;background
         "<h1 style='color:#ffe000;font-size:64px'>Offer page</h1></body></html>")
 CALL_TO_ACTION_BLUE = (0x20, 0x60, 0xc0)
 
+# The same green, with a canvas drawn anew at every frame and an element turned by a style animation in its top left
+# corner, away from where the window is read.
+ANIMATED_PAGE = ("<html><head><title>Animated offer</title></head><body style='margin:0;background:#1c7a3a'>"
+                 "<canvas id='c' width='200' height='100'></canvas><div style='width:60px;height:60px;"
+                 "background:#ffe000;animation:turn 1s linear infinite'></div><style>@keyframes turn { to { transform: "
+                 "rotate(360deg); } }</style><script>var c = document.getElementById ('c').getContext ('2d'), t = 0;"
+                 "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 200, 100);"
+                 " requestAnimationFrame (draw); } draw ();</script></body></html>")
+
 
 def in_app_message(address):
     """A message whose call to action, a blue button ("Open"), opens `address` in the in-app web page."""
@@ -74,16 +87,18 @@ def wait_until(condition, what, limit):
 
 
 class PageServer:
-    """A loopback HTTP server for the page, on a port of its own, from a folder of its own."""
+    """A loopback HTTP server for the pages, on a port of its own, from a folder of its own."""
 
     def __enter__(self):
         self.folder = tempfile.TemporaryDirectory(prefix="tessary-bench-page-")
         (Path(self.folder.name) / "index.html").write_text(PAGE)
+        (Path(self.folder.name) / "animated.html").write_text(ANIMATED_PAGE)
         port = closed_loopback_port()
         self.process = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
                                          "--directory", self.folder.name],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.url = "http://127.0.0.1:%d/index.html" % port
+        self.animated_url = "http://127.0.0.1:%d/animated.html" % port
         wait_until(self.answers, "the page server", 10)
         return self
 
@@ -352,6 +367,21 @@ def measure_page(program, display, cpus, page_url, settle, idle):
         session.end()
 
 
+def measure_animated(program, display, cpus, page_url, settle, idle):
+    """(the engine's processes with the animated page shown, and with the window hidden), shares of a core."""
+    session = PageSession(program, display, cpus, page_url)
+    try:
+        session.open_page(session.wait_for_message())
+        time.sleep(settle)
+        _, shown, _ = session.measure(idle)
+        session.application.hide_to_tray()
+        time.sleep(settle)
+        _, hidden, _ = session.measure(idle)
+        return dict(shown=shown, hidden=hidden)
+    finally:
+        session.end()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("programs", nargs="+", help="the application's executable(s), measured in turns")
@@ -363,6 +393,7 @@ def main():
     options = parser.parse_args()
 
     results = {p: [] for p in options.programs}
+    animated = {p: [] for p in options.programs}
     print("load average before: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]), flush=True)
     with Display() as display, PageServer() as pages:
         for run in range(options.runs):
@@ -376,6 +407,11 @@ def main():
                          result["page_own"] * 100, result["page_others"] * 100,
                          ", ".join("%s %.3f %%" % (name, share * 100) for name, share in result["by_name"].items()),
                          *result["memory"], result["engine_processes"]), flush=True)
+                moving = measure_animated(program, display.name, options.cpus, pages.animated_url,
+                                          options.settle_seconds, options.idle_seconds)
+                animated[program].append(moving)
+                print("animated %d %s: engine processes shown %.3f %%, hidden %.3f %%"
+                      % (run + 1, program, moving["shown"] * 100, moving["hidden"] * 100), flush=True)
     print("load average after: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]))
     print("processors: %s" % (options.cpus or "any of %d" % os.cpu_count()))
     print()
@@ -392,6 +428,13 @@ def main():
                  spread(column("page_others"), "%", 100, 3), spread(difference, "%", 100, 3),
                  spread([r["memory"][0] for r in runs], "MB", digits=0),
                  spread([r["memory"][1] for r in runs], "MB", digits=0)))
+    print()
+    print("| program | engine processes, animated page shown | engine processes, animated page, window hidden |")
+    print("|---|---|---|")
+    for program in options.programs:
+        runs = animated[program]
+        print("| %s | %s | %s |" % (program, spread([r["shown"] for r in runs], "%", 100, 3),
+                                    spread([r["hidden"] for r in runs], "%", 100, 3)))
     return 0
 
 

@@ -18,8 +18,12 @@ namespace tessary::platform
 namespace
 {
 /** Runs in the child, between fork and exec: only async-signal-safe calls. */
-[[noreturn]] void becomeProgram (const char* program, char* const* words, int handedDescriptor, pid_t parent)
+[[noreturn]] void becomeProgram (const char* program, char* const* words, int handedDescriptor, pid_t parent,
+                                 OwnedProcess::Group group)
 {
+    if (group == OwnedProcess::Group::own)
+        ::setpgid (0, 0);
+
     // A duplicate carries no close-on-exec mark; a descriptor that already has the number keeps its own.
     if (handedDescriptor == OwnedProcess::handedDescriptorNumber)
         ::fcntl (handedDescriptor, F_SETFD, 0);
@@ -41,7 +45,8 @@ namespace
 } // namespace
 
 std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& program,
-                                                 const std::vector<std::string>& arguments, int handedDescriptor)
+                                                 const std::vector<std::string>& arguments, int handedDescriptor,
+                                                 Group group)
 {
     const auto path = program.string();
     std::vector<char*> words;
@@ -60,23 +65,28 @@ std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& pr
         child = ::fork();
 
         if (child == 0)
-            becomeProgram (path.c_str(), words.data(), handedDescriptor, parent);
+            becomeProgram (path.c_str(), words.data(), handedDescriptor, parent, group);
     }
 
     if (child < 0)
         return std::nullopt;
 
+    // Also here, so that the group exists before anything can be asked to end it, whichever runs first.
+    if (group == Group::own)
+        ::setpgid (child, child);
+
     // The child is not collected before the descriptor exists, so its number cannot have been reused. The
     // descriptor is born closed in programs this process starts. (The C library's own declaration of the call
     // lacks C linkage for C++ here.)
-    return OwnedProcess (child, static_cast<int> (::syscall (SYS_pidfd_open, child, 0)));
+    return OwnedProcess (child, static_cast<int> (::syscall (SYS_pidfd_open, child, 0)), group);
 }
 
-OwnedProcess::OwnedProcess (int id, int end) noexcept : processId (id), endDescriptor (end) {}
+OwnedProcess::OwnedProcess (int id, int end, Group groupToUse) noexcept : processId (id), endDescriptor (end), group (groupToUse) {}
 
 OwnedProcess::OwnedProcess (OwnedProcess&& other) noexcept
     : processId (std::exchange (other.processId, -1)),
       endDescriptor (std::exchange (other.endDescriptor, -1)),
+      group (other.group),
       collected (std::exchange (other.collected, true))
 {
 }
@@ -100,6 +110,10 @@ bool OwnedProcess::collect()
     if (collected || processId <= 0)
         return true;
 
+    // The ended leader stays uncollected until its group is ended: till then no new process can take its number.
+    if (group == Group::own && hasEnded())
+        ::kill (-processId, SIGKILL);
+
     pid_t result = 0;
 
     do
@@ -114,6 +128,18 @@ bool OwnedProcess::collect()
 void OwnedProcess::kill() const
 {
     if (processId > 0 && ! collected)
-        ::kill (processId, SIGKILL);
+        ::kill (group == Group::own ? -processId : processId, SIGKILL);
+}
+
+bool OwnedProcess::hasEnded() const
+{
+    siginfo_t end {};
+    int result = 0;
+
+    do
+        result = ::waitid (P_PID, static_cast<id_t> (processId), &end, WEXITED | WNOHANG | WNOWAIT);
+    while (result < 0 && errno == EINTR);
+
+    return result == 0 && end.si_pid == processId;
 }
 } // namespace tessary::platform

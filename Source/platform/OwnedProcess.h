@@ -26,12 +26,22 @@ public:
     /** The descriptor number under which the program finds `handedDescriptor`. */
     static constexpr int handedDescriptorNumber = 3;
 
+    /** Where the program runs: in this process's group, or leading a process group of its own, to which the
+        processes it starts belong unless they leave it. Ending a program that leads its own group ends the
+        whole group (kill, the destructor, and collect once the program has ended by itself), so that nothing it
+        started outlives it. */
+    enum class Group
+    {
+        parents,
+        own
+    };
+
     /** Starts `program` with `arguments` (no shell: nothing in them is interpreted). The program gets the
         standard streams and `handedDescriptor` (as handedDescriptorNumber), no other descriptor of ours, and
         every signal at its default. Nothing when it could not be started; a program that cannot run at all
         starts and ends at once. */
     static std::optional<OwnedProcess> start (const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                                              int handedDescriptor);
+                                              int handedDescriptor, Group group = Group::parents);
 
     OwnedProcess (OwnedProcess&& other) noexcept;
     OwnedProcess& operator= (OwnedProcess&& other) = delete;
@@ -47,17 +57,21 @@ public:
         collect() is to be tried now and then). */
     int getEndDescriptor() const noexcept { return endDescriptor; }
 
-    /** Collects the program when it has ended, without waiting: true once it has been collected. */
+    /** Collects the program when it has ended, without waiting: true once it has been collected. The rest of
+        a group of its own is ended first. */
     bool collect();
 
-    /** Ends the program at once (it cannot refuse). */
+    /** Ends the program at once (it cannot refuse), and the rest of a group of its own with it. */
     void kill() const;
 
 private:
-    OwnedProcess (int processId, int endDescriptor) noexcept;
+    OwnedProcess (int processId, int endDescriptor, Group group) noexcept;
 
     int processId = -1;
     int endDescriptor = -1;
+    Group group = Group::parents;
     bool collected = false;
+
+    bool hasEnded() const;
 };
 } // namespace tessary::platform

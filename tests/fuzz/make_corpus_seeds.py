@@ -239,6 +239,17 @@ put("wav_reader", "regression-fact-size-beyond-stream", wav(1, 48000, [1, 2], ex
 put("wav_reader", "regression-header-cut-short", wav(1, 48000, [1])[:30])
 
 
+# ---- packets of the page engine's channel, each a 2-byte big-endian length and its bytes ----
+def packets(*texts):
+    return b"".join(struct.pack(">H", len(t)) + t for t in (t.encode("utf-8") for t in texts))
+
+
+put("engine_channel", "seed-messages", packets("window 4194307", "loaded https://example.test/", "pong"))
+put("engine_channel", "seed-joined-run", packets("long 28 loaded https", "more ://example.test/"))
+put("engine_channel", "seed-broken-run", packets("long 40 loaded https", "failed network 2", "more tail"))
+put("engine_channel", "seed-bad-length", packets("long 99999999999999999999 x", "long -1 x", "long 3", "more x"))
+
+
 # ---- personal HRTF files (SOFA on HDF5), written with the local service's writer ----
 def personal_sofa_seeds():
     import sys

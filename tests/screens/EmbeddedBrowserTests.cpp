@@ -19,11 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -111,6 +115,70 @@ constexpr const char* gradientPage = "<html><head><title>Local page</title></hea
 constexpr const char* busyPage = "<html><head><title>Busy page</title></head><body style='background:#203040'><script>"
                                  "setInterval (function () { location.reload(); }, 100);</script></body></html>";
 
+/** The page's renderers among `processes`: WebKit's web processes (their name cut to 15 characters). */
+std::vector<int> renderersAmong (const std::vector<int>& processes)
+{
+    std::vector<int> renderers;
+    for (const auto pid : processes)
+        if (const auto stat = statOf ("/proc/" + std::to_string (pid)); stat && stat->name == "WebKitWebProces")
+            renderers.push_back (pid);
+    return renderers;
+}
+
+/** The unit of processor times in /proc, the same on every Linux machine. */
+constexpr int clockTicksPerSecond = 100;
+
+/** The processor time that `processes` have used so far, in clock ticks, by process (all its threads, ended ones
+    included); a process that has gone is left out. */
+std::map<int, long long> processorTicks (const std::vector<int>& processes)
+{
+    std::map<int, long long> ticks;
+    for (const auto pid : processes)
+    {
+        const auto stat = readProcessFile ("/proc/" + std::to_string (pid) + "/stat");
+        const auto nameEnd = stat.rfind (')');
+        if (nameEnd == std::string::npos)
+            continue;
+        std::istringstream fields (stat.substr (nameEnd + 2));
+        std::string field;
+        long long user = 0, system = 0;
+        for (int index = 3; index <= 15 && fields >> field; ++index)
+            if (index == 14)
+                user = std::stoll (field);
+            else if (index == 15)
+                system = std::stoll (field);
+        ticks[pid] = user + system;
+    }
+    return ticks;
+}
+
+/** The share of one core that the processes descended from `root` (found at each end) used over `span`: a process that
+    appeared meanwhile counts whole. */
+double coreShareOver (int root, std::chrono::milliseconds span)
+{
+    const auto before = processorTicks (processTree (root));
+    const auto start = std::chrono::steady_clock::now();
+    dispatchUntil ([&] { return std::chrono::steady_clock::now() - start >= span; }, (int) span.count() + 1000);
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    long long used = 0;
+    for (const auto& [pid, ticks] : processorTicks (processTree (root)))
+        used += ticks - (before.count (pid) > 0 ? before.at (pid) : 0);
+    return (double) used / (double) clockTicksPerSecond / seconds;
+}
+
+/** Whether `area` has more than a tenth of its pixels white or nearly (each channel at least 0xe0): neither the
+    screen nor the test's pages draw more than thin texts there. */
+bool isWhiteFrame (const WindowObserver::ScreenArea& area)
+{
+    int bright = 0, all = 0;
+    for (std::size_t i = 0; i < area.pixels.size(); i += 7, ++all)
+    {
+        const auto argb = area.pixels[i];
+        bright += ((argb >> 16) & 0xff) >= 0xe0 && ((argb >> 8) & 0xff) >= 0xe0 && (argb & 0xff) >= 0xe0;
+    }
+    return all > 0 && bright * 10 > all;
+}
+
 /** Whether `area` shows the web page screen's dark background picture: more than one colour and nothing near
     white (the engine's error page and its empty page are white). */
 bool showsScreenBackground (const juce::Image& area)
@@ -173,16 +241,15 @@ protected:
         window = nullptr;
         releaseSkinImages();
         WebView2Host::setAnswerTimeoutMs (WebView2Host::defaultAnswerTimeoutMs);
+        WebView2Host::setMemoryLimitMB (WebView2Host::defaultMemoryLimitMB);
     }
 
-    /** Shows `address` and waits until the engine has loaded it and the page has had its time to be drawn. */
+    /** Shows `address` and waits until the engine has loaded it and the page shows. */
     void showLoaded (const juce::String& address)
     {
         show (address);
         ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (address); }, 30000)) << failed.joinIntoString ("; ");
-        const auto drawn = std::make_shared<bool> (false);
-        juce::Timer::callAfterDelay (WebView2Host::pageDrawingMs, [drawn] { *drawn = true; });
-        dispatchUntil ([drawn] { return *drawn; }, 30000);
+        ASSERT_TRUE (dispatchUntil ([&] { return view->webView.isShowingPage(); }, 30000)) << "the page was not drawn";
     }
 
     /** Leaves the screen and waits until its engine has ended and has been collected. */
@@ -391,7 +458,8 @@ TEST_F (EmbeddedBrowser, AnEngineThatCrashesShowsTheScreensMessageAndIsCollected
     PageServer pages (gradientPage);
     ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
 
-    ::kill (view->webView.getEngineProcessId(), SIGSEGV);
+    // A crash as the engine meets it: a SIGSEGV sent from outside is taken by its script engine's own handler.
+    ::kill (view->webView.getEngineProcessId(), SIGABRT);
     ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000));
     EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
     EXPECT_TRUE (failed.contains (WebView2Host::engineEndedStatus)) << failed.joinIntoString ("; ");
@@ -412,4 +480,366 @@ TEST_F (EmbeddedBrowser, AnEngineThatHangsIsEndedAndShowsTheScreensMessage)
     ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000));
     EXPECT_TRUE (failed.contains (WebView2Host::engineSilentStatus)) << failed.joinIntoString ("; ");
     EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000)) << "the hung engine runs on";
+}
+
+namespace
+{
+/** A page whose upper half is `link` (an <a> element's attributes and text, or a <button>'s) and whose lower half
+    links to the page itself with the query "?after". */
+std::string pageWithLinkAbove (const std::string& link)
+{
+    const std::string block = "display:block;position:absolute;left:0;width:100%;height:50%;";
+    return "<html><body style='margin:0;background:#204060'>" + link + " style='" + block
+           + "top:0;background:#2050d0'>upper</a><a href='?after' style='" + block + "top:50%;background:#c03020'>lower</a>"
+           + "</body></html>";
+}
+
+/** A page with `content` that runs `script` once it has loaded, frames included; after () loads it again with
+    the query "?after". A script that asks for something else first goes on after a request to the page's server,
+    which comes back after the engine has decided what it asked for. */
+std::string pageThatRuns (const std::string& content, const std::string& script)
+{
+    return "<html><body style='background:#204060'>" + content + "<script>function after () { location.search = '?after'; }"
+           " window.onload = function () { if (location.search) return; " + script + "; };</script></body></html>";
+}
+
+/** Serves what the pages below ask for: a file of a kind the engine cannot show, a file sent as an attachment and
+    another page. */
+void addFilesAskedFor (PageServer& pages)
+{
+    pages.add ("archive.zip", "PK\x05\x06", "Content-Type: application/zip");
+    pages.add ("report.txt", "a report", "Content-Disposition: attachment; filename=\"report.txt\"");
+    pages.add ("other.html", "<html><body>other</body></html>");
+}
+
+struct OutsideLink
+{
+    const char* name;
+    std::string link;    // the upper half's element, see pageWithLinkAbove
+    std::string address; // what the desktop gets, relative to the page server unless absolute
+};
+
+struct ScriptedRequest
+{
+    const char* name;
+    std::string content, script; // see pageThatRuns
+};
+} // namespace
+
+TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndThePageStays)
+{
+    const OutsideLink cases[] = {
+        { "AZipFile", "<a href='archive.zip'", "archive.zip" },
+        { "AnAttachment", "<a href='report.txt'", "report.txt" },
+        { "ADownloadLink", "<a href='archive.zip' download", "archive.zip" },
+        { "AMailAddress", "<a href='mailto:offers@example.test?subject=Offer'", "mailto:offers@example.test?subject=Offer" },
+        { "ANewWindow", "<a href='other.html' target='_blank'", "other.html" },
+        { "AWindowOpenedOnTheClick", "<a href='#' onclick=\"window.open ('other.html'); return false;\"", "other.html" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const BrowserRecorder desktop;
+        PageServer pages (pageWithLinkAbove (c.link));
+        addFilesAskedFor (pages);
+        const auto expected = c.address.find (':') != std::string::npos ? c.address : pages.url (c.address).toStdString();
+        loaded.clear();
+        ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+        const auto engine = view->webView.getEngineProcessId();
+
+        const auto page = view->webView.getScreenBounds();
+        const auto clickAt = [&] (int y)
+        {
+            return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (y), "click", "1" });
+        };
+        window->toFront (false);
+        ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
+        ASSERT_TRUE (dispatchUntil ([&] { return ! desktop.addresses().empty(); }, 30000)) << "nothing reached the desktop";
+        EXPECT_EQ (desktop.addresses(), std::vector<std::string> { expected });
+
+        // The page is still there to be clicked, and nothing was reported failed on the way.
+        ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
+        ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page went";
+        EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
+        EXPECT_FALSE (view->noInternetDialog.isVisible());
+        EXPECT_EQ (view->webView.getEngineProcessId(), engine);
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
+}
+
+TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
+{
+    const ScriptedRequest cases[] = {
+        { "AWindow", "", "window.open ('other.html'); fetch ('other.html').then (after)" },
+        { "AMailAddress", "", "location.href = 'mailto:offers@example.test'; fetch ('other.html').then (after)" },
+        { "AProgramsOwnScheme", "", "location.href = 'tessary-test:run'; fetch ('other.html').then (after)" },
+        { "AFrameOfAZipFile", "<iframe src='archive.zip'></iframe>", "after ()" },
+        { "AFrameOfAnAttachment", "<iframe src='report.txt'></iframe>", "after ()" },
+    };
+
+    const TemporaryDirectory home;
+    const ScopedEnvironment homeFolder ("HOME", home.path().string());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const BrowserRecorder desktop;
+        PageServer pages (pageThatRuns (c.content, c.script));
+        addFilesAskedFor (pages);
+        loaded.clear();
+        show (pages.url());
+
+        ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << failed.joinIntoString ("; ");
+        EXPECT_TRUE (desktop.addresses().empty());
+        EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
+        for (const auto& file : std::filesystem::recursive_directory_iterator (home.path()))
+            for (const auto* name : { "report", "archive" })
+                EXPECT_EQ (file.path().filename().string().find (name), std::string::npos) << file.path();
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
+}
+
+TEST_F (EmbeddedBrowser, AHiddenFramesAttachmentWritesNoFileAndThePageStays)
+{
+    const TemporaryDirectory home;
+    const ScopedEnvironment homeFolder ("HOME", home.path().string());
+    PageServer pages ("<html><body style='background:#204060'><iframe style='display:none' src='iframe-probe.txt'></iframe>"
+                      "<script>window.onload = function () { if (! location.search) location.search = '?after'; };</script>"
+                      "</body></html>");
+    pages.add ("iframe-probe.txt", "written by a page", "Content-Disposition: attachment; filename=\"iframe-probe.txt\"");
+
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << failed.joinIntoString ("; ");
+    EXPECT_TRUE (pages.wasRequested ("/iframe-probe.txt"));
+    EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
+    EXPECT_FALSE (view->noInternetDialog.isVisible());
+
+    for (const auto& file : std::filesystem::recursive_directory_iterator (home.path()))
+        EXPECT_EQ (file.path().filename().string().find ("iframe-probe"), std::string::npos) << file.path();
+}
+
+TEST_F (EmbeddedBrowser, ThePagesRendererRunsInNamespacesOfItsOwnWithoutNewPrivileges)
+{
+    PageServer pages (gradientPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto engine = view->webView.getEngineProcessId();
+    const auto renderers = renderersAmong (processTree (engine));
+    ASSERT_FALSE (renderers.empty()) << "no renderer runs";
+
+    const auto namespaceOf = [] (int pid, const char* kind)
+    {
+        return std::filesystem::read_symlink ("/proc/" + std::to_string (pid) + "/ns/" + kind).string();
+    };
+    for (const auto renderer : renderers)
+    {
+        EXPECT_NE (namespaceOf (renderer, "pid"), namespaceOf (engine, "pid")) << renderer;
+        EXPECT_NE (namespaceOf (renderer, "mnt"), namespaceOf (engine, "mnt")) << renderer;
+        const auto status = readProcessFile ("/proc/" + std::to_string (renderer) + "/status");
+        EXPECT_NE (status.find ("NoNewPrivs:\t1\n"), std::string::npos) << status;
+    }
+}
+
+TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSaysHowToRunWithoutIt)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer pages (gradientPage);
+
+    // The engine as on a machine that refuses user namespaces: in one of its own, which may make no more.
+    const TemporaryDirectory folder;
+    const auto errors = folder.path() / "engine-errors.txt";
+    const auto wrapper = folder.path() / "engine";
+    std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / --unshare-user --disable-userns --uid 65534 --gid 65534 -- '"
+                            << BrowserEngine::getProgram().string() << "' \"$@\" 2>>'" << errors.string() << "'\n";
+    std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
+    const ScopedEnvironment engine ("TESSARY_BROWSER_ENGINE", wrapper.string());
+    const auto errorText = [&] { return readProcessFile (errors); };
+
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000)) << loaded.joinIntoString ("; ");
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
+    EXPECT_TRUE (failed.contains ("sandbox 1")) << failed.joinIntoString ("; ");
+    EXPECT_NE (errorText().find ("start the application with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"), std::string::npos)
+        << errorText();
+    ASSERT_NO_FATAL_FAILURE (leave());
+
+    // Whoever starts the application may turn the sandbox off: pages show, and the standard error says so.
+    const ScopedEnvironment off ("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1");
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    EXPECT_NE (errorText().find ("pages run without WebKit's sandbox"), std::string::npos) << errorText();
+}
+
+TEST_F (EmbeddedBrowser, ARendererBusyInAScriptIsGoneWithinTwoSecondsOfLeaving)
+{
+    PageServer pages ("<html><body style='background:#203040'><script>window.onload = function () {"
+                      " setTimeout (function () { for (;;) {} }, 0); };</script></body></html>");
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url()); }, 30000)) << failed.joinIntoString ("; ");
+    const auto renderers = renderersAmong (processTree (view->webView.getEngineProcessId()));
+    ASSERT_FALSE (renderers.empty()) << "no renderer runs";
+
+    const auto left = std::chrono::steady_clock::now();
+    view->setVisible (false);
+    const auto gone = dispatchUntil ([&]
+    {
+        return std::none_of (renderers.begin(), renderers.end(), [] (int pid) { return isRunning (pid); });
+    }, 20000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - left);
+    EXPECT_TRUE (gone) << "the renderer runs on";
+    EXPECT_LE (took.count(), 2000) << "the renderer ended " << took.count() << " ms after the page was left";
+}
+
+TEST_F (EmbeddedBrowser, APageThatTakesMemoryWithoutEndIsEndedAtTheLimitAndTheScreenSaysSo)
+{
+    LocalService service;
+    service.useForThisProcess();
+    WebView2Host::setMemoryLimitMB (300);
+    PageServer pages ("<html><body style='background:#203040'><script>var kept = [];"
+                      "function take () { for (var i = 0; i < 8; ++i) kept.push (new Float64Array (1 << 20).fill (i + 1));"
+                      " setTimeout (take, 0); } window.onload = take;</script></body></html>");
+
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 60000)) << failed.joinIntoString ("; ");
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
+    EXPECT_TRUE (failed.contains ("renderer 1")) << "ended over its memory limit: " << failed.joinIntoString ("; ");
+}
+
+TEST_F (EmbeddedBrowser, AHiddenWindowsPageSleepsAndWakesWhenTheWindowShows)
+{
+    // Each change of the page's visibility reaches its server.
+    PageServer pages ("<html><body style='margin:0;background:#102030'><canvas id='c' width='686' height='438'></canvas>"
+                      "<div style='width:60px;height:60px;background:#c03020;animation:turn 1s linear infinite'></div>"
+                      "<style>@keyframes turn { to { transform: rotate(360deg); } }</style><script>"
+                      "var c = document.getElementById ('c').getContext ('2d'), t = 0;"
+                      "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 686, 438);"
+                      " requestAnimationFrame (draw); } draw ();"
+                      "document.addEventListener ('visibilitychange', function () {"
+                      " fetch (document.hidden ? 'hidden' : 'visible'); });</script></body></html>");
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto engine = view->webView.getEngineProcessId();
+
+    // As the application hides its window to the tray.
+    window->setVisible (false);
+    window->removeFromDesktop();
+    ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden"); }, 30000)) << "the page was not hidden";
+
+    // Once it has put its page away (a moment of work), the engine sleeps.
+    const auto settled = dispatchUntil ([&] { return coreShareOver (engine, std::chrono::seconds (2)) <= 0.02; }, 30000);
+    const auto share = coreShareOver (engine, std::chrono::seconds (10));
+    EXPECT_TRUE (settled) << "the engine never went quiet";
+    EXPECT_LE (share, 0.02) << "the engine's processes used " << 100.0 * share << " % of a core";
+
+    window->addToDesktop();
+    window->setVisible (true);
+    EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible"); }, 30000)) << "the page did not wake";
+}
+
+TEST_F (EmbeddedBrowser, APageWithAnAddressLongerThanAPacketIsReportedLoaded)
+{
+    PageServer pages (gradientPage);
+    const auto address = pages.url() + "#" + juce::String::repeatedString ("a", 70000);
+
+    show (address);
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (address); }, 30000)) << failed.joinIntoString ("; ");
+    EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ").substring (0, 200);
+}
+
+TEST_F (EmbeddedBrowser, OpeningAPageShowsNoWhiteFrame)
+{
+    PageServer pages (gradientPage);
+    const auto area = view->webView.getScreenBounds();
+
+    for (int opening = 1; opening <= 20; ++opening)
+    {
+        SCOPED_TRACE ("opening " + std::to_string (opening));
+        window->toFront (false);
+
+        // Frames read as fast as the display gives them, on a connection of their own, until the page shows.
+        std::atomic<bool> pageShows { false };
+        std::atomic<int> frames { 0 }, whiteFrames { 0 };
+        std::thread watcher ([&]
+        {
+            const WindowObserver observer (std::getenv ("DISPLAY"));
+            while (! pageShows)
+            {
+                const auto frame = observer.screenArea (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+                ++frames;
+                whiteFrames += isWhiteFrame (frame) ? 1 : 0;
+            }
+        });
+
+        loaded.clear();
+        show (pages.url());
+        const bool shown = dispatchUntil ([&] { return view->webView.isShowingPage(); }, 30000)
+                           && dispatchUntil ([&]
+                              {
+                                  const auto page = screenshot ("web-page-opening").getClippedImage (webViewBounds());
+                                  return page.getPixelAt (20, 200).getRed() > 150 && page.getPixelAt (660, 200).getBlue() > 150;
+                              }, 30000);
+        pageShows = true;
+        watcher.join();
+
+        ASSERT_TRUE (shown) << "the page did not show";
+        EXPECT_EQ (whiteFrames, 0) << "white in " << whiteFrames << " of " << frames << " frames";
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
+}
+
+TEST_F (EmbeddedBrowser, AnEngineThatFloodsItsChannelLeavesTheMessageLoopItsTurns)
+{
+    // 50,000 messages, written faster than this application takes them (each takes it a fifth of a millisecond,
+    // as on a slow machine), and then a mark.
+    const TemporaryDirectory folder;
+    const auto flooder = folder.path() / "engine";
+    const auto flooded = folder.path() / "flooded";
+    std::ofstream (flooder) << "#!/usr/bin/env python3\nimport os, time\nos.set_blocking (3, True)\n"
+                               "for _ in range (50000): os.write (3, b'pong')\n"
+                               "open ('" << flooded.string() << "', 'w').close()\ntime.sleep (1000)\n";
+    std::filesystem::permissions (flooder, std::filesystem::perms::owner_all);
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", flooder.string());
+
+    int messages = 0;
+    auto engine = BrowserEngine::start ({}, {}, WebView2Host::defaultMemoryLimitMB, [&messages] (const EngineMessage&)
+                                        {
+                                            ++messages;
+                                            std::this_thread::sleep_for (std::chrono::microseconds (200));
+                                        }, [] {});
+    ASSERT_NE (engine, nullptr);
+    ASSERT_TRUE (dispatchUntil ([&] { return messages > 0; }, 30000)) << "no flood";
+
+    const auto ran = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    dispatchUntil ([&] { return *ran || std::filesystem::exists (flooded); }, 120000);
+    EXPECT_TRUE (*ran);
+    EXPECT_FALSE (std::filesystem::exists (flooded)) << "the loop's own call waited for the flood's end";
+}
+
+TEST_F (EmbeddedBrowser, AFailedPageIsReportedWithTheKindOfItsError)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer stopped (gradientPage);
+    stopped.stop();
+
+    struct Case
+    {
+        const char* name;
+        juce::String address;
+        juce::String kind;
+    };
+    const Case cases[] = {
+        { "NoServer", stopped.url(), "network " },
+        { "AnUntrustedCertificate", juce::String (service.url ("probe")), "tls " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        failed.clear();
+        show (c.address);
+        ASSERT_TRUE (dispatchUntil ([&] { return ! failed.isEmpty(); }, 30000)) << loaded.joinIntoString ("; ");
+        EXPECT_TRUE (failed[0].startsWith (c.kind) && failed[0].fromFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789"))
+            << failed[0];
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
 }

@@ -5,17 +5,22 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace tessary::test
 {
-/** A loopback HTTP server, on a port of its own, for one page whose HTML the test gives: a page the embedded
-    browser can load without the network.
+/** A loopback HTTP server, on a port of its own, for pages and files whose content the test gives: what the
+    embedded browser can load without the network. A file may carry headers of its own (a content type, a
+    Content-Disposition), and the server notes the path of every request it answers.
 
     @code
     PageServer pages ("<html><body style='background:#1c7a3a'></body></html>");
+    pages.add ("report.txt", "text", "Content-Disposition: attachment; filename=\"report.txt\"");
     show (pages.url());
     @endcode */
 class PageServer
@@ -28,10 +33,10 @@ public:
         port = probe.getBoundPort();
         probe.close();
 
-        std::ofstream (folder.path() / "index.html") << html;
-        server = std::make_unique<ChildProcess> ("python3", std::vector<std::string> { "-m", "http.server", std::to_string (port),
-                                                                                   "--bind", "127.0.0.1", "--directory",
-                                                                                   folder.path().string() });
+        std::filesystem::create_directory (served());
+        add ("index.html", html);
+        server = std::make_unique<ChildProcess> ("python3", std::vector<std::string> { "-c", serverScript, std::to_string (port),
+                                                                                   served().string(), requestLog().string() });
         eventually ([&]
         {
             juce::StreamingSocket socket;
@@ -39,12 +44,79 @@ public:
         }, std::chrono::seconds (10));
     }
 
-    juce::String url() const { return "http://127.0.0.1:" + juce::String (port) + "/index.html"; }
+    /** Serves `content` at /`name`, with `headers` ("Name: value" lines) beside the server's own; a
+        Content-Type among them replaces the one the server would give. */
+    void add (const std::string& name, const std::string& content, const std::string& headers = {})
+    {
+        std::ofstream (served() / name, std::ios::binary) << content;
+        if (! headers.empty())
+            std::ofstream (served() / (name + ".headers")) << headers << "\n";
+    }
+
+    juce::String url (const std::string& name = "index.html") const
+    {
+        return "http://127.0.0.1:" + juce::String (port) + "/" + juce::String (name);
+    }
+
+    /** The paths (with their queries) of the requests answered so far, in the order they came. */
+    std::vector<std::string> requests() const
+    {
+        std::ifstream log (requestLog());
+        std::vector<std::string> paths;
+        for (std::string line; std::getline (log, line);)
+            paths.push_back (line);
+        return paths;
+    }
+
+    bool wasRequested (const std::string& path) const
+    {
+        const auto paths = requests();
+        return std::find (paths.begin(), paths.end(), path) != paths.end();
+    }
+
     void stop() { server = nullptr; }
 
 private:
+    static constexpr const char* serverScript = R"(
+import functools, http.server, sys
+
+class Handler (http.server.SimpleHTTPRequestHandler):
+    def extra_headers (self):
+        try:
+            with open (self.translate_path (self.path) + '.headers') as lines:
+                return [line.split (':', 1) for line in lines.read().splitlines() if ':' in line]
+        except OSError:
+            return []
+
+    def guess_type (self, path):
+        for name, value in self.extra_headers():
+            if name.strip().lower() == 'content-type':
+                return value.strip()
+        return super().guess_type (path)
+
+    def end_headers (self):
+        for name, value in self.extra_headers():
+            if name.strip().lower() != 'content-type':
+                self.send_header (name.strip(), value.strip())
+        super().end_headers()
+
+    def send_head (self):
+        with open (sys.argv[3], 'a') as log:
+            log.write (self.path + '\n')
+        return super().send_head()
+
+    def log_message (self, *arguments):
+        pass
+
+http.server.ThreadingHTTPServer (('127.0.0.1', int (sys.argv[1])),
+                                 functools.partial (Handler, directory = sys.argv[2])).serve_forever()
+)";
+
     TemporaryDirectory folder;
     int port = 0;
     std::unique_ptr<ChildProcess> server;
+
+    std::filesystem::path served() const { return folder.path() / "served"; }
+    std::filesystem::path requestLog() const { return folder.path() / "requests.log"; }
 };
 } // namespace tessary::test

@@ -111,11 +111,12 @@ TEST_F (LinkOpenerTest, SaysWhenTheBrowserCouldNotBeAskedAndLogsWhy)
     }
 }
 
-TEST_F (LinkOpenerTest, HandsOverWebAddressesOnly)
+TEST_F (LinkOpenerTest, HandsOverWebAndMailAddressesOnly)
 {
     OpenerOnPath path ("exit 3");
 
-    for (const char* address : { "file:///etc/passwd", "", "-https://example.test", "javascript:alert(1)" })
+    for (const char* address : { "file:///etc/passwd", "", "-https://example.test", "javascript:alert(1)", "mailto:",
+                                 "tessary-test:run" })
     {
         opener->open (address);
         EXPECT_FALSE (opener->isOpening()) << address;
@@ -123,6 +124,11 @@ TEST_F (LinkOpenerTest, HandsOverWebAddressesOnly)
 
     waitUntilSettled();
     EXPECT_TRUE (failures.empty());
+
+    // A mail address goes to the desktop like a web address; this opener says it could not open it.
+    opener->open ("MAILTO:offers@example.test?subject=Offer");
+    waitUntilSettled();
+    EXPECT_EQ (failures, std::vector<juce::String> { "MAILTO:offers@example.test?subject=Offer" });
 }
 
 TEST_F (LinkOpenerTest, LetsAnOpenerThatStillRunsGoWhenItGoes)

@@ -128,8 +128,8 @@ public:
     double scaleFactor = 1.0;
 
 protected:
-    /** Opens `address` in the default browser (a web address only); when the browser cannot be asked, the link
-        dialog says so, with the address to copy. */
+    /** Opens `address` in the default browser (a web address; a mail address in the mail program); when the
+        desktop cannot be asked, the link dialog says so, with the address to copy. */
     void openLink (const juce::String& address);
 
     /** openLink, for the parts of the screen that open links of their own (dialogs, the QR window, updates). */

@@ -10,6 +10,10 @@ namespace
 {
 constexpr const char* programName = "tessary-browser-engine";
 constexpr const char* programVariable = "TESSARY_BROWSER_ENGINE";
+
+/** The packets read per turn of the loop: an engine that floods the channel leaves the application's own events
+    their turn, and the rest is read on the next. */
+constexpr int packetsPerTurn = 32;
 } // namespace
 
 std::filesystem::path BrowserEngine::getProgram()
@@ -24,7 +28,8 @@ std::filesystem::path BrowserEngine::getProgram()
 }
 
 std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profileFolder, const juce::String& userAgent,
-                                                     MessageHandler onMessage, std::function<void()> onEnded)
+                                                     unsigned int memoryLimitMB, MessageHandler onMessage,
+                                                     std::function<void()> onEnded)
 {
     auto channels = platform::PacketChannel::makePair();
 
@@ -39,8 +44,11 @@ std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profile
     if (userAgent.isNotEmpty())
         arguments.insert (arguments.end(), { "--user-agent", userAgent.toStdString() });
 
+    arguments.insert (arguments.end(), { "--memory-limit-mb", std::to_string (memoryLimitMB) });
+
     auto& [ours, engines] = *channels;
-    auto process = platform::OwnedProcess::start (getProgram(), arguments, engines.getDescriptor());
+    auto process = platform::OwnedProcess::start (getProgram(), arguments, engines.getDescriptor(),
+                                                  platform::OwnedProcess::Group::own);
 
     if (! process.has_value())
         return nullptr;
@@ -60,7 +68,7 @@ std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profile
 
 BrowserEngine::BrowserEngine (platform::PacketChannel channelToUse, platform::OwnedProcess processToUse,
                               MessageHandler messageHandler, std::function<void()> endHandler)
-    : channel (std::move (channelToUse)),
+    : channel (EngineChannel (std::move (channelToUse))),
       process (std::make_unique<platform::OwnedProcess> (std::move (processToUse))),
       onMessage (std::move (messageHandler)),
       onEnded (std::move (endHandler)),
@@ -77,7 +85,7 @@ BrowserEngine::~BrowserEngine()
 
 bool BrowserEngine::send (const EngineMessage& message) const
 {
-    return channel.send (message.toText());
+    return channel.send (message);
 }
 
 void BrowserEngine::kill() const
@@ -91,20 +99,23 @@ void BrowserEngine::readChannel()
     const std::weak_ptr<bool> stillAlive = alive;
     std::string text;
 
-    while (! stillAlive.expired())
+    for (int packet = 0; packet < packetsPerTurn && ! stillAlive.expired(); ++packet)
     {
         switch (channel.receive (text))
         {
-            case platform::PacketChannel::Received::message:
+            case EngineChannel::Received::message:
                 // The engine reports addresses that pages gave it: only whole UTF-8 reaches the framework.
                 if (platform::isValidUtf8 (text))
                     onMessage (EngineMessage::fromText (text));
                 break;
 
-            case platform::PacketChannel::Received::nothingYet:
+            case EngineChannel::Received::part:
+                break;
+
+            case EngineChannel::Received::nothingYet:
                 return;
 
-            case platform::PacketChannel::Received::ended:
+            case EngineChannel::Received::ended:
                 watch = nullptr;
                 std::exchange (onEnded, nullptr)();
                 return;

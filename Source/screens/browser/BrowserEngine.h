@@ -1,10 +1,9 @@
 #pragma once
 
-#include "screens/browser/EngineMessage.h"
+#include "screens/browser/EngineChannel.h"
 
 #include "platform/DescriptorWatch.h"
 #include "platform/OwnedProcess.h"
-#include "platform/PacketChannel.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,14 +15,16 @@
 namespace tessary
 {
 /** A running page engine as the application sees it: the engine's process, started by the application and
-    owned by it, and the channel between them (EngineMessage), which the framework's event loop watches for
-    the application without any thread of its own.
+    owned by it, and the channel between them (EngineChannel), which the framework's event loop watches for
+    the application without any thread of its own. The engine leads a process group of its own, which holds
+    whatever WebKit starts for the page: the page's renderer in its sandbox, among others.
 
     Destroying it closes the channel, which tells the engine to end, and leaves the process to the
-    EngineReaper, which collects it once it has ended and ends it if it lingers.
+    EngineReaper, which collects it once it has ended and ends it if it lingers; either way its whole group
+    ends with it, a renderer busy in a script included.
 
     @code
-    auto engine = BrowserEngine::start (profile, userAgent,
+    auto engine = BrowserEngine::start (profile, userAgent, memoryLimitMB,
                                         [this] (const EngineMessage& message) { take (message); },
                                         [this] { engineEnded(); });
     engine->send ({ EngineMessage::navigate, address });
@@ -39,12 +40,13 @@ public:
         tessary-browser-engine beside this program. */
     static std::filesystem::path getProgram();
 
-    /** Starts the engine with its profile in `profileFolder` (none: the engine's own place) and `userAgent`;
-        `onMessage` gets each message it sends, `onEnded` is called once when its channel ends (it ended, or
-        crashed). Either may destroy the engine. Nothing when no process could be started, or the loop
-        refuses to watch its channel. */
+    /** Starts the engine with its profile in `profileFolder` (none: the engine's own place), `userAgent` and
+        the memory limit of the page's renderer; `onMessage` gets each message it sends, `onEnded` is called once
+        when its channel ends (it ended, or crashed). Either may destroy the engine. Nothing when no process
+        could be started, or the loop refuses to watch its channel. */
     static std::unique_ptr<BrowserEngine> start (const juce::String& profileFolder, const juce::String& userAgent,
-                                                 MessageHandler onMessage, std::function<void()> onEnded);
+                                                 unsigned int memoryLimitMB, MessageHandler onMessage,
+                                                 std::function<void()> onEnded);
 
     ~BrowserEngine();
 
@@ -63,7 +65,7 @@ private:
     BrowserEngine (platform::PacketChannel channel, platform::OwnedProcess process, MessageHandler onMessage,
                    std::function<void()> onEnded);
 
-    platform::PacketChannel channel;
+    EngineChannel channel;
     std::unique_ptr<platform::OwnedProcess> process;
     MessageHandler onMessage;
     std::function<void()> onEnded;

@@ -6,27 +6,39 @@
 namespace tessary
 {
 /** A message between the application and its page engine (the process that shows the in-app web page): a word,
-    and for some words a space and a text. One message per packet of their channel; texts are UTF-8.
+    and for some words a space and a text. One message per packet of their channel (EngineChannel joins longer
+    ones); texts are UTF-8.
 
-    The application sends: navigate (text: the address), ping.
+    The application sends: navigate (text: the address), ping, hidden and shown (its window was hidden from the
+    desktop, or shown again: a hidden page sleeps).
     The engine sends: window (text: its window's id, in decimal, to be embedded), pong, starting (text: the
-    address), loaded (text: the address), failed (text: the engine's error code, in decimal; negative when the
-    page's renderer ended), cancelled.
+    address), loaded (text: the address), drawn (the first page loaded is on the engine's window), failed
+    (text: the kind of error, a space and its code in decimal, see below), cancelled, open (text: an address that
+    a click on the page asked to open outside it, to be handed to the desktop).
+
+    Kinds of error: network, policy, plugin, download, tls (the server's certificate or the secure connection
+    failed; the code is GLib's TLS error), renderer (the page's renderer ended; the code is WebKit's reason:
+    0 crashed, 1 over its memory limit, 2 ended on request), sandbox (the machine cannot make the renderer's
+    sandbox), or the name of the error's domain when it is none of these.
 
     @code
-    channel.send (EngineMessage { EngineMessage::navigate, address }.toText());
+    channel.send (EngineMessage { EngineMessage::navigate, address });
     const auto message = EngineMessage::fromText (received);
     @endcode */
 struct EngineMessage
 {
     static constexpr std::string_view navigate = "navigate";
     static constexpr std::string_view ping = "ping";
+    static constexpr std::string_view hidden = "hidden";
+    static constexpr std::string_view shown = "shown";
     static constexpr std::string_view window = "window";
     static constexpr std::string_view pong = "pong";
     static constexpr std::string_view starting = "starting";
     static constexpr std::string_view loaded = "loaded";
+    static constexpr std::string_view drawn = "drawn";
     static constexpr std::string_view failed = "failed";
     static constexpr std::string_view cancelled = "cancelled";
+    static constexpr std::string_view open = "open";
 
     std::string_view word;
     std::string_view text;

@@ -18,8 +18,10 @@ namespace tessary
 class EngineReaper : private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
-    /** How long a released engine may take to end by itself: it ends within milliseconds of its channel's end. */
-    static constexpr juce::uint32 endLimitMs = 2000;
+    /** How long a released engine may take to end by itself: it ends within milliseconds of its channel's end.
+        Whatever runs of its page is ended with it, within two seconds of the release even once the check's own
+        period is added. */
+    static constexpr juce::uint32 endLimitMs = 1500;
 
     /** Keeps `process`, whose channel has been closed, until it has ended. */
     static void keepUntilEnded (std::unique_ptr<platform::OwnedProcess> process);

@@ -39,6 +39,11 @@ bool WebView2Component::isBrowserAvailable()
     return platform::isRunnableProgram (BrowserEngine::getProgram());
 }
 
+bool WebView2Component::isShowingPage() const noexcept
+{
+    return host != nullptr && host->isPageShown();
+}
+
 int WebView2Component::getEngineProcessId() const noexcept
 {
     return host != nullptr ? host->getEngineProcessId() : -1;

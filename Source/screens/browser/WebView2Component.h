@@ -10,13 +10,17 @@ namespace tessary
 class WebView2Host;
 
 /** Shows web pages inside the application window through a page engine (WebKit in a process of the
-    application's own, which ends when the browser is released and with the application).
+    application's own, which ends when the browser is released and with the application, with every process
+    it started). The page's renderer runs in WebKit's sandbox, within a memory limit, and writes no file: what
+    a user's click asks for that the page cannot show goes to onOpenOutside, anything else of the kind is
+    refused.
 
     The browser is made only once the component sits in a window on the desktop and is shown, and it is
     thrown away whenever the component is hidden; the next showing starts a new one. An address asked for
     while no browser runs waits and is loaded once one does. Page results arrive through three callbacks on
     the message thread: a navigation starts; a page loaded (with its address); a navigation failed (with the
-    engine's error code, or a status of WebView2Host when the engine itself failed). A navigation that was
+    kind and code of the engine's error, see EngineMessage, or a status of WebView2Host when the engine itself
+    failed). A navigation that was
     cancelled, by the user or by a newer one, reports nothing, and the engine's own error page is never
     shown. The engine keeps its profile (cookies, storage, cache) in browserProfileFolderName inside the
     user-data folder.
@@ -43,6 +47,10 @@ public:
     std::function<void (const juce::String& address)> onPageLoaded;
     std::function<void (const juce::String& status)> onNavigationFailed;
 
+    /** Gets a web or mail address that a click on the page asked to open outside it (a download, a mail address,
+        a new window), for the desktop's own programs; the page stays as it was. */
+    std::function<void (const juce::String& address)> onOpenOutside;
+
     /** The folder, relative to the machine-wide application-data folder, in which the browser keeps its
         profile folder. */
     void setUserDataFolder (const juce::String& name);
@@ -58,6 +66,9 @@ public:
 
     /** True when a browser currently runs. */
     bool hasBrowser() const noexcept { return host != nullptr; }
+
+    /** True once the running browser shows the first page asked for. */
+    bool isShowingPage() const noexcept;
 
     /** The page engine's process while a browser runs, else -1. */
     int getEngineProcessId() const noexcept;

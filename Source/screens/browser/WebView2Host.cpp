@@ -2,6 +2,8 @@
 
 #include "screens/browser/WebView2Component.h"
 
+#include "screens/browser/engine/PageRules.h"
+
 #include "core/AppInfo.h"
 
 #include <charconv>
@@ -22,9 +24,10 @@ juce::String profileFolderOf (const WebView2Component& component)
 }
 } // namespace
 
-WebView2Host::WebView2Host (WebView2Component& ownerToUse) : owner (ownerToUse)
+WebView2Host::WebView2Host (WebView2Component& ownerToUse)
+    : juce::ComponentMovementWatcher (&ownerToUse), owner (ownerToUse)
 {
-    engine = BrowserEngine::start (profileFolderOf (owner), WebView2Component::userAgent,
+    engine = BrowserEngine::start (profileFolderOf (owner), WebView2Component::userAgent, memoryLimitMB,
                                    [this] (const EngineMessage& message) { take (message); },
                                    [this] { engineStopped (engineEndedStatus); });
 
@@ -84,8 +87,12 @@ void WebView2Host::take (const EngineMessage& message)
         });
     else if (message.word == EngineMessage::loaded)
         pageFinished (textOf (message.text));
+    else if (message.word == EngineMessage::drawn)
+        pageDrawnOnce();
     else if (message.word == EngineMessage::failed)
         pageFailed (textOf (message.text));
+    else if (message.word == EngineMessage::open)
+        openOutside (textOf (message.text));
 }
 
 void WebView2Host::embedWindow (std::string_view windowId)
@@ -110,20 +117,33 @@ void WebView2Host::pageFinished (const juce::String& address)
         return;
     }
 
-    if (! std::exchange (pageLoaded, true))
-        juce::Timer::callAfterDelay (pageDrawingMs, [this, hostAlive = std::weak_ptr<bool> (alive)]
-        {
-            if (const auto stillAlive = hostAlive.lock(); stillAlive != nullptr && *stillAlive)
-            {
-                pageDrawn = true;
-                updateBounds();
-            }
-        });
+    pageLoaded = true;
 
     post ([address] (WebView2Component& component)
     {
         if (component.onPageLoaded)
             component.onPageLoaded (address);
+    });
+}
+
+void WebView2Host::pageDrawnOnce()
+{
+    // Only a page that loaded is worth its place: the engine draws its error pages too.
+    if (! pageLoaded || std::exchange (pageDrawn, true))
+        return;
+
+    updateBounds();
+}
+
+void WebView2Host::openOutside (const juce::String& address)
+{
+    if (! PageRules::isOpenableOutside (address.toStdString()))
+        return;
+
+    post ([address] (WebView2Component& component)
+    {
+        if (component.onOpenOutside)
+            component.onOpenOutside (address);
     });
 }
 
@@ -156,6 +176,36 @@ void WebView2Host::timerCallback()
 
     awaitingAnswer = true;
     engine->send ({ EngineMessage::ping, {} });
+}
+
+void WebView2Host::componentMovedOrResized (bool, bool)
+{
+    updateBounds();
+}
+
+void WebView2Host::componentPeerChanged()
+{
+    // A new window of the application is met through componentVisibilityChanged, which follows.
+}
+
+void WebView2Host::componentVisibilityChanged()
+{
+    const bool showing = owner.isShowing();
+
+    // A window hidden from the desktop loses its native window, and with it every window inside, the engine's
+    // included: the engine's window waits outside it until the window shows again.
+    if (engineWindow != nullptr && showing)
+    {
+        owner.addAndMakeVisible (*engineWindow);
+        updateBounds();
+    }
+    else if (engineWindow != nullptr)
+    {
+        owner.removeChildComponent (engineWindow.get());
+    }
+
+    if (engine != nullptr)
+        engine->send ({ showing ? EngineMessage::shown : EngineMessage::hidden, {} });
 }
 
 void WebView2Host::post (std::function<void (WebView2Component&)> call)

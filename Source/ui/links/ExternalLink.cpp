@@ -10,4 +10,10 @@ bool isWebAddress (const juce::String& address)
 
     return false;
 }
+
+bool isMailAddress (const juce::String& address)
+{
+    const juce::String scheme ("mailto:");
+    return address.startsWithIgnoreCase (scheme) && address.length() > scheme.length();
+}
 } // namespace tessary

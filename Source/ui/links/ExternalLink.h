@@ -11,6 +11,10 @@ namespace tessary
     tables; any other scheme (a local file, a program handler) could make the desktop start something. */
 bool isWebAddress (const juce::String& address);
 
+/** True for a mail address that the desktop's mail program may be given: "mailto:" (any case) and something
+    after it. */
+bool isMailAddress (const juce::String& address);
+
 /** Takes a web address to the user's default browser, and tells the user when it could not: the screens
     hand theirs (ViewBase::openLink) to the parts that show links. */
 using OpenInBrowser = std::function<void (const juce::String& address)>;

@@ -37,7 +37,7 @@ LinkOpener::~LinkOpener()
 
 void LinkOpener::open (const juce::String& address)
 {
-    if (! isWebAddress (address))
+    if (! isWebAddress (address) && ! isMailAddress (address))
         return;
 
     joinFinishedWorkers();

@@ -12,10 +12,11 @@
 
 namespace tessary
 {
-/** Opens web addresses in the user's default browser and says, on the message thread, when one could not be
-    opened: the desktop's opener is missing or ends with a failure (it found no browser to ask). Each address
-    is watched by a worker of its own until its opener ends, which may be as late as the browser's end; the
-    worker writes each failure to the standard error before it reports it.
+/** Opens web addresses in the user's default browser, and mail addresses in the user's mail program, and says,
+    on the message thread, when one could not be opened: the desktop's opener is missing or ends with a failure
+    (it found no browser to ask). Each address is watched by a worker of its own until its opener ends, which
+    may be as late as the browser's end; the worker writes each failure to the standard error before it
+    reports it.
 
     @code
     LinkOpener opener { [this] (const juce::String& address) { showCouldNotOpen (address); } };
@@ -35,7 +36,8 @@ public:
     /** Stops watching the openers that still run (they go on without it) and joins the workers. */
     ~LinkOpener();
 
-    /** Hands a web address (see isWebAddress) to the browser and returns at once; anything else is ignored. */
+    /** Hands a web or mail address (see isWebAddress, isMailAddress) to the desktop and returns at once; anything
+        else is ignored. */
     void open (const juce::String& address);
 
     /** True while a worker still watches an opener; once false, every failure so far has been posted. */

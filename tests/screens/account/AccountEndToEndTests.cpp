@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -643,9 +645,10 @@ TEST_F (AccountApplication, ThePagesProfileStaysInTheDataFolderUntilTheNextStart
     const auto engine = pageEngineProcesses();
     ASSERT_FALSE (engine.empty()) << "no page engine runs";
 
+    // Ended as the application ends; the system takes a killed process down a moment later.
     quit();
     for (const auto pid : engine)
-        EXPECT_FALSE (isRunning (pid)) << "process " << pid << " outlived the application";
+        EXPECT_TRUE (eventually ([pid] { return ! isRunning (pid); }, 2s)) << "process " << pid << " outlived the application";
 
     const auto profile = getProgramDataFile (browserProfileFolderName);
     EXPECT_TRUE (profile.getChildFile ("Cookies").existsAsFile()) << profile.getFullPathName();
@@ -667,6 +670,37 @@ TEST_F (AccountApplication, AKilledApplicationLeavesNoPageEngineRunning)
 
     for (const auto pid : engine)
         EXPECT_TRUE (eventually ([pid] { return ! isRunning (pid); }, 20s)) << "process " << pid << " runs on";
+}
+
+TEST_F (AccountApplication, APageBusyInAScriptEndsWithinTwoSecondsOfTheApplicationKilledOrTerminated)
+{
+    // The offer page, drawn, and then busy for ever in a script: its renderer would not notice its engine's end.
+    const std::string busyOffer = std::string (offerPage).replace (std::string (offerPage).find ("</body>"), 7,
+        "<script>var frames = 0; function count () { if (++frames < 10) requestAnimationFrame (count);"
+        " else setTimeout (function () { for (;;) {} }, 0); } requestAnimationFrame (count);</script></body>");
+
+    for (const auto signal : { SIGKILL, SIGTERM })
+    {
+        SCOPED_TRACE (signal == SIGKILL ? "killed" : "terminated");
+        PageServer pages (busyOffer);
+        ASSERT_NO_FATAL_FAILURE (openThePage (pages));
+        const auto processes = pageEngineProcesses();
+        ASSERT_GE (processes.size(), 2u) << "no renderer runs beside the engine";
+
+        // The application's output ends once every process that holds it has ended, the page's included.
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill (application->getProcessId(), signal);
+        application->wait();
+        application = nullptr;
+
+        const auto allGone = eventually ([&]
+        {
+            return std::none_of (processes.begin(), processes.end(), [] (int pid) { return isRunning (pid); });
+        }, 20s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - signalled);
+        EXPECT_TRUE (allGone) << "the page's processes run on";
+        EXPECT_LE (took.count(), 2000) << "the page's processes ended " << took.count() << " ms after the signal";
+    }
 }
 
 TEST_F (AccountApplication, HelpWithoutABrowserSaysSoOnTheScreenAndOnTheStandardError)

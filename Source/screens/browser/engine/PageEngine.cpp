@@ -1,7 +1,5 @@
 #include "screens/browser/engine/PageEngine.h"
 
-#include "screens/browser/EngineMessage.h"
-
 #include <glib-unix.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
@@ -14,21 +12,106 @@ namespace
 constexpr const char* cookieFile = "Cookies";
 constexpr const char* cacheFolder = "Cache";
 
+/** How often the renderer's memory is measured against its limit, in seconds: a page can take hundreds of
+    megabytes in one. */
+constexpr double memoryPollSeconds = 5.0;
+
+/** The packets read per turn of the main loop: a flood from the application leaves the engine's own events
+    their turn. */
+constexpr int packetsPerTurn = 32;
+
+/** A world of the engine's own for its scripts: the page's scripts cannot replace what it calls. */
+constexpr const char* engineWorld = "tessary-engine";
+
+/** Resolves once the frame after the next one has begun: by then the next has been drawn and handed to the
+    view. */
+constexpr const char* twoFramesLater = "await new Promise (function (resolve) {"
+                                       " requestAnimationFrame (function () { requestAnimationFrame (resolve); }); });"
+                                       " return true;";
+
 std::string inside (const std::string& folder, const char* name)
 {
     return folder + "/" + name;
 }
+
+/** The kind of a load's error, by the domain it comes from (see EngineMessage): the network's errors come from
+    WebKit, from its HTTP library (with the library's status as code) and from the system's name and connection
+    calls. */
+std::string kindOf (const GError& error)
+{
+    if (error.domain == WEBKIT_NETWORK_ERROR || error.domain == SOUP_HTTP_ERROR || error.domain == G_RESOLVER_ERROR
+        || error.domain == G_IO_ERROR)
+        return "network";
+    if (error.domain == WEBKIT_POLICY_ERROR)
+        return "policy";
+    if (error.domain == WEBKIT_PLUGIN_ERROR)
+        return "plugin";
+    if (error.domain == WEBKIT_DOWNLOAD_ERROR)
+        return "download";
+    if (error.domain == G_TLS_ERROR)
+        return "tls";
+
+    return g_quark_to_string (error.domain);
+}
+
+WebKitWebContext* makeContext (const PageEngine::Options& options)
+{
+    auto* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit (memory, options.memoryLimitMB);
+    webkit_memory_pressure_settings_set_kill_threshold (memory, 1.0);
+    webkit_memory_pressure_settings_set_poll_interval (memory, memoryPollSeconds);
+
+    WebKitWebContext* context = nullptr;
+
+    if (options.profileFolder.empty())
+    {
+        context = WEBKIT_WEB_CONTEXT (g_object_new (WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+    }
+    else
+    {
+        const auto cache = inside (options.profileFolder, cacheFolder);
+        auto* manager = webkit_website_data_manager_new ("base-data-directory", options.profileFolder.c_str(),
+                                                         "base-cache-directory", cache.c_str(), nullptr);
+
+        // Without a file of their own, cookies live only as long as the engine.
+        webkit_cookie_manager_set_persistent_storage (webkit_website_data_manager_get_cookie_manager (manager),
+                                                      inside (options.profileFolder, cookieFile).c_str(),
+                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+        context = WEBKIT_WEB_CONTEXT (g_object_new (WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                    "memory-pressure-settings", memory, nullptr));
+        g_object_unref (manager);
+    }
+
+    webkit_memory_pressure_settings_free (memory);
+
+    // Before any renderer exists, as WebKit requires.
+    webkit_web_context_set_sandbox_enabled (context, TRUE);
+    return context;
+}
 } // namespace
 
-PageEngine::PageEngine (platform::PacketChannel channelToUse, const Options& options)
-    : channel (std::move (channelToUse)), plug (gtk_plug_new (0)), view (makeView (options))
+PageEngine::PageEngine (EngineChannel channelToUse, const Options& options)
+    : channel (std::move (channelToUse)), sandboxFailure (options.sandboxFailure), plug (gtk_plug_new (0)),
+      drawnCheck (g_cancellable_new())
 {
-    applySettings (view, options);
-    connectSignals();
+    if (sandboxFailure == 0)
+    {
+        view = makeView (options);
+        applySettings (view, options);
+        policy = std::make_unique<PagePolicy> (view, webkit_web_view_get_context (view),
+                                               [this] (const std::string& address) { send (EngineMessage::open, address); });
+        connectSignals();
 
-    // The plug maps nothing itself: it marks itself as wanting to be shown, and the application maps it where
-    // it embeds it.
-    gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
+        // The plug maps nothing itself: it marks itself as wanting to be shown, and the application maps it where
+        // it embeds it.
+        gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
+    }
+
+    // The toolkit asks a plug that its embedder let go of to close, and would destroy it: the view stays until
+    // the channel ends.
+    g_signal_connect (plug, "delete-event", G_CALLBACK (+[] (GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }),
+                      nullptr);
     gtk_widget_show_all (plug);
 
     channelWatch = g_unix_fd_add (channel.getDescriptor(), static_cast<GIOCondition> (G_IO_IN | G_IO_HUP | G_IO_ERR),
@@ -46,27 +129,20 @@ PageEngine::~PageEngine()
     if (channelWatch != 0)
         g_source_remove (channelWatch);
 
+    if (sendWatch != 0)
+        g_source_remove (sendWatch);
+
+    g_cancellable_cancel (drawnCheck);
+    g_object_unref (drawnCheck);
+
     gtk_widget_destroy (plug);
 }
 
 WebKitWebView* PageEngine::makeView (const Options& options)
 {
-    if (options.profileFolder.empty())
-        return WEBKIT_WEB_VIEW (webkit_web_view_new());
-
-    const auto cache = inside (options.profileFolder, cacheFolder);
-    auto* manager = webkit_website_data_manager_new ("base-data-directory", options.profileFolder.c_str(),
-                                                     "base-cache-directory", cache.c_str(), nullptr);
-
-    // Without a file of their own, cookies live only as long as the engine.
-    webkit_cookie_manager_set_persistent_storage (webkit_website_data_manager_get_cookie_manager (manager),
-                                                  inside (options.profileFolder, cookieFile).c_str(),
-                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-
-    auto* context = webkit_web_context_new_with_website_data_manager (manager);
+    auto* context = makeContext (options);
     auto* view = WEBKIT_WEB_VIEW (webkit_web_view_new_with_context (context));
     g_object_unref (context);
-    g_object_unref (manager);
     return view;
 }
 
@@ -83,11 +159,6 @@ void PageEngine::applySettings (WebKitWebView* view, const Options& options)
 
 void PageEngine::connectSignals()
 {
-    // The toolkit asks a plug that its embedder let go of to close, and would destroy it: the view stays until
-    // the channel ends.
-    g_signal_connect (plug, "delete-event", G_CALLBACK (+[] (GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }),
-                      nullptr);
-
     // Handled, so the engine shows none of its own: no menu, no dialog, no error page.
     g_signal_connect (view, "context-menu", G_CALLBACK (+[] (WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                               WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
@@ -103,7 +174,7 @@ void PageEngine::connectSignals()
     g_signal_connect (view, "load-failed", G_CALLBACK (+[] (WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                                              gpointer engine) -> gboolean
                       {
-                          static_cast<PageEngine*> (engine)->loadFailedWith (error->domain, error->code);
+                          static_cast<PageEngine*> (engine)->loadFailedWith (*error);
                           return TRUE;
                       }), this);
 
@@ -111,33 +182,60 @@ void PageEngine::connectSignals()
     g_signal_connect (view, "web-process-terminated",
                       G_CALLBACK (+[] (WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer engine)
                       {
-                          static_cast<PageEngine*> (engine)->send (EngineMessage::failed, std::to_string (-1 - reason));
+                          static_cast<PageEngine*> (engine)->send (EngineMessage::failed,
+                                                                   "renderer " + std::to_string (reason));
                       }), this);
 }
 
-void PageEngine::send (std::string_view word, std::string_view text) const
+void PageEngine::send (std::string_view word, std::string_view text)
 {
-    // An address too long for the channel is reported without it.
-    if (! channel.send (EngineMessage { word, text }.toText()) && ! text.empty())
-        channel.send (word);
+    // Reports wait, in order, while the application's end is full: they are few, and none may be lost. One that
+    // could never go (an address beyond the channel's limit) goes without its text.
+    auto message = EngineMessage { word, text }.toText();
+
+    if (message.size() > EngineChannel::maxMessageBytes)
+        message = word;
+
+    unsent.push_back (std::move (message));
+    sendUnsent();
+}
+
+void PageEngine::sendUnsent()
+{
+    while (! unsent.empty() && channel.send (EngineMessage::fromText (unsent.front())))
+        unsent.pop_front();
+
+    if (unsent.empty() || sendWatch != 0)
+        return;
+
+    sendWatch = g_unix_fd_add (channel.getDescriptor(), G_IO_OUT, [] (int, GIOCondition, gpointer engine) -> gboolean
+                               {
+                                   auto& self = *static_cast<PageEngine*> (engine);
+                                   self.sendWatch = 0;
+                                   self.sendUnsent();
+                                   return G_SOURCE_REMOVE;
+                               }, this);
 }
 
 void PageEngine::readChannel()
 {
     std::string message;
 
-    for (;;)
+    for (int packet = 0; packet < packetsPerTurn; ++packet)
     {
         switch (channel.receive (message))
         {
-            case platform::PacketChannel::Received::message:
+            case EngineChannel::Received::message:
                 takeMessage (message);
                 break;
 
-            case platform::PacketChannel::Received::nothingYet:
+            case EngineChannel::Received::part:
+                break;
+
+            case EngineChannel::Received::nothingYet:
                 return;
 
-            case platform::PacketChannel::Received::ended:
+            case EngineChannel::Received::ended:
                 g_source_remove (std::exchange (channelWatch, 0u));
                 gtk_main_quit();
                 return;
@@ -149,10 +247,27 @@ void PageEngine::takeMessage (const std::string& text)
 {
     const auto message = EngineMessage::fromText (text);
 
+    // The page of a view that is not mapped is hidden: it draws no frames, and its timers slow down.
     if (message.word == EngineMessage::ping)
         send (EngineMessage::pong);
     else if (message.word == EngineMessage::navigate && ! message.text.empty())
-        webkit_web_view_load_uri (view, std::string (message.text).c_str());
+        navigate (std::string (message.text));
+    else if (message.word == EngineMessage::hidden && view != nullptr)
+        gtk_widget_hide (GTK_WIDGET (view));
+    else if (message.word == EngineMessage::shown && view != nullptr)
+        gtk_widget_show (GTK_WIDGET (view));
+}
+
+void PageEngine::navigate (const std::string& address)
+{
+    if (view == nullptr)
+    {
+        send (EngineMessage::failed, "sandbox " + std::to_string (sandboxFailure));
+        return;
+    }
+
+    policy->applicationAsked (address);
+    webkit_web_view_load_uri (view, address.c_str());
 }
 
 void PageEngine::loadChanged (int loadEvent)
@@ -163,22 +278,56 @@ void PageEngine::loadChanged (int loadEvent)
     if (loadEvent == WEBKIT_LOAD_STARTED)
     {
         loadFailed = false;
+        policy->takeRefusedPageLoad();
         send (EngineMessage::starting, addressText);
+    }
+    else if (loadEvent == WEBKIT_LOAD_COMMITTED)
+    {
+        pageShown = true;
     }
     else if (loadEvent == WEBKIT_LOAD_FINISHED && ! loadFailed)
     {
         send (EngineMessage::loaded, addressText);
+        reportWhenDrawn();
     }
 }
 
-void PageEngine::loadFailedWith (unsigned int domain, int code)
+void PageEngine::loadFailedWith (const GError& error)
 {
     // The engine ends every load, failed ones too, with a finished one.
     loadFailed = true;
 
-    if (domain == WEBKIT_NETWORK_ERROR && code == WEBKIT_NETWORK_ERROR_CANCELLED)
+    // A load stopped here, or by a newer one, leaves the page that was shown as it was.
+    const bool refusedHere = policy->takeRefusedPageLoad() && pageShown;
+
+    if (refusedHere || (error.domain == WEBKIT_NETWORK_ERROR && error.code == WEBKIT_NETWORK_ERROR_CANCELLED))
         send (EngineMessage::cancelled);
     else
-        send (EngineMessage::failed, std::to_string (code));
+        send (EngineMessage::failed, kindOf (error) + " " + std::to_string (error.code));
+}
+
+void PageEngine::reportWhenDrawn()
+{
+    if (drawReported)
+        return;
+
+    drawReported = true;
+    webkit_web_view_call_async_javascript_function (view, twoFramesLater, -1, nullptr, engineWorld, nullptr, drawnCheck,
+                                                    drawnCheckEnded, this);
+}
+
+void PageEngine::drawnCheckEnded (GObject* view, GAsyncResult* result, gpointer engine)
+{
+    GError* error = nullptr;
+
+    if (auto* value = webkit_web_view_call_async_javascript_function_finish (WEBKIT_WEB_VIEW (view), result, &error))
+        g_object_unref (value);
+
+    // Cancelled: the engine is gone. Any other end (the page went, its script failed) still leaves a page drawn.
+    const bool gone = g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error (&error);
+
+    if (! gone)
+        static_cast<PageEngine*> (engine)->send (EngineMessage::drawn);
 }
 } // namespace tessary

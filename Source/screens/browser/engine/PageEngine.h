@@ -1,11 +1,18 @@
 #pragma once
 
-#include "platform/PacketChannel.h"
+#include "screens/browser/EngineChannel.h"
+#include "screens/browser/engine/PagePolicy.h"
 
+#include <deque>
+#include <memory>
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GError GError;
+typedef struct _GCancellable GCancellable;
+typedef struct _GObject GObject;
+typedef struct _GAsyncResult GAsyncResult;
 
 namespace tessary
 {
@@ -13,9 +20,14 @@ namespace tessary
     the channel to the application (EngineMessage).
 
     It tells the application its window as soon as it exists, loads each address asked for, and reports each
-    page: started, loaded with its address, failed with the engine's code, or cancelled. It answers every ping.
-    It shows no context menu, no script dialog, no developer tools and no error page of its own, and keeps its
-    zoom at 1. When the channel ends (the application released the page, or ended) it leaves the GTK main loop.
+    page: started, loaded with its address, drawn (the first page loaded, once it is on the window), failed
+    with the kind and code of the error, or cancelled. It answers every ping. It shows no context menu, no
+    script dialog, no developer tools and no error page of its own, and keeps its zoom at 1. What a page may
+    do beyond showing itself is decided by PagePolicy: an address that a user's click asks to open outside
+    the page goes to the application. The page's renderer runs in WebKit's sandbox and is ended beyond
+    memoryLimitMB; while the application's window is hidden the view is too, so the page sleeps as a hidden
+    browser tab does. When the channel ends (the application released the page, or ended) it leaves the GTK
+    main loop.
 
     The main thread of the engine's process, inside gtk_main(). */
 class PageEngine
@@ -25,26 +37,39 @@ public:
     {
         std::string profileFolder; ///< cookies, storage and cache; empty: the engine's own default place
         std::string userAgent;     ///< empty: the engine's own
+        unsigned int memoryLimitMB = 1024; ///< the renderer's memory beyond which it is ended
+        int sandboxFailure = 0;    ///< not 0: the renderer's sandbox cannot be made (RendererSandbox::tryOut)
     };
 
-    PageEngine (platform::PacketChannel channel, const Options& options);
+    PageEngine (EngineChannel channel, const Options& options);
     ~PageEngine();
 
     PageEngine (const PageEngine&) = delete;
     PageEngine& operator= (const PageEngine&) = delete;
 
 private:
-    platform::PacketChannel channel;
+    EngineChannel channel;
+    const int sandboxFailure;
     GtkWidget* plug = nullptr;
     WebKitWebView* view = nullptr;
+    std::unique_ptr<PagePolicy> policy;
     unsigned int channelWatch = 0;
+    unsigned int sendWatch = 0;
+    std::deque<std::string> unsent;
+    GCancellable* drawnCheck = nullptr;
     bool loadFailed = false;
+    bool pageShown = false;
+    bool drawReported = false;
 
-    void send (std::string_view word, std::string_view text = {}) const;
+    void send (std::string_view word, std::string_view text = {});
+    void sendUnsent();
     void readChannel();
     void takeMessage (const std::string& message);
+    void navigate (const std::string& address);
     void loadChanged (int loadEvent);
-    void loadFailedWith (unsigned int domain, int code);
+    void loadFailedWith (const GError& error);
+    void reportWhenDrawn();
+    static void drawnCheckEnded (GObject* view, GAsyncResult* result, void* engine);
 
     static void applySettings (WebKitWebView* view, const Options& options);
     static WebKitWebView* makeView (const Options& options);
