@@ -3,7 +3,7 @@
 // GoogleTest first: X11 defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "platform/DisplayQueueSignal.h"
+#include "platform/x11/DisplayQueueSignal.h"
 
 #include "DisplayConnection.h"
 #include "VirtualDisplay.h"

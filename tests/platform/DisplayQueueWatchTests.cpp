@@ -6,7 +6,7 @@
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "platform/QueuedDisplayEvents.h"
+#include "platform/x11/QueuedDisplayEvents.h"
 
 #include "DisplayConnection.h"
 #include "MessageLoop.h"

@@ -1,8 +1,8 @@
 // An owned program that leads a process group of its own: whatever it starts there ends with it, when its owner
 // kills it, when it ended by itself and is collected, and, once it has made its group end with it, when the
 // thread that started it ends or a termination signal reaches it.
-#include "platform/OwnedProcess.h"
-#include "platform/PacketChannel.h"
+#include "platform/system/OwnedProcess.h"
+#include "platform/system/PacketChannel.h"
 
 #include "ChildProcess.h"
 #include "ProcessFiles.h"

@@ -1,8 +1,8 @@
 // A second process for the owned-process tests, started by them as an owned process: it starts `/bin/sleep 1000`
 // as an owned process of its own, sends that child's process id over the channel it was handed, and waits until
 // the channel ends. Killed instead, it leaves its child to the system's tie between the two.
-#include "platform/OwnedProcess.h"
-#include "platform/PacketChannel.h"
+#include "platform/system/OwnedProcess.h"
+#include "platform/system/PacketChannel.h"
 
 #include <poll.h>
 

@@ -1,8 +1,8 @@
 // A program started as an owned child: what it holds and how it starts, read by the test from the system's own
 // view of the child (/proc, waitid), and how it ends: by itself, killed, with its owner, or with the owner's
 // process.
-#include "platform/OwnedProcess.h"
-#include "platform/PacketChannel.h"
+#include "platform/system/OwnedProcess.h"
+#include "platform/system/PacketChannel.h"
 
 #include "ChildProcess.h"
 #include "ForkedHandlerProbe.h"

@@ -1,6 +1,6 @@
 // The trap of one X connection's errors: they are dropped, the errors of other connections reach the handler
 // that was in place before, and that handler is back once the trap ends, unless another took its place.
-#include "platform/X11ErrorTrap.h"
+#include "platform/x11/X11ErrorTrap.h"
 
 #include "DisplayConnection.h"
 #include "VirtualDisplay.h"

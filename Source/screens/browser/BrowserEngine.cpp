@@ -2,7 +2,7 @@
 
 #include "screens/browser/EngineReaper.h"
 
-#include "platform/TextHelpers.h"
+#include "platform/system/TextHelpers.h"
 
 namespace tessary
 {

@@ -2,8 +2,8 @@
 
 #include "screens/browser/EngineChannel.h"
 
-#include "platform/DescriptorWatch.h"
-#include "platform/OwnedProcess.h"
+#include "platform/loop/DescriptorWatch.h"
+#include "platform/system/OwnedProcess.h"
 
 #include <juce_core/juce_core.h>
 

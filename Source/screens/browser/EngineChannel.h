@@ -2,7 +2,7 @@
 
 #include "screens/browser/EngineMessage.h"
 
-#include "platform/PacketChannel.h"
+#include "platform/system/PacketChannel.h"
 
 #include <cstddef>
 #include <string>

@@ -3,8 +3,8 @@
 #include "screens/browser/BrowserEngine.h"
 #include "screens/browser/WebView2Host.h"
 
-#include "platform/DataFolder.h"
-#include "platform/ProcessLauncher.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/ProcessLauncher.h"
 
 namespace tessary
 {

@@ -4,8 +4,8 @@
 #include "screens/browser/engine/PageEngine.h"
 #include "screens/browser/engine/RendererSandbox.h"
 
-#include "platform/OwnedProcess.h"
-#include "platform/ProcessGroupEnd.h"
+#include "platform/system/OwnedProcess.h"
+#include "platform/system/ProcessGroupEnd.h"
 
 #include <gtk/gtk.h>
 
