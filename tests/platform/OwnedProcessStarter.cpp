@@ -4,22 +4,26 @@
 #include "platform/system/OwnedProcess.h"
 #include "platform/system/PacketChannel.h"
 
+#include "HandedChannel.h"
+
 #include <poll.h>
 
 #include <string>
 
 using tessary::platform::OwnedProcess;
 using tessary::platform::PacketChannel;
+using tessary::test::handedChannelNumber;
 
 int main()
 {
-    const auto channel = PacketChannel::adopt (OwnedProcess::handedDescriptorNumber);
+    const auto channel = PacketChannel::adopt (handedChannelNumber);
     const auto sleepersChannel = PacketChannel::makePair();
 
     if (! sleepersChannel.has_value())
         return 2;
 
-    const auto sleeper = OwnedProcess::start ("/bin/sleep", { "1000" }, sleepersChannel->second.getDescriptor());
+    const auto sleeper = OwnedProcess::start ("/bin/sleep", { "1000" },
+                                              { sleepersChannel->second.getDescriptor(), handedChannelNumber });
 
     if (! sleeper.has_value() || ! channel.send (std::to_string (sleeper->getProcessId())))
         return 3;

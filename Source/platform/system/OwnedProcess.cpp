@@ -18,22 +18,26 @@ namespace tessary::platform
 namespace
 {
 /** Runs in the child, between fork and exec: only async-signal-safe calls. */
-[[noreturn]] void becomeProgram (const char* program, char* const* words, int handedDescriptor, pid_t parent,
+[[noreturn]] void becomeProgram (const char* program, char* const* words, OwnedProcess::Handed handed, pid_t parent,
                                  OwnedProcess::Group group)
 {
     if (group == OwnedProcess::Group::own)
         ::setpgid (0, 0);
 
     // A duplicate carries no close-on-exec mark; a descriptor that already has the number keeps its own.
-    if (handedDescriptor == OwnedProcess::handedDescriptorNumber)
-        ::fcntl (handedDescriptor, F_SETFD, 0);
-    else if (::dup2 (handedDescriptor, OwnedProcess::handedDescriptorNumber) < 0)
+    if (handed.descriptor == handed.number)
+        ::fcntl (handed.descriptor, F_SETFD, 0);
+    else if (::dup2 (handed.descriptor, handed.number) < 0)
         ::_exit (127);
 
     // Before the descriptors go: the C library's closefrom, which falls back to closing one by one what /proc
     // lists where the system refuses a range, ends the process when it cannot, and no handler of ours may run then.
     resetSignalsForExec();
-    ::closefrom (OwnedProcess::handedDescriptorNumber + 1);
+
+    for (int below = STDERR_FILENO + 1; below < handed.number; ++below)
+        ::close (below);
+
+    ::closefrom (handed.number + 1);
 
     // Ended with the parent, a kill included; a parent gone before this took effect has handed the child on.
     if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
@@ -45,9 +49,12 @@ namespace
 } // namespace
 
 std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& program,
-                                                 const std::vector<std::string>& arguments, int handedDescriptor,
+                                                 const std::vector<std::string>& arguments, Handed handed,
                                                  Group group)
 {
+    if (handed.number <= STDERR_FILENO)
+        return std::nullopt;
+
     const auto path = program.string();
     std::vector<char*> words;
     words.reserve (arguments.size() + 2);
@@ -65,7 +72,7 @@ std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& pr
         child = ::fork();
 
         if (child == 0)
-            becomeProgram (path.c_str(), words.data(), handedDescriptor, parent, group);
+            becomeProgram (path.c_str(), words.data(), handed, parent, group);
     }
 
     if (child < 0)

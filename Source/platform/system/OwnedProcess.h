@@ -13,7 +13,7 @@ namespace tessary::platform
     child is left behind.
 
     @code
-    auto engine = OwnedProcess::start (program, { "--profile", folder }, channelEnd);
+    auto engine = OwnedProcess::start (program, { "--profile", folder }, { channelEnd, 3 });
     // watch engine->getEndDescriptor(); when it turns readable:
     engine->collect();
     @endcode
@@ -23,8 +23,13 @@ namespace tessary::platform
 class OwnedProcess
 {
 public:
-    /** The descriptor number under which the program finds `handedDescriptor`. */
-    static constexpr int handedDescriptorNumber = 3;
+    /** A descriptor of ours that the program gets, and the number under which it finds it there: one above the
+        standard streams, which the program and this process agree on. */
+    struct Handed
+    {
+        int descriptor = -1;
+        int number = 3;
+    };
 
     /** Where the program runs: in this process's group, or leading a process group of its own, to which the
         processes it starts belong unless they leave it. Ending a program that leads its own group ends the
@@ -37,11 +42,11 @@ public:
     };
 
     /** Starts `program` with `arguments` (no shell: nothing in them is interpreted). The program gets the
-        standard streams and `handedDescriptor` (as handedDescriptorNumber), no other descriptor of ours, and
-        every signal at its default. Nothing when it could not be started; a program that cannot run at all
-        starts and ends at once. */
+        standard streams and the `handed` descriptor, no other descriptor of ours, and every signal at its
+        default. Nothing when it could not be started, or the handed number is one of the standard streams'; a
+        program that cannot run at all starts and ends at once. */
     static std::optional<OwnedProcess> start (const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                                              int handedDescriptor, Group group = Group::parents);
+                                              Handed handed, Group group = Group::parents);
 
     OwnedProcess (OwnedProcess&& other) noexcept;
     OwnedProcess& operator= (OwnedProcess&& other) = delete;

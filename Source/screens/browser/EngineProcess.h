@@ -24,14 +24,14 @@ namespace tessary
     ends with it, a renderer busy in a script included.
 
     @code
-    auto engine = BrowserEngine::start (profile, userAgent, memoryLimitMB,
+    auto engine = EngineProcess::start (profile, userAgent, memoryLimitMB,
                                         [this] (const EngineMessage& message) { take (message); },
                                         [this] { engineEnded(); });
     engine->send ({ EngineMessage::navigate, address });
     @endcode
 
     Message thread. */
-class BrowserEngine
+class EngineProcess
 {
 public:
     using MessageHandler = std::function<void (const EngineMessage&)>;
@@ -44,14 +44,14 @@ public:
         the memory limit of the page's renderer; `onMessage` gets each message it sends, `onEnded` is called once
         when its channel ends (it ended, or crashed). Either may destroy the engine. Nothing when no process
         could be started, or the loop refuses to watch its channel. */
-    static std::unique_ptr<BrowserEngine> start (const juce::String& profileFolder, const juce::String& userAgent,
+    static std::unique_ptr<EngineProcess> start (const juce::String& profileFolder, const juce::String& userAgent,
                                                  unsigned int memoryLimitMB, MessageHandler onMessage,
                                                  std::function<void()> onEnded);
 
-    ~BrowserEngine();
+    ~EngineProcess();
 
-    BrowserEngine (const BrowserEngine&) = delete;
-    BrowserEngine& operator= (const BrowserEngine&) = delete;
+    EngineProcess (const EngineProcess&) = delete;
+    EngineProcess& operator= (const EngineProcess&) = delete;
 
     /** Sends `message` without waiting; false when it cannot go (the engine is not reading, or has gone). */
     bool send (const EngineMessage& message) const;
@@ -62,7 +62,7 @@ public:
     int getProcessId() const noexcept { return process->getProcessId(); }
 
 private:
-    BrowserEngine (platform::PacketChannel channel, platform::OwnedProcess process, MessageHandler onMessage,
+    EngineProcess (platform::PacketChannel channel, platform::OwnedProcess process, MessageHandler onMessage,
                    std::function<void()> onEnded);
 
     EngineChannel channel;

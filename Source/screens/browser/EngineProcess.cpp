@@ -1,4 +1,4 @@
-#include "screens/browser/BrowserEngine.h"
+#include "screens/browser/EngineProcess.h"
 
 #include "screens/browser/EngineReaper.h"
 
@@ -16,7 +16,7 @@ constexpr const char* programVariable = "TESSARY_BROWSER_ENGINE";
 constexpr int packetsPerTurn = 32;
 } // namespace
 
-std::filesystem::path BrowserEngine::getProgram()
+std::filesystem::path EngineProcess::getProgram()
 {
     const auto named = juce::SystemStats::getEnvironmentVariable (programVariable, {});
 
@@ -27,7 +27,7 @@ std::filesystem::path BrowserEngine::getProgram()
     return self.getSiblingFile (programName).getFullPathName().toStdString();
 }
 
-std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profileFolder, const juce::String& userAgent,
+std::unique_ptr<EngineProcess> EngineProcess::start (const juce::String& profileFolder, const juce::String& userAgent,
                                                      unsigned int memoryLimitMB, MessageHandler onMessage,
                                                      std::function<void()> onEnded)
 {
@@ -47,7 +47,8 @@ std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profile
     arguments.insert (arguments.end(), { "--memory-limit-mb", std::to_string (memoryLimitMB) });
 
     auto& [ours, engines] = *channels;
-    auto process = platform::OwnedProcess::start (getProgram(), arguments, engines.getDescriptor(),
+    auto process = platform::OwnedProcess::start (getProgram(), arguments,
+                                                  { engines.getDescriptor(), EngineChannel::engineEndNumber },
                                                   platform::OwnedProcess::Group::own);
 
     if (! process.has_value())
@@ -56,7 +57,7 @@ std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profile
     // This process's copy of the engine's end goes, so that the channel ends when the engine does.
     engines.close();
 
-    std::unique_ptr<BrowserEngine> engine (new BrowserEngine (std::move (ours), std::move (*process),
+    std::unique_ptr<EngineProcess> engine (new EngineProcess (std::move (ours), std::move (*process),
                                                              std::move (onMessage), std::move (onEnded)));
 
     // A channel that the loop refuses to watch would never be heard.
@@ -66,7 +67,7 @@ std::unique_ptr<BrowserEngine> BrowserEngine::start (const juce::String& profile
     return engine;
 }
 
-BrowserEngine::BrowserEngine (platform::PacketChannel channelToUse, platform::OwnedProcess processToUse,
+EngineProcess::EngineProcess (platform::PacketChannel channelToUse, platform::OwnedProcess processToUse,
                               MessageHandler messageHandler, std::function<void()> endHandler)
     : channel (EngineChannel (std::move (channelToUse))),
       process (std::make_unique<platform::OwnedProcess> (std::move (processToUse))),
@@ -76,24 +77,24 @@ BrowserEngine::BrowserEngine (platform::PacketChannel channelToUse, platform::Ow
 {
 }
 
-BrowserEngine::~BrowserEngine()
+EngineProcess::~EngineProcess()
 {
     watch = nullptr;
     channel.close();
     EngineReaper::keepUntilEnded (std::move (process));
 }
 
-bool BrowserEngine::send (const EngineMessage& message) const
+bool EngineProcess::send (const EngineMessage& message) const
 {
     return channel.send (message);
 }
 
-void BrowserEngine::kill() const
+void EngineProcess::kill() const
 {
     process->kill();
 }
 
-void BrowserEngine::readChannel()
+void EngineProcess::readChannel()
 {
     // A handler may destroy this engine.
     const std::weak_ptr<bool> stillAlive = alive;
