@@ -2,7 +2,7 @@
 // screens change, on a display of the benchmark's own crowded with top-level windows (a quarter of them holding
 // windows of their own, as applications do): where the window manager publishes the area, and where the room
 // off the panels is reckoned from the one panel's strut.
-#include "platform/DesktopWorkArea.h"
+#include "platform/x11/DesktopWorkArea.h"
 
 #include "DesktopWindows.h"
 #include "ScopedEnvironment.h"

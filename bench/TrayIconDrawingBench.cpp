@@ -1,7 +1,7 @@
 // Drawing the notification-area icon in a tray slot of growing size, on a display and in a tray host of the
 // benchmark's own: the time from the host's resize of the slot to the picture on the screen, and the most memory
 // the process has held. The slot's middle lies on the screen, where the picture's red middle is looked for.
-#include "platform/NotificationAreaIcon.h"
+#include "platform/x11/NotificationAreaIcon.h"
 
 #include "FakeTrayHost.h"
 #include "MessageLoop.h"

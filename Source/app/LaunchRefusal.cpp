@@ -2,7 +2,7 @@
 
 #include "core/AppInfo.h"
 #include "localisation/Localisation.h"
-#include "platform/FileReading.h"
+#include "platform/system/FileReading.h"
 #include "state/AppKeys.h"
 
 #include <filesystem>

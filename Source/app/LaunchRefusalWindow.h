@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/LaunchRefusal.h"
-#include "platform/WindowManagerHints.h"
+#include "platform/x11/WindowManagerHints.h"
 #include "ui/widgets/DoubleClickCopyEditor.h"
 #include "ui/widgets/WrappedTextEditor.h"
 

@@ -4,7 +4,7 @@
 #include "app/MainApplication.h"
 #include "app/shell/SingleInstance.h"
 #include "core/AppInfo.h"
-#include "platform/NamedDisplay.h"
+#include "platform/x11/NamedDisplay.h"
 
 #include <iostream>
 #include <optional>

@@ -10,7 +10,7 @@
 #include "flows/ResourcesCheck.h"
 #include "flows/StatusCheckFlows.h"
 #include "localisation/Localisation.h"
-#include "platform/SystemLocale.h"
+#include "platform/system/SystemLocale.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
 #include "ui/skin/StyleRegistry.h"

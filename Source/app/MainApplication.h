@@ -4,7 +4,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationRequest.h"
 #include "app/shell/WorkerThreads.h"
-#include "platform/QueuedDisplayEvents.h"
+#include "platform/x11/QueuedDisplayEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

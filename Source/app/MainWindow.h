@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MainComponent.h"
-#include "platform/WindowManagerHints.h"
+#include "platform/x11/WindowManagerHints.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "app/DesktopPointerWatch.h"
 #include "core/AppInfo.h"
-#include "platform/QueuedDisplayEvents.h"
+#include "platform/x11/QueuedDisplayEvents.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/TrayMenuClicks.h"
 #include "app/TrayTooltip.h"
-#include "platform/NotificationAreaIcon.h"
+#include "platform/x11/NotificationAreaIcon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

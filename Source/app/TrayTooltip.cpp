@@ -1,6 +1,6 @@
 #include "app/TrayTooltip.h"
 
-#include "platform/QueuedDisplayEvents.h"
+#include "platform/x11/QueuedDisplayEvents.h"
 
 namespace tessary
 {

@@ -1,6 +1,6 @@
 #include "app/UsableArea.h"
 
-#include "platform/DesktopWorkArea.h"
+#include "platform/x11/DesktopWorkArea.h"
 
 namespace tessary
 {

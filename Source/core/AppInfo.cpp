@@ -1,6 +1,6 @@
 #include "core/AppInfo.h"
 
-#include "platform/DataFolder.h"
+#include "platform/system/DataFolder.h"
 
 namespace tessary
 {

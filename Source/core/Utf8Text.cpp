@@ -1,6 +1,6 @@
 #include "core/Utf8Text.h"
 
-#include "platform/FileReading.h"
+#include "platform/system/FileReading.h"
 
 #include <cstring>
 #include <limits>

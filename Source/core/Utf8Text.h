@@ -2,7 +2,7 @@
 // framework's string conversion sees it.
 #pragma once
 
-#include "platform/TextHelpers.h"
+#include "platform/system/TextHelpers.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "localisation/Localisation.h"
 
-#include "platform/Settings.h"
-#include "platform/SystemLocale.h"
+#include "platform/system/Settings.h"
+#include "platform/system/SystemLocale.h"
 #include "state/AppKeys.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemLocale.h"
+#include "platform/system/SystemLocale.h"
 #include "service/ServiceRequestContext.h"
 
 namespace tessary

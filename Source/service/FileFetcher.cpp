@@ -1,6 +1,6 @@
 #include "service/FileFetcher.h"
 
-#include "platform/SecureRandom.h"
+#include "platform/system/SecureRandom.h"
 #include "service/HttpStream.h"
 #include "service/ServiceTimeouts.h"
 

@@ -1,7 +1,7 @@
 #include "service/ServiceSettings.h"
 
-#include "platform/Settings.h"
-#include "platform/TextHelpers.h"
+#include "platform/system/Settings.h"
+#include "platform/system/TextHelpers.h"
 
 namespace tessary
 {

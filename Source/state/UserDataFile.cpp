@@ -5,7 +5,7 @@
 #include "core/Utf8Text.h"
 #include "kavrel_uniqueid/uniqueid/EncryptedBlock.h"
 #include "kavrel_uniqueid/uniqueid/EncryptionKeys.h"
-#include "platform/FileReading.h"
+#include "platform/system/FileReading.h"
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"

@@ -1,6 +1,6 @@
 #include "state/ValueTreeDataCheck.h"
 
-#include "platform/TextHelpers.h"
+#include "platform/system/TextHelpers.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "update/SoftwareUpdater.h"
 
-#include "platform/ProcessLauncher.h"
-#include "platform/SecureRandom.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/SecureRandom.h"
 #include "service/ServiceSettings.h"
 
 #include <mbedtls/md.h>

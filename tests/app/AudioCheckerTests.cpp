@@ -3,7 +3,7 @@
 #include "app/shell/AudioChecker.h"
 #include "library/status/SharedAudioStatus.h"
 #include "localisation/Localisation.h"
-#include "platform/ProcessProbe.h"
+#include "platform/system/ProcessProbe.h"
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 

@@ -8,6 +8,7 @@
 #include "state/UserDataFile.h"
 
 #include "ChildProcess.h"
+#include "DisplayConnection.h"
 #include "LocalService.h"
 #include "OutOfFilesInstance.h"
 #include "ProcessFiles.h"
@@ -39,6 +40,7 @@
 
 using namespace tessary;
 using tessary::test::ChildProcess;
+using tessary::test::DisplayConnection;
 using tessary::test::eventually;
 using tessary::test::LocalService;
 using tessary::test::OutOfFilesInstance;
@@ -89,8 +91,8 @@ private:
     `limit`. */
 std::string clipboardText (const std::string& displayName, std::chrono::milliseconds limit)
 {
-    const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (displayName.c_str()), &XCloseDisplay);
-    if (display == nullptr)
+    const DisplayConnection display (displayName);
+    if (! display.isOpen())
         return {};
 
     const auto window = XCreateSimpleWindow (display.get(), DefaultRootWindow (display.get()), 0, 0, 1, 1, 0, 0, 0);
@@ -133,8 +135,8 @@ struct WindowDescription
 
 WindowDescription descriptionOf (const std::string& displayName, const std::string& window)
 {
-    const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (displayName.c_str()), &XCloseDisplay);
-    if (display == nullptr)
+    const DisplayConnection display (displayName);
+    if (! display.isOpen())
         return {};
 
     WindowDescription description;
@@ -238,8 +240,7 @@ private:
 
     static bool isServed()
     {
-        const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (name), &XCloseDisplay);
-        return display != nullptr;
+        return DisplayConnection (name).isOpen();
     }
 };
 

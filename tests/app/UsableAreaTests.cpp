@@ -2,7 +2,7 @@
 // test's own as the window manager writes it there, or else the room off the panels that are shown there, and a
 // display's user area within it.
 #include "app/UsableArea.h"
-#include "platform/DesktopWorkArea.h"
+#include "platform/x11/DesktopWorkArea.h"
 
 #include "ChildProcess.h"
 #include "MessageLoop.h"

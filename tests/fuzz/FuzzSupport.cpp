@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "core/AppInfo.h"
-#include "platform/TextHelpers.h"
+#include "platform/system/TextHelpers.h"
 
 #include <cstdlib>
 

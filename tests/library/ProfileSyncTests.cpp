@@ -4,7 +4,7 @@
 #include "library/status/SharedAudioStatus.h"
 #include "library/store/HrtfFileStore.h"
 #include "library/sync/ProfileSync.h"
-#include "platform/TextHelpers.h"
+#include "platform/system/TextHelpers.h"
 #include "service/HttpStream.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "KavrelSpatial.h"
 #include "library/status/SharedAudioStatus.h"
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 
 #include "ScopedEnvironment.h"
 #include "UniqueName.h"

@@ -3,7 +3,7 @@
 #include "ChildProcess.h"
 #include "LocalService.h"
 #include "TemporaryDirectory.h"
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 
 #include <gtest/gtest.h>
 

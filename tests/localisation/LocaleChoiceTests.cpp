@@ -1,6 +1,6 @@
 // The interface language and the region sent to the service, as the user's locale variables name them.
 #include "localisation/Localisation.h"
-#include "platform/SystemLocale.h"
+#include "platform/system/SystemLocale.h"
 #include "service/AppRequestContext.h"
 
 #include "ScopedEnvironment.h"

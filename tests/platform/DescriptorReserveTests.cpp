@@ -1,5 +1,5 @@
 // The reserve answers a connection that waits on a listening socket of the test's own, as a client sees it.
-#include "platform/DescriptorReserve.h"
+#include "platform/system/DescriptorReserve.h"
 
 #include <gtest/gtest.h>
 

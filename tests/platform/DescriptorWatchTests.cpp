@@ -2,8 +2,8 @@
 // gone: also not in the turn in which that happened, and also not when the function itself ends the watch; one
 // watch per descriptor number, and none left turning for a descriptor closed under it. The loop alone, without a
 // display.
-#include "platform/DescriptorWatch.h"
-#include "platform/PacketChannel.h"
+#include "platform/loop/DescriptorWatch.h"
+#include "platform/system/PacketChannel.h"
 
 #include "MessageLoop.h"
 

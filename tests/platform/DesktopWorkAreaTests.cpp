@@ -1,7 +1,7 @@
 // The desktop's work area as the application reads it, on displays of the test's own: the room off the panels
 // where no window manager publishes an area, on one connection kept across reads, and with no X error reaching
 // the process while the windows it reads come and go.
-#include "platform/DesktopWorkArea.h"
+#include "platform/x11/DesktopWorkArea.h"
 
 #include "DesktopWindows.h"
 #include "ScopedEnvironment.h"

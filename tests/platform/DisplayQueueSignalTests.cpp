@@ -3,8 +3,9 @@
 // GoogleTest first: X11 defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "platform/DisplayQueueSignal.h"
+#include "platform/x11/DisplayQueueSignal.h"
 
+#include "DisplayConnection.h"
 #include "VirtualDisplay.h"
 
 #include <X11/Xatom.h>
@@ -13,17 +14,13 @@
 #include <poll.h>
 
 #include <functional>
-#include <memory>
 
 using tessary::platform::DisplayQueueSignal;
+using tessary::test::DisplayConnection;
 using tessary::test::VirtualDisplay;
 
 namespace
 {
-using Connection = std::unique_ptr<::Display, int (*) (::Display*)>;
-
-Connection connect (const VirtualDisplay& display) { return { XOpenDisplay (display.getName().c_str()), XCloseDisplay }; }
-
 bool isReadable (int descriptor)
 {
     pollfd watched { descriptor, POLLIN, 0 };
@@ -73,10 +70,10 @@ TEST (DisplayQueueSignal, CountsOnlyWorkThatTheSocketWouldNotShow)
     for (const auto& test : cases)
     {
         SCOPED_TRACE (test.what);
-        const auto watched = connect (display);
-        const auto other = connect (display);
-        ASSERT_NE (watched, nullptr);
-        ASSERT_NE (other, nullptr);
+        const DisplayConnection watched (display.getName());
+        const DisplayConnection other (display.getName());
+        ASSERT_TRUE (watched.isOpen());
+        ASSERT_TRUE (other.isOpen());
 
         const auto window = XCreateSimpleWindow (watched.get(), DefaultRootWindow (watched.get()), 0, 0, 10, 10, 0, 0, 0);
         XSelectInput (watched.get(), window, StructureNotifyMask);

@@ -6,8 +6,9 @@
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "platform/QueuedDisplayEvents.h"
+#include "platform/x11/QueuedDisplayEvents.h"
 
+#include "DisplayConnection.h"
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
 #include "VirtualDisplay.h"
@@ -22,6 +23,7 @@
 #include <string>
 
 using tessary::platform::DisplayQueueWatch;
+using tessary::test::DisplayConnection;
 using tessary::test::dispatchUntil;
 using tessary::test::ScopedEnvironment;
 using tessary::test::VirtualDisplay;
@@ -74,7 +76,7 @@ protected:
     std::unique_ptr<DisplayQueueWatch> watch;
 
     // The test's own connection, as another client (a window manager, say) acts on the application's windows.
-    const std::unique_ptr<::Display, int (*) (::Display*)> other { XOpenDisplay (display.getName().c_str()), XCloseDisplay };
+    const DisplayConnection other { display.getName() };
 
     // A window of the test's connection, which the framework's connection marks: no event of the mark comes back
     // to the framework.
@@ -82,7 +84,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE (other, nullptr);
+        ASSERT_TRUE (other.isOpen());
 
         // Made first: the framework hears of the new window before it goes quiet.
         markedWindow = XCreateSimpleWindow (other.get(), DefaultRootWindow (other.get()), 0, 0, 1, 1, 0, 0, 0);

@@ -1,4 +1,4 @@
-#include "platform/FileCreation.h"
+#include "platform/system/FileCreation.h"
 
 #include "FileModeWatch.h"
 #include "TemporaryDirectory.h"

@@ -1,4 +1,4 @@
-#include "platform/FileReading.h"
+#include "platform/system/FileReading.h"
 
 #include "PlantedFiles.h"
 #include "TemporaryDirectory.h"

@@ -2,23 +2,23 @@
 // it makes its group end with it (endOwnGroupWithParent), starts `/bin/sleep 1000` in its group without any tie of
 // its own to it, sends the sleeper's process id (or "no group" when it leads none) over the channel it was
 // handed, and waits to be ended.
-#include "platform/OwnedProcess.h"
-#include "platform/PacketChannel.h"
-#include "platform/ProcessGroupEnd.h"
+#include "platform/system/PacketChannel.h"
+#include "platform/system/ProcessGroupEnd.h"
+
+#include "HandedChannel.h"
 
 #include <spawn.h>
 #include <unistd.h>
 
 #include <string>
 
-using tessary::platform::OwnedProcess;
 using tessary::platform::PacketChannel;
 
 extern char** environ;
 
 int main()
 {
-    const auto channel = PacketChannel::adopt (OwnedProcess::handedDescriptorNumber);
+    const auto channel = PacketChannel::adopt (tessary::test::handedChannelNumber);
 
     if (! tessary::platform::endOwnGroupWithParent())
         return channel.send ("no group") ? 0 : 3;

@@ -1,6 +1,6 @@
 // The icon picture drawn at a tray's size: each pixel the premultiplied mean of what it covers, checked against
 // the mean over a grid fine enough that every pixel of both sizes is a whole block of its cells.
-#include "platform/IconPicture.h"
+#include "platform/system/IconPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/DynamicLibrary.h"
-#include "platform/MachineGuid.h"
-#include "platform/SecureRandom.h"
-#include "platform/Tpm.h"
+#include "platform/system/DynamicLibrary.h"
+#include "platform/system/MachineGuid.h"
+#include "platform/system/SecureRandom.h"
+#include "platform/system/Tpm.h"
 
 #include "TemporaryDirectory.h"
 

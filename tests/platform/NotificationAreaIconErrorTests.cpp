@@ -1,6 +1,6 @@
 // The notification-area icon in a process where nothing but Xlib's own handler takes X errors, which ends the
 // process at the first: the icon's requests to windows that have gone draw errors that it must keep to itself.
-#include "platform/NotificationAreaIcon.h"
+#include "platform/x11/NotificationAreaIcon.h"
 
 #include "DockRequestFault.h"
 #include "FakeTrayHost.h"

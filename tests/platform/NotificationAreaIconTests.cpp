@@ -1,6 +1,6 @@
 // The notification-area icon against a tray host of the test's own, on a display of the test's own: where it
 // docks, how it looks there, what it leaves behind when the host goes, and what it reports of the pointer.
-#include "platform/NotificationAreaIcon.h"
+#include "platform/x11/NotificationAreaIcon.h"
 
 #include "ChildProcess.h"
 #include "EventStorm.h"

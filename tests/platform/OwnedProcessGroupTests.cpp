@@ -1,10 +1,11 @@
 // An owned program that leads a process group of its own: whatever it starts there ends with it, when its owner
 // kills it, when it ended by itself and is collected, and, once it has made its group end with it, when the
 // thread that started it ends or a termination signal reaches it.
-#include "platform/OwnedProcess.h"
-#include "platform/PacketChannel.h"
+#include "platform/system/OwnedProcess.h"
+#include "platform/system/PacketChannel.h"
 
 #include "ChildProcess.h"
+#include "HandedChannel.h"
 #include "ProcessFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 using tessary::platform::OwnedProcess;
 using tessary::platform::PacketChannel;
 using tessary::test::eventually;
+using tessary::test::handedChannelNumber;
 using tessary::test::isRunning;
 
 namespace
@@ -38,7 +40,8 @@ Started start (const std::string& program, const std::vector<std::string>& argum
     if (! pair.has_value())
         throw std::runtime_error ("no socket pair");
 
-    auto process = OwnedProcess::start (program, arguments, pair->second.getDescriptor(), group);
+    auto process = OwnedProcess::start (program, arguments, { pair->second.getDescriptor(), handedChannelNumber },
+                                        group);
     return { std::move (process), std::move (pair->first) };
 }
 

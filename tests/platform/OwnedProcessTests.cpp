@@ -1,11 +1,12 @@
 // A program started as an owned child: what it holds and how it starts, read by the test from the system's own
 // view of the child (/proc, waitid), and how it ends: by itself, killed, with its owner, or with the owner's
 // process.
-#include "platform/OwnedProcess.h"
-#include "platform/PacketChannel.h"
+#include "platform/system/OwnedProcess.h"
+#include "platform/system/PacketChannel.h"
 
 #include "ChildProcess.h"
 #include "ForkedHandlerProbe.h"
+#include "HandedChannel.h"
 #include "ProcessFiles.h"
 #include "TemporaryDirectory.h"
 
@@ -33,6 +34,7 @@
 using tessary::platform::OwnedProcess;
 using tessary::platform::PacketChannel;
 using tessary::test::eventually;
+using tessary::test::handedChannelNumber;
 using tessary::test::ForkedHandlerProbe;
 using tessary::test::isRunning;
 using tessary::test::readProcessFile;
@@ -286,6 +288,7 @@ struct Placement
 
     const char* name;
     Three three;
+    int target = handedChannelNumber; ///< the number under which the program is to find it
 };
 
 // Names the case in the test list, instead of its bytes.
@@ -409,10 +412,11 @@ private:
 };
 } // namespace
 
-TEST_P (OwnedProcessDescriptors, TheProgramHoldsTheHandedDescriptorAsThreeAndNoOtherOfOurs)
+TEST_P (OwnedProcessDescriptors, TheProgramHoldsTheHandedDescriptorUnderItsNumberAndNoOtherOfOurs)
 {
     using Three = Placement::Three;
     const auto three = GetParam().three;
+    const int target = GetParam().target;
     const int handedNumber = three == Three::theHandedDescriptor ? 3 : 40;
     const ParkedDescriptor freeThree (3), freeHandedNumber (handedNumber);
 
@@ -442,28 +446,31 @@ TEST_P (OwnedProcessDescriptors, TheProgramHoldsTheHandedDescriptorAsThreeAndNoO
 
     // The standard streams go on as this process has them: a runner may start it without some, and then one of
     // the test's own descriptors, closed on exec, may stand under that number.
-    std::set<int> expected { OwnedProcess::handedDescriptorNumber };
+    std::set<int> expected { target };
 
     for (const int stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
         if (const auto flags = ::fcntl (stream, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC) == 0)
             expected.insert (stream);
 
-    auto process = OwnedProcess::start ("/bin/sh", { "-c", "printf started >&3 && exec sleep 1000" }, handed);
+    const auto script = "printf started >&" + std::to_string (target) + " && exec sleep 1000";
+    auto process = OwnedProcess::start ("/bin/sh", { "-c", script }, { handed, target });
     ASSERT_TRUE (process.has_value());
     const int child = process->getProcessId();
 
-    EXPECT_EQ (receiveWithin (mine), "started") << "the program writes to its descriptor 3: " << endingOf (child);
+    EXPECT_EQ (receiveWithin (mine), "started")
+        << "the program writes to its descriptor " << target << ": " << endingOf (child);
     ASSERT_TRUE (becomes (child, "sleep"));
 
     EXPECT_TRUE (eventually ([&] { return descriptorsOf (child) == expected; }))
         << "it holds " << ::testing::PrintToString (descriptorsOf (child));
-    EXPECT_EQ (targetOf (child, 3), targetOf (::getpid(), handed));
+    EXPECT_EQ (targetOf (child, target), targetOf (::getpid(), handed));
 }
 
 INSTANTIATE_TEST_SUITE_P (Placements, OwnedProcessDescriptors,
                           ::testing::Values (Placement { "ElsewhereWithThreeFree", Placement::Three::free },
                                              Placement { "ElsewhereWithThreeTaken", Placement::Three::anotherOfOurs },
-                                             Placement { "AlreadyThree", Placement::Three::theHandedDescriptor }),
+                                             Placement { "AlreadyThree", Placement::Three::theHandedDescriptor },
+                                             Placement { "ElsewhereAsSevenWithThreeTaken", Placement::Three::anotherOfOurs, 7 }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (OwnedProcess, ArgumentsArriveAsWordsWithoutAShell)
@@ -474,7 +481,7 @@ TEST (OwnedProcess, ArgumentsArriveAsWordsWithoutAShell)
     std::vector<std::string> arguments { "-c", "for word in \"$0\" \"$@\"; do printf '[%s]' \"$word\"; done >&3", "name" };
     arguments.insert (arguments.end(), words.begin(), words.end());
 
-    auto process = OwnedProcess::start ("/bin/sh", arguments, theirs.getDescriptor());
+    auto process = OwnedProcess::start ("/bin/sh", arguments, { theirs.getDescriptor(), handedChannelNumber });
     ASSERT_TRUE (process.has_value());
     theirs.close();
 
@@ -494,7 +501,7 @@ TEST_P (OwnedProcessSignals, AProgramStartsWithEverySignalAtItsDefault)
     auto process = [&]
     {
         const HeldSignal holding (held.signal, held.how);
-        return OwnedProcess::start ("/bin/sleep", { "1000" }, theirs.getDescriptor());
+        return OwnedProcess::start ("/bin/sleep", { "1000" }, { theirs.getDescriptor(), handedChannelNumber });
     }();
     ASSERT_TRUE (process.has_value());
     const int child = process->getProcessId();
@@ -524,7 +531,7 @@ TEST (OwnedProcess, NoHandlerOfTheStarterRunsInTheChildBeforeItsProgram)
     sigset_t maskBefore, maskAfter;
     ::pthread_sigmask (SIG_BLOCK, nullptr, &maskBefore);
 
-    auto process = OwnedProcess::start ("/bin/sleep", { "1000" }, theirs.getDescriptor());
+    auto process = OwnedProcess::start ("/bin/sleep", { "1000" }, { theirs.getDescriptor(), handedChannelNumber });
     ASSERT_TRUE (process.has_value());
     ::pthread_sigmask (SIG_BLOCK, nullptr, &maskAfter);
     ASSERT_TRUE (becomes (process->getProcessId(), "sleep"));
@@ -540,7 +547,8 @@ TEST (OwnedProcess, TheEndIsToldWhereTheSystemCanAndCollectLeavesNothing)
     auto [mine, theirs] = makePair();
 
     // Ends with its own code once its channel ends, so the test says when.
-    auto process = OwnedProcess::start ("/bin/sh", { "-c", "cat <&3 >/dev/null; exit 5" }, theirs.getDescriptor());
+    auto process = OwnedProcess::start ("/bin/sh", { "-c", "cat <&3 >/dev/null; exit 5" },
+                                        { theirs.getDescriptor(), handedChannelNumber });
     ASSERT_TRUE (process.has_value());
     theirs.close();
     const int child = process->getProcessId();
@@ -569,7 +577,8 @@ TEST (OwnedProcess, KillEndsAProgramThatIgnoresTheSignalsItCan)
     auto [mine, theirs] = makePair();
 
     // An ignored signal stays ignored across exec: the sleep ignores them too.
-    auto process = OwnedProcess::start ("/bin/sh", { "-c", "trap '' TERM INT HUP QUIT; exec sleep 1000" }, theirs.getDescriptor());
+    auto process = OwnedProcess::start ("/bin/sh", { "-c", "trap '' TERM INT HUP QUIT; exec sleep 1000" },
+                                        { theirs.getDescriptor(), handedChannelNumber });
     ASSERT_TRUE (process.has_value());
     const int child = process->getProcessId();
     ASSERT_TRUE (becomes (child, "sleep"));
@@ -588,7 +597,8 @@ TEST_P (OwnedProcessDestruction, TheOwnerGoingEndsAndCollectsTheProgram)
     auto [mine, theirs] = makePair();
     int child = -1;
     {
-        auto process = OwnedProcess::start ("/bin/sh", { "-c", state.script }, theirs.getDescriptor());
+        auto process = OwnedProcess::start ("/bin/sh", { "-c", state.script },
+                                            { theirs.getDescriptor(), handedChannelNumber });
         ASSERT_TRUE (process.has_value());
         child = process->getProcessId();
 
@@ -610,7 +620,7 @@ INSTANTIATE_TEST_SUITE_P (States, OwnedProcessDestruction,
 TEST (OwnedProcess, AMovedOwnerKeepsTheProgramAndTheOldOneLeavesItAlone)
 {
     auto [mine, theirs] = makePair();
-    auto first = OwnedProcess::start ("/bin/sleep", { "1000" }, theirs.getDescriptor());
+    auto first = OwnedProcess::start ("/bin/sleep", { "1000" }, { theirs.getDescriptor(), handedChannelNumber });
     ASSERT_TRUE (first.has_value());
     const int child = first->getProcessId();
     const int end = first->getEndDescriptor();
@@ -629,7 +639,8 @@ TEST_P (OwnedProcessUnrunnable, StartsAndEndsAtOnceAndIsCollected)
 {
     TemporaryDirectory folder;
     auto [mine, theirs] = makePair();
-    auto process = OwnedProcess::start (GetParam().make (folder.path()), { "ignored" }, theirs.getDescriptor());
+    auto process = OwnedProcess::start (GetParam().make (folder.path()), { "ignored" },
+                                        { theirs.getDescriptor(), handedChannelNumber });
     ASSERT_TRUE (process.has_value()) << "the fork itself does not fail";
     const int child = process->getProcessId();
 
@@ -655,7 +666,7 @@ INSTANTIATE_TEST_SUITE_P (Programs, OwnedProcessUnrunnable,
 TEST (OwnedProcess, EndsWhenTheProcessThatStartedItIsKilled)
 {
     auto [mine, starters] = makePair();
-    auto starter = OwnedProcess::start (OWNED_PROCESS_STARTER, {}, starters.getDescriptor());
+    auto starter = OwnedProcess::start (OWNED_PROCESS_STARTER, {}, { starters.getDescriptor(), handedChannelNumber });
     ASSERT_TRUE (starter.has_value());
     starters.close();
 

@@ -1,6 +1,6 @@
 // The message channel between the application and a process it starts: whole messages in order, the end of the
 // other side, the sizes that go through, and descriptors that no started program inherits.
-#include "platform/PacketChannel.h"
+#include "platform/system/PacketChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/BrowserOpener.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/ProcessProbe.h"
+#include "platform/system/BrowserOpener.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/ProcessProbe.h"
 
 #include "ChildProcess.h"
 #include "ForkedHandlerProbe.h"

@@ -1,5 +1,5 @@
-#include "platform/DataFolder.h"
-#include "platform/Settings.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/Settings.h"
 
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"

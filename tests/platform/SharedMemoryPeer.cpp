@@ -2,7 +2,7 @@
 //   SharedMemoryPeer read <name> <size>          maps the block and prints its bytes in hex
 //   SharedMemoryPeer write <name> <size> <hex>   maps the block and writes the bytes, then prints them
 // A block this process has to initialise itself is filled with 0xEE, so the test can tell.
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 
 #include <cstdio>
 #include <cstdlib>

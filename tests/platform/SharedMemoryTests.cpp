@@ -1,4 +1,4 @@
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 
 #include "ChildProcess.h"
 #include "UniqueName.h"

@@ -1,4 +1,4 @@
-#include "platform/StoppableWait.h"
+#include "platform/system/StoppableWait.h"
 
 #include <gtest/gtest.h>
 

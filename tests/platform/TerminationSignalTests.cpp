@@ -1,5 +1,5 @@
 // SIGTERM turns into a readable request instead of ending the process, and its earlier handling comes back.
-#include "platform/TerminationSignal.h"
+#include "platform/system/TerminationSignal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What a top-level window tells the window manager and reads of its frame, on a display of the test's own, for a
 // window as the framework makes and places it; read back (and the frame written) as another client does it.
-#include "platform/WindowManagerHints.h"
+#include "platform/x11/WindowManagerHints.h"
 
 #include "ChildProcess.h"
 #include "MessageLoop.h"

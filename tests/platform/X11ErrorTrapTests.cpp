@@ -1,15 +1,16 @@
 // The trap of one X connection's errors: they are dropped, the errors of other connections reach the handler
 // that was in place before, and that handler is back once the trap ends, unless another took its place.
-#include "platform/X11ErrorTrap.h"
+#include "platform/x11/X11ErrorTrap.h"
 
+#include "DisplayConnection.h"
 #include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 using tessary::platform::X11ErrorTrap;
+using tessary::test::DisplayConnection;
 using tessary::test::VirtualDisplay;
 
 namespace
@@ -38,14 +39,14 @@ class X11ErrorTrapTest : public ::testing::Test
 {
 protected:
     VirtualDisplay server;
-    const std::unique_ptr<Display, int (*) (Display*)> first { XOpenDisplay (server.getName().c_str()), XCloseDisplay };
-    const std::unique_ptr<Display, int (*) (Display*)> second { XOpenDisplay (server.getName().c_str()), XCloseDisplay };
+    const DisplayConnection first { server.getName() };
+    const DisplayConnection second { server.getName() };
     XErrorHandler before = nullptr;
 
     void SetUp() override
     {
-        ASSERT_NE (first, nullptr);
-        ASSERT_NE (second, nullptr);
+        ASSERT_TRUE (first.isOpen());
+        ASSERT_TRUE (second.isOpen());
         reachedTheHandler.clear();
         before = XSetErrorHandler (recordError);
     }

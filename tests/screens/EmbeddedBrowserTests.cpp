@@ -205,7 +205,7 @@ protected:
         GuiTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE (WebView2Component::isBrowserAvailable()) << "no page engine at " << BrowserEngine::getProgram();
+        ASSERT_TRUE (WebView2Component::isBrowserAvailable()) << "no page engine at " << EngineProcess::getProgram();
 
         installTranslation (LanguageId::english);
         writeState (appState, AppStateKeys::UILanguage, LanguageId::english);
@@ -650,7 +650,7 @@ TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSays
     const auto errors = folder.path() / "engine-errors.txt";
     const auto wrapper = folder.path() / "engine";
     std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / --unshare-user --disable-userns --uid 65534 --gid 65534 -- '"
-                            << BrowserEngine::getProgram().string() << "' \"$@\" 2>>'" << errors.string() << "'\n";
+                            << EngineProcess::getProgram().string() << "' \"$@\" 2>>'" << errors.string() << "'\n";
     std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
     const ScopedEnvironment engine ("TESSARY_BROWSER_ENGINE", wrapper.string());
     const auto errorText = [&] { return readProcessFile (errors); };
@@ -799,7 +799,7 @@ TEST_F (EmbeddedBrowser, AnEngineThatFloodsItsChannelLeavesTheMessageLoopItsTurn
     const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", flooder.string());
 
     int messages = 0;
-    auto engine = BrowserEngine::start ({}, {}, WebView2Host::defaultMemoryLimitMB, [&messages] (const EngineMessage&)
+    auto engine = EngineProcess::start ({}, {}, WebView2Host::defaultMemoryLimitMB, [&messages] (const EngineMessage&)
                                         {
                                             ++messages;
                                             std::this_thread::sleep_for (std::chrono::microseconds (200));

@@ -2,7 +2,7 @@
 #include "screens/base/ViewBase.h"
 
 #include "core/AppInfo.h"
-#include "platform/DataFolder.h"
+#include "platform/system/DataFolder.h"
 #include "state/AppKeys.h"
 
 #include "BrowserStandIns.h"

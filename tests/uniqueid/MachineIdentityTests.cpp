@@ -1,7 +1,7 @@
 #include "kavrel_uniqueid/uniqueid/EncodedId.h"
 #include "kavrel_uniqueid/uniqueid/MachineIdentity.h"
-#include "platform/MachineGuid.h"
-#include "platform/Tpm.h"
+#include "platform/system/MachineGuid.h"
+#include "platform/system/Tpm.h"
 
 #include "ChildProcess.h"
 #include "TemporaryDirectory.h"

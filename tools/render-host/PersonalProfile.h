@@ -4,7 +4,7 @@
 #include "RenderHostOptions.h"
 #include "renderer/api/SpatialAudioApi.h"
 
-#include "platform/DynamicLibrary.h"
+#include "platform/system/DynamicLibrary.h"
 
 #include <string>
 

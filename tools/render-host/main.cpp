@@ -4,7 +4,7 @@
 #include "RenderHostOptions.h"
 #include "WavFile.h"
 
-#include "platform/DynamicLibrary.h"
+#include "platform/system/DynamicLibrary.h"
 
 #include <soxr.h>
 

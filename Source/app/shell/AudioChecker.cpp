@@ -1,7 +1,7 @@
 #include "app/shell/AudioChecker.h"
 
-#include "platform/ProcessProbe.h"
-#include "platform/Settings.h"
+#include "platform/system/ProcessProbe.h"
+#include "platform/system/Settings.h"
 #include "state/AppKeys.h"
 #include "state/StateLock.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DynamicLibrary.h"
+#include "platform/system/DynamicLibrary.h"
 #include "screens/account/GameAudioMonitor.h"
 
 #include <juce_data_structures/juce_data_structures.h>

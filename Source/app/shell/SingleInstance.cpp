@@ -1,8 +1,8 @@
 #include "app/shell/SingleInstance.h"
 
 #include "core/AppInfo.h"
-#include "platform/FileReading.h"
-#include "platform/SecureRandom.h"
+#include "platform/system/FileReading.h"
+#include "platform/system/SecureRandom.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/DescriptorReserve.h"
-#include "platform/FileLock.h"
-#include "platform/StoppableWait.h"
+#include "platform/system/DescriptorReserve.h"
+#include "platform/system/FileLock.h"
+#include "platform/system/StoppableWait.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TerminationSignal.h"
+#include "platform/system/TerminationSignal.h"
 
 #include <functional>
 

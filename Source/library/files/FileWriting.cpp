@@ -1,6 +1,6 @@
 #include "library/files/FileWriting.h"
 
-#include "platform/FileCreation.h"
+#include "platform/system/FileCreation.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -2,9 +2,9 @@
 
 #include "library/requests/LibraryRequests.h"
 #include "library/session/SessionFile.h"
-#include "platform/BrowserOpener.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/Settings.h"
+#include "platform/system/BrowserOpener.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/Settings.h"
 
 namespace tessary::library
 {

@@ -1,6 +1,6 @@
 #include "library/requests/LibraryRequests.h"
 
-#include "platform/SystemLocale.h"
+#include "platform/system/SystemLocale.h"
 #include "service/JsonPost.h"
 #include "service/ServiceRequests.h"
 #include "service/ServiceSettings.h"

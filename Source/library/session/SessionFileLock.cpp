@@ -1,7 +1,7 @@
 #include "library/session/SessionFileLock.h"
 
 #include "library/session/SessionFile.h"
-#include "platform/FileLock.h"
+#include "platform/system/FileLock.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "library/status/SharedAudioStatus.h"
 
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "screens/browser/EngineMessage.h"
 
-#include "platform/PacketChannel.h"
+#include "platform/system/PacketChannel.h"
 
 #include <cstddef>
 #include <string>
@@ -28,6 +28,9 @@ namespace tessary
 class EngineChannel
 {
 public:
+    /** The descriptor number under which the engine program finds its end of the channel. */
+    static constexpr int engineEndNumber = 3;
+
     /** The longest message that goes through, joined. */
     static constexpr std::size_t maxMessageBytes = 8 * 1024 * 1024;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DescriptorWatch.h"
-#include "platform/OwnedProcess.h"
+#include "platform/loop/DescriptorWatch.h"
+#include "platform/system/OwnedProcess.h"
 
 #include <juce_events/juce_events.h>
 

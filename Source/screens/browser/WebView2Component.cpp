@@ -1,10 +1,11 @@
 #include "screens/browser/WebView2Component.h"
 
-#include "screens/browser/BrowserEngine.h"
-#include "screens/browser/WebView2Host.h"
+#include "screens/browser/EngineProcess.h"
 
-#include "platform/DataFolder.h"
-#include "platform/ProcessLauncher.h"
+#include "core/AppInfo.h"
+
+#include "platform/system/DataFolder.h"
+#include "platform/system/ProcessLauncher.h"
 
 namespace tessary
 {
@@ -26,6 +27,21 @@ juce::String WebView2Component::getUserDataFolder() const
     return root.getChildFile (userDataFolderName).getFullPathName();
 }
 
+juce::String WebView2Component::getProfileFolder() const
+{
+    const auto dataFolder = getUserDataFolder();
+    return dataFolder.isEmpty() ? juce::String() : juce::File (dataFolder).getChildFile (browserProfileFolderName).getFullPathName();
+}
+
+WebView2Host::Reports WebView2Component::makeReports()
+{
+    // The callbacks in place when a report arrives are the ones it goes to.
+    return { [this] { if (onNavigationStarting) onNavigationStarting(); },
+             [this] (const juce::String& address) { if (onPageLoaded) onPageLoaded (address); },
+             [this] (const juce::String& status) { if (onNavigationFailed) onNavigationFailed (status); },
+             [this] (const juce::String& address) { if (onOpenOutside) onOpenOutside (address); } };
+}
+
 void WebView2Component::goToURL (const juce::String& address)
 {
     if (host != nullptr)
@@ -36,7 +52,7 @@ void WebView2Component::goToURL (const juce::String& address)
 
 bool WebView2Component::isBrowserAvailable()
 {
-    return platform::isRunnableProgram (BrowserEngine::getProgram());
+    return platform::isRunnableProgram (EngineProcess::getProgram());
 }
 
 bool WebView2Component::isShowingPage() const noexcept
@@ -55,7 +71,7 @@ void WebView2Component::ensureBrowserCreated()
     if (host != nullptr || ! isShowing() || getPeer() == nullptr)
         return;
 
-    host = std::make_unique<WebView2Host> (*this);
+    host = std::make_unique<WebView2Host> (*this, getProfileFolder(), userAgent, makeReports());
 
     if (pendingURL.isNotEmpty())
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/browser/WebView2Host.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -7,8 +9,6 @@
 
 namespace tessary
 {
-class WebView2Host;
-
 /** Shows web pages inside the application window through a page engine (WebKit in a process of the
     application's own, which ends when the browser is released and with the application, with every process
     it started). The page's renderer runs in WebKit's sandbox, within a memory limit, and writes no file: what
@@ -88,7 +88,8 @@ private:
     juce::String userDataFolderName;
     juce::String pendingURL;
 
-    friend class WebView2Host;
+    juce::String getProfileFolder() const;
+    WebView2Host::Reports makeReports();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebView2Component)
 };

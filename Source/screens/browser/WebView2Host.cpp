@@ -1,10 +1,6 @@
 #include "screens/browser/WebView2Host.h"
 
-#include "screens/browser/WebView2Component.h"
-
 #include "screens/browser/engine/PageRules.h"
-
-#include "core/AppInfo.h"
 
 #include <charconv>
 
@@ -16,18 +12,13 @@ juce::String textOf (std::string_view utf8)
 {
     return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
-
-juce::String profileFolderOf (const WebView2Component& component)
-{
-    const auto dataFolder = component.getUserDataFolder();
-    return dataFolder.isEmpty() ? juce::String() : juce::File (dataFolder).getChildFile (browserProfileFolderName).getFullPathName();
-}
 } // namespace
 
-WebView2Host::WebView2Host (WebView2Component& ownerToUse)
-    : juce::ComponentMovementWatcher (&ownerToUse), owner (ownerToUse)
+WebView2Host::WebView2Host (juce::Component& areaToUse, const juce::String& profileFolder,
+                            const juce::String& userAgent, Reports reportsToUse)
+    : juce::ComponentMovementWatcher (&areaToUse), area (areaToUse), reports (std::move (reportsToUse))
 {
-    engine = BrowserEngine::start (profileFolderOf (owner), WebView2Component::userAgent, memoryLimitMB,
+    engine = EngineProcess::start (profileFolder, userAgent, memoryLimitMB,
                                    [this] (const EngineMessage& message) { take (message); },
                                    [this] { engineStopped (engineEndedStatus); });
 
@@ -63,9 +54,9 @@ void WebView2Host::updateBounds()
 
     // Until the page is drawn, its bottom edge meets the window's top edge: the engine lays the page out and
     // draws it at the size it will show, and none of that is seen.
-    auto bounds = owner.getLocalBounds();
+    auto bounds = area.getLocalBounds();
     if (! pageDrawn)
-        bounds.setY (-owner.getTopLevelComponent()->getLocalArea (&owner, bounds).getBottom());
+        bounds.setY (-area.getTopLevelComponent()->getLocalArea (&area, bounds).getBottom());
 
     engineWindow->setBounds (bounds);
 
@@ -80,11 +71,7 @@ void WebView2Host::take (const EngineMessage& message)
     if (message.word == EngineMessage::window)
         embedWindow (message.text);
     else if (message.word == EngineMessage::starting)
-        post ([] (WebView2Component& component)
-        {
-            if (component.onNavigationStarting)
-                component.onNavigationStarting();
-        });
+        post (reports.navigationStarting);
     else if (message.word == EngineMessage::loaded)
         pageFinished (textOf (message.text));
     else if (message.word == EngineMessage::drawn)
@@ -104,7 +91,7 @@ void WebView2Host::embedWindow (std::string_view windowId)
         return;
 
     engineWindow = std::make_unique<juce::XEmbedComponent> (window, true, false);
-    owner.addAndMakeVisible (*engineWindow);
+    area.addAndMakeVisible (*engineWindow);
     updateBounds();
     startTimer (answerTimeoutMs);
 }
@@ -119,11 +106,7 @@ void WebView2Host::pageFinished (const juce::String& address)
 
     pageLoaded = true;
 
-    post ([address] (WebView2Component& component)
-    {
-        if (component.onPageLoaded)
-            component.onPageLoaded (address);
-    });
+    post ([report = reports.pageLoaded, address] { report (address); });
 }
 
 void WebView2Host::pageDrawnOnce()
@@ -140,20 +123,12 @@ void WebView2Host::openOutside (const juce::String& address)
     if (! PageRules::isOpenableOutside (address.toStdString()))
         return;
 
-    post ([address] (WebView2Component& component)
-    {
-        if (component.onOpenOutside)
-            component.onOpenOutside (address);
-    });
+    post ([report = reports.openOutside, address] { report (address); });
 }
 
 void WebView2Host::pageFailed (const juce::String& status)
 {
-    post ([status] (WebView2Component& component)
-    {
-        if (component.onNavigationFailed)
-            component.onNavigationFailed (status);
-    });
+    post ([report = reports.navigationFailed, status] { report (status); });
 }
 
 void WebView2Host::engineStopped (const char* status)
@@ -190,33 +165,33 @@ void WebView2Host::componentPeerChanged()
 
 void WebView2Host::componentVisibilityChanged()
 {
-    const bool showing = owner.isShowing();
+    const bool showing = area.isShowing();
 
     // A window hidden from the desktop loses its native window, and with it every window inside, the engine's
     // included: the engine's window waits outside it until the window shows again.
     if (engineWindow != nullptr && showing)
     {
-        owner.addAndMakeVisible (*engineWindow);
+        area.addAndMakeVisible (*engineWindow);
         updateBounds();
     }
     else if (engineWindow != nullptr)
     {
-        owner.removeChildComponent (engineWindow.get());
+        area.removeChildComponent (engineWindow.get());
     }
 
     if (engine != nullptr)
         engine->send ({ showing ? EngineMessage::shown : EngineMessage::hidden, {} });
 }
 
-void WebView2Host::post (std::function<void (WebView2Component&)> call)
+void WebView2Host::post (std::function<void()> report)
 {
-    juce::MessageManager::callAsync ([component = juce::Component::SafePointer<WebView2Component> (&owner),
-                                      hostAlive = std::weak_ptr<bool> (alive), call = std::move (call)]
+    // The report runs from its own copy: it may release this host, and with it the reports.
+    juce::MessageManager::callAsync ([hostAlive = std::weak_ptr<bool> (alive), report = std::move (report)]
     {
         const auto stillAlive = hostAlive.lock();
 
-        if (component != nullptr && stillAlive != nullptr && *stillAlive)
-            call (*component);
+        if (stillAlive != nullptr && *stillAlive)
+            report();
     });
 }
 } // namespace tessary

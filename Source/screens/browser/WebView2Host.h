@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/browser/BrowserEngine.h"
+#include "screens/browser/EngineProcess.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -9,11 +9,9 @@
 
 namespace tessary
 {
-class WebView2Component;
-
-/** The running browser of a WebView2Component: a page engine of the application's own (BrowserEngine), whose
-    window is embedded over the component, and the translation of the engine's page reports into the
-    component's callbacks.
+/** The running browser of a WebView2Component: a page engine of the application's own, run through its
+    EngineProcess, whose window is embedded over an area of the application's window, and the translation of the
+    engine's page reports into the owner's Reports.
 
     The engine's window is a window of another process laid over the application's window, and it covers
     whatever the screen draws there. Until the engine has drawn the first page asked for, that window would
@@ -21,24 +19,36 @@ class WebView2Component;
     size, and it takes its place once the engine reports that page drawn. A page that fails never brings it
     in, so the screen's own background and message show instead.
 
-    While the component is not showing (its window is hidden from the desktop) the engine is told so, and its
-    page sleeps as a hidden browser tab does until the window shows again. An address that a click on the
-    page asks to open outside it (a download, a mail address, a new window) goes to the component's
-    onOpenOutside when it is a web or mail address.
+    While the area is not showing (its window is hidden from the desktop) the engine is told so, and its page
+    sleeps as a hidden browser tab does until the window shows again. An address that a click on the page asks
+    to open outside it (a download, a mail address, a new window) goes to Reports::openOutside when it is a web
+    or mail address.
 
     An engine that ends by itself (it crashed) or stops answering (it hangs: it shows no window within
     startTimeoutMs, or answers no ping within the answer time-out) is reported as a failed navigation, with the status engineEndedStatus or
     engineSilentStatus; a hanging engine is ended. Nothing here waits for the engine.
 
-    The callbacks are posted to the message thread, so that one may hide the component (and with it release
-    this host) safely; a callback posted by a host that is gone by the time it runs is dropped.
+    The reports are posted to the message thread, so that one may release this host safely; a report posted by
+    a host that is gone by the time it runs is dropped.
 
     Destroying the host releases the browser: its window goes at once, and its process ends a moment later.
     Message thread. */
 class WebView2Host : private juce::Timer, private juce::ComponentMovementWatcher
 {
 public:
-    explicit WebView2Host (WebView2Component& owner);
+    /** What the host tells its owner; none may be empty. */
+    struct Reports
+    {
+        std::function<void()> navigationStarting;
+        std::function<void (const juce::String& address)> pageLoaded;
+        std::function<void (const juce::String& status)> navigationFailed; ///< see EngineMessage for the statuses
+        std::function<void (const juce::String& address)> openOutside;
+    };
+
+    /** Starts an engine with its profile in `profileFolder` (none: the engine's own place), that names itself
+        `userAgent` to pages, and whose window is laid over `area` and follows it. */
+    WebView2Host (juce::Component& area, const juce::String& profileFolder, const juce::String& userAgent,
+                  Reports reports);
     ~WebView2Host() override;
 
     WebView2Host (const WebView2Host&) = delete;
@@ -46,7 +56,7 @@ public:
 
     void navigate (const juce::String& address);
 
-    /** Follows the component's bounds (above the application's window until the page asked for is drawn). */
+    /** Follows the area's bounds (above the application's window until the page asked for is drawn). */
     void updateBounds();
 
     /** The longest the engine may take to start and show its window, which a loaded machine slows down. */
@@ -65,7 +75,7 @@ public:
     /** The engine's process while one runs, else -1. */
     int getEngineProcessId() const noexcept;
 
-    /** True once the first page asked for is drawn and the engine's window lies over the component. */
+    /** True once the first page asked for is drawn and the engine's window lies over the area. */
     bool isPageShown() const noexcept { return pageDrawn; }
 
     /** For tests: the answer time-out of hosts made from now on. */
@@ -75,8 +85,9 @@ public:
     static void setMemoryLimitMB (unsigned int megabytes) noexcept { memoryLimitMB = megabytes; }
 
 private:
-    WebView2Component& owner;
-    std::unique_ptr<BrowserEngine> engine;
+    juce::Component& area;
+    const Reports reports;
+    std::unique_ptr<EngineProcess> engine;
     std::unique_ptr<juce::XEmbedComponent> engineWindow;
     bool awaitingAnswer = true; // the engine's window, at first
     bool pageLoaded = false;
@@ -97,6 +108,6 @@ private:
     void componentMovedOrResized (bool wasMoved, bool wasResized) override;
     void componentPeerChanged() override;
     void componentVisibilityChanged() override;
-    void post (std::function<void (WebView2Component&)> call);
+    void post (std::function<void()> report);
 };
 } // namespace tessary

@@ -43,10 +43,12 @@ void WebStoreViewCon::visibilityChanged()
             address = appState[AppStateKeys::TEMP_webViewUrl].toString();
         }
 
+        // Shown first, so that its browser runs and takes the address at once.
+        webView.setVisible (true);
+
         if (isWebAddress (address))
             webView.goToURL (address);
 
-        webView.setVisible (true);
         return;
     }
 

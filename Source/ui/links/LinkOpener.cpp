@@ -1,6 +1,6 @@
 #include "ui/links/LinkOpener.h"
 
-#include "platform/BrowserOpener.h"
+#include "platform/system/BrowserOpener.h"
 #include "ui/links/ExternalLink.h"
 
 #include <juce_events/juce_events.h>

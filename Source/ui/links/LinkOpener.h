@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StoppableWait.h"
+#include "platform/system/StoppableWait.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "kavrel_uniqueid/uniqueid/EncodedId.h"
 
-#include "platform/MachineGuid.h"
+#include "platform/system/MachineGuid.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

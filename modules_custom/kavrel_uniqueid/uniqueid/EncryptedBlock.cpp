@@ -1,6 +1,6 @@
 #include "kavrel_uniqueid/uniqueid/EncryptedBlock.h"
 
-#include "platform/SecureRandom.h"
+#include "platform/system/SecureRandom.h"
 
 #include <mbedtls/gcm.h>
 

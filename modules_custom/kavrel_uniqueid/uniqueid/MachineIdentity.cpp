@@ -1,8 +1,8 @@
 #include "kavrel_uniqueid/uniqueid/MachineIdentity.h"
 
 #include "kavrel_uniqueid/uniqueid/EncodedId.h"
-#include "platform/MachineGuid.h"
-#include "platform/Tpm.h"
+#include "platform/system/MachineGuid.h"
+#include "platform/system/Tpm.h"
 
 #include <algorithm>
 

@@ -1,29 +1,20 @@
 #include "DesktopWindows.h"
 
+#include "DisplayConnection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-#include <stdexcept>
 
 namespace tessary::test
 {
 class DesktopWindows::Connection
 {
 public:
-    explicit Connection (const std::string& name) : display (XOpenDisplay (name.c_str()))
-    {
-        if (display == nullptr)
-            throw std::runtime_error ("no display " + name);
-    }
+    explicit Connection (const std::string& name) : display (DisplayConnection::open (name)) {}
 
-    ~Connection() { XCloseDisplay (display); }
+    const DisplayConnection display;
 
-    Connection (const Connection&) = delete;
-    Connection& operator= (const Connection&) = delete;
-
-    Display* const display;
-
-    Window orRoot (Window window) const { return window == None ? DefaultRootWindow (display) : window; }
+    Window orRoot (Window window) const { return window == None ? DefaultRootWindow (display.get()) : window; }
 
     Window make (Window parent, bool shown) const
     {

@@ -1,8 +1,8 @@
 #include "EventStorm.h"
 
-#include <X11/Xlib.h>
+#include "DisplayConnection.h"
 
-#include <stdexcept>
+#include <X11/Xlib.h>
 
 namespace tessary::test
 {
@@ -13,16 +13,6 @@ constexpr int largestSent = 65535;
 // Every so many requests the storm waits for the server to take them, so that it floods the window's owner,
 // not the server's memory.
 constexpr long requestsPerSync = 500;
-
-Display* open (const std::string& name)
-{
-    auto* display = XOpenDisplay (name.c_str());
-
-    if (display == nullptr)
-        throw std::runtime_error ("no display " + name);
-
-    return display;
-}
 
 void send (Display* display, Window window, int width, int height)
 {
@@ -38,14 +28,12 @@ void send (Display* display, Window window, int width, int height)
 /** Sends `event`, of `window`, to every client that watches the window's structure, on a connection made for it. */
 void sendOnce (const std::string& name, Window window, XEvent& event)
 {
-    auto* display = open (name);
-    XSendEvent (display, window, False, StructureNotifyMask, &event);
-    XCloseDisplay (display);
+    XSendEvent (DisplayConnection::open (name), window, False, StructureNotifyMask, &event);
 }
 } // namespace
 
 EventStorm::EventStorm (const std::string& name, unsigned long window)
-    : thread ([this, display = open (name), target = Window (window)]
+    : thread ([this, display = DisplayConnection::open (name), target = Window (window)]
               {
                   for (long i = 0; ! stopping.load(); ++i)
                   {
@@ -57,8 +45,6 @@ EventStorm::EventStorm (const std::string& name, unsigned long window)
                       if (i % requestsPerSync == 0)
                           XSync (display, False);
                   }
-
-                  XCloseDisplay (display);
               })
 {
 }
@@ -71,9 +57,7 @@ EventStorm::~EventStorm()
 
 void EventStorm::sendConfigureNotify (const std::string& name, unsigned long window, int width, int height)
 {
-    auto* display = open (name);
-    send (display, Window (window), width, height);
-    XCloseDisplay (display);
+    send (DisplayConnection::open (name), Window (window), width, height);
 }
 
 void EventStorm::sendDestroyNotify (const std::string& name, unsigned long window)

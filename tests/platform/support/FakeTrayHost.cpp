@@ -1,5 +1,7 @@
 #include "FakeTrayHost.h"
 
+#include "DisplayConnection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,12 +27,9 @@ class FakeTrayHost::Connection
 {
 public:
     Connection (const std::string& name, const Options& chosen)
-        : display (XOpenDisplay (name.c_str())), options (chosen)
+        : display (DisplayConnection::open (name)), options (chosen)
     {
-        if (display == nullptr)
-            throw std::runtime_error ("no display " + name);
-
-        const auto root = DefaultRootWindow (display);
+        const auto root = DefaultRootWindow (display.get());
         XSetWindowAttributes attributes {};
         attributes.background_pixel = options.panelColour & 0xffffffu;
         attributes.override_redirect = True;
@@ -45,11 +44,6 @@ public:
         XSetSelectionOwner (display, XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False), panel, CurrentTime);
         announce();
     }
-
-    ~Connection() { XCloseDisplay (display); }
-
-    Connection (const Connection&) = delete;
-    Connection& operator= (const Connection&) = delete;
 
     /** The icons docked by this call. */
     std::vector<unsigned long> serve()
@@ -110,7 +104,7 @@ public:
 
     void announce()
     {
-        const auto root = DefaultRootWindow (display);
+        const auto root = DefaultRootWindow (display.get());
         XEvent announcement {};
         announcement.xclient.type = ClientMessage;
         announcement.xclient.window = root;
@@ -138,7 +132,7 @@ public:
         if (const auto slot = slots.find (icon); slot != slots.end())
         {
             XUnmapWindow (display, icon);
-            XReparentWindow (display, icon, DefaultRootWindow (display), 0, 0);
+            XReparentWindow (display, icon, DefaultRootWindow (display.get()), 0, 0);
             XRemoveFromSaveSet (display, icon);
             XDestroyWindow (display, slot->second.window);
             slots.erase (slot);
@@ -163,7 +157,7 @@ public:
     Window getPanel() const noexcept { return panel; }
 
 private:
-    Display* display;
+    const DisplayConnection display;
     const Options options;
     Window panel = None;
 
@@ -178,7 +172,7 @@ private:
     void nameVisual()
     {
         XVisualInfo wanted {};
-        wanted.screen = DefaultScreen (display);
+        wanted.screen = DefaultScreen (display.get());
         wanted.depth = options.visualDepth;
         wanted.c_class = TrueColor;
         int found = 0;

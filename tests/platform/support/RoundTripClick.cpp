@@ -1,5 +1,6 @@
 #include "RoundTripClick.h"
 
+#include "DisplayConnection.h"
 #include "ProcessFiles.h"
 
 #include <X11/Xlib.h>
@@ -48,8 +49,8 @@ bool waitForTheWait (int processId, std::chrono::steady_clock::time_point deadli
 bool clickWhileTheClientWaitsForTheDisplay (const std::string& display, int processId, int x, int y,
                                             std::chrono::milliseconds limit)
 {
-    const std::unique_ptr<Display, int (*) (Display*)> connection (XOpenDisplay (display.c_str()), XCloseDisplay);
-    if (connection == nullptr)
+    const DisplayConnection connection (display);
+    if (! connection.isOpen())
         return false;
 
     auto* const d = connection.get();

@@ -1,8 +1,8 @@
 #include "StartingWindowManager.h"
 
-#include <X11/Xlib.h>
+#include "DisplayConnection.h"
 
-#include <stdexcept>
+#include <X11/Xlib.h>
 
 namespace tessary::test
 {
@@ -18,16 +18,7 @@ int ignoreError (Display*, XErrorEvent*)
 class StartingWindowManager::Connection
 {
 public:
-    explicit Connection (const std::string& name) : display (XOpenDisplay (name.c_str()))
-    {
-        if (display == nullptr)
-            throw std::runtime_error ("no display " + name);
-    }
-
-    ~Connection() { XCloseDisplay (display); }
-
-    Connection (const Connection&) = delete;
-    Connection& operator= (const Connection&) = delete;
+    explicit Connection (const std::string& name) : display (DisplayConnection::open (name)) {}
 
     std::vector<unsigned long> children() const
     {
@@ -36,7 +27,7 @@ public:
         unsigned int count = 0;
         std::vector<unsigned long> windows;
 
-        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &found, &count) != 0)
+        if (XQueryTree (display, DefaultRootWindow (display.get()), &root, &parent, &found, &count) != 0)
             windows.assign (found, found + count);
 
         if (found != nullptr)
@@ -55,7 +46,7 @@ public:
 
         if (taken)
         {
-            const auto frameWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), attributes.x, attributes.y,
+            const auto frameWindow = XCreateSimpleWindow (display, DefaultRootWindow (display.get()), attributes.x, attributes.y,
                                                           unsigned (attributes.width), unsigned (attributes.height) + 20, 0, 0, 0);
             XReparentWindow (display, window, frameWindow, 0, 20);
             XMapWindow (display, window);
@@ -68,7 +59,7 @@ public:
     }
 
 private:
-    Display* const display;
+    const DisplayConnection display;
 };
 
 StartingWindowManager::StartingWindowManager (const std::string& display)

@@ -1,5 +1,6 @@
 #include "VirtualDisplay.h"
 
+#include "DisplayConnection.h"
 #include "UniqueName.h"
 
 #include <X11/Xlib.h>
@@ -82,26 +83,21 @@ int refusedConnections (const std::string& display, int clients, int connections
 
 bool hasTrayHost (const std::string& display)
 {
-    auto* connection = XOpenDisplay (display.c_str());
+    const DisplayConnection connection (display);
 
-    if (connection == nullptr)
-        return false;
-
-    const auto selection = XInternAtom (connection, "_NET_SYSTEM_TRAY_S0", False);
-    const bool owned = XGetSelectionOwner (connection, selection) != None;
-    XCloseDisplay (connection);
-    return owned;
+    return connection.isOpen() && XGetSelectionOwner (connection, XInternAtom (connection, "_NET_SYSTEM_TRAY_S0", False)) != None;
 }
 
 std::string windowUnderPointer (const std::string& display)
 {
-    auto* connection = XOpenDisplay (display.c_str());
+    const DisplayConnection connection (display);
 
-    if (connection == nullptr)
+    if (! connection.isOpen())
         return {};
 
+    const auto desktop = DefaultRootWindow (connection.get());
     Window under = None;
-    Window child = DefaultRootWindow (connection);
+    Window child = desktop;
 
     while (child != None)
     {
@@ -114,8 +110,6 @@ std::string windowUnderPointer (const std::string& display)
             child = None;
     }
 
-    const bool onTheRootAlone = under == DefaultRootWindow (connection);
-    XCloseDisplay (connection);
-    return onTheRootAlone ? std::string() : std::to_string (under);
+    return under == desktop ? std::string() : std::to_string (under);
 }
 } // namespace tessary::test

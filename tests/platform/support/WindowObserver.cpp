@@ -1,5 +1,7 @@
 #include "WindowObserver.h"
 
+#include "DisplayConnection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,7 +11,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <stdexcept>
 
 namespace tessary::test
 {
@@ -33,25 +34,18 @@ class WindowObserver::Connection
 {
 public:
     explicit Connection (const std::string& name)
-        : display (XOpenDisplay (name.c_str())), previousHandler (XSetErrorHandler (recordError))
+        : display (DisplayConnection::open (name)), previousHandler (XSetErrorHandler (recordError))
     {
-        if (display == nullptr)
-            throw std::runtime_error ("no display " + name);
-
         // A tray host announces itself to every client that watches the root window's structure.
-        XSelectInput (display, DefaultRootWindow (display), StructureNotifyMask);
+        XSelectInput (display, DefaultRootWindow (display.get()), StructureNotifyMask);
     }
 
-    ~Connection()
-    {
-        XCloseDisplay (display);
-        XSetErrorHandler (previousHandler);
-    }
+    ~Connection() { XSetErrorHandler (previousHandler); }
 
     Connection (const Connection&) = delete;
     Connection& operator= (const Connection&) = delete;
 
-    Display* const display;
+    const DisplayConnection display;
 
     /** Every window below `window`, depth first. */
     void collect (Window window, std::vector<Window>& found) const
@@ -85,13 +79,13 @@ WindowObserver::~WindowObserver() = default;
 
 unsigned long WindowObserver::getRoot() const
 {
-    return DefaultRootWindow (connection->display);
+    return DefaultRootWindow (connection->display.get());
 }
 
 bool WindowObserver::aWindowManagerTakesWindows (const std::chrono::milliseconds limit) const
 {
     using namespace std::chrono_literals;
-    auto* display = connection->display;
+    auto* display = connection->display.get();
     const auto root = DefaultRootWindow (display);
     const auto deadline = std::chrono::steady_clock::now() + limit;
 
@@ -134,7 +128,7 @@ bool WindowObserver::aWindowManagerTakesWindows (const std::chrono::milliseconds
 
 WindowObserver::State WindowObserver::stateOf (unsigned long window) const
 {
-    auto* display = connection->display;
+    auto* display = connection->display.get();
     State state;
     XWindowAttributes attributes {};
 
@@ -167,7 +161,7 @@ WindowObserver::State WindowObserver::stateOf (unsigned long window) const
 
 std::vector<std::uint32_t> WindowObserver::pixelsOf (unsigned long window) const
 {
-    auto* display = connection->display;
+    auto* display = connection->display.get();
     const auto state = stateOf (window);
 
     if (! state.viewable)
@@ -195,7 +189,7 @@ std::vector<std::uint32_t> WindowObserver::pixelsOf (unsigned long window) const
 
 WindowObserver::ScreenArea WindowObserver::screenArea (int x, int y, int width, int height) const
 {
-    auto* display = connection->display;
+    auto* display = connection->display.get();
     const auto screen = DefaultScreen (display);
     ScreenArea area;
     area.x = std::max (0, x);
@@ -223,7 +217,7 @@ WindowObserver::ScreenArea WindowObserver::screenArea (int x, int y, int width, 
 unsigned long WindowObserver::visualOfDepth (int depth) const
 {
     XVisualInfo wanted {};
-    wanted.screen = DefaultScreen (connection->display);
+    wanted.screen = DefaultScreen (connection->display.get());
     wanted.depth = depth;
     wanted.c_class = TrueColor;
     int found = 0;
@@ -252,7 +246,7 @@ std::string WindowObserver::nameOf (unsigned long window) const
 
 std::vector<long> WindowObserver::wordsOf (unsigned long window, const char* property) const
 {
-    auto* display = connection->display;
+    auto* display = connection->display.get();
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
@@ -314,7 +308,7 @@ std::vector<unsigned long> WindowObserver::windowsWith (const char* property, st
     // question about it would draw an error that nobody made.
     XGrabServer (connection->display);
     std::vector<Window> all;
-    connection->collect (DefaultRootWindow (connection->display), all);
+    connection->collect (DefaultRootWindow (connection->display.get()), all);
     std::vector<unsigned long> found;
 
     for (const auto window : all)
@@ -334,13 +328,13 @@ std::pair<int, int> WindowObserver::screenPositionOf (unsigned long window) cons
 {
     int x = 0, y = 0;
     Window child = None;
-    XTranslateCoordinates (connection->display, window, DefaultRootWindow (connection->display), 0, 0, &x, &y, &child);
+    XTranslateCoordinates (connection->display, window, DefaultRootWindow (connection->display.get()), 0, 0, &x, &y, &child);
     return { x, y };
 }
 
 int WindowObserver::takeTrayAnnouncements()
 {
-    auto* display = connection->display;
+    auto* display = connection->display.get();
     const auto announcement = XInternAtom (display, "MANAGER", False);
     const auto selection = XInternAtom (display, "_NET_SYSTEM_TRAY_S0", False);
     int count = 0;

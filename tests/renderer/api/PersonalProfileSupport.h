@@ -8,7 +8,7 @@
 #include "TessaryHpeq/HeadsetList.h"
 #include "TessaryPresetEq/PresetEqIrTable.h"
 #include "UniqueName.h"
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 #include "renderer/manager/GraphManager.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "ReverbLevelReference.h"
 #include "UniqueName.h"
 #include "WarningCapture.h"
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 #include "renderer/effects/ReverbTables.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "TemporaryDirectory.h"
 #include "UniqueName.h"
 
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ApiTestSupport.h"
 
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 #include "UniqueName.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "TemporaryDirectory.h"
 #include "UniqueName.h"
 #include "WarningCapture.h"
-#include "platform/SharedMemory.h"
+#include "platform/system/SharedMemory.h"
 #include "renderer/buffers/ScopedFlushToZero.h"
 #include "renderer/manager/GraphManager.h"
 

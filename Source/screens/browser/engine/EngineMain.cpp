@@ -1,11 +1,12 @@
 // The page engine: the process in which the application shows the in-app web page. The application starts it with
-// one end of their channel as descriptor 3, leading a process group of its own, and ends it by closing that
-// channel.
+// one end of their channel as descriptor EngineChannel::engineEndNumber, leading a process group of its own, and
+// ends it by closing that channel.
+#include "screens/browser/EngineChannel.h"
 #include "screens/browser/engine/PageEngine.h"
 #include "screens/browser/engine/RendererSandbox.h"
 
-#include "platform/OwnedProcess.h"
-#include "platform/ProcessGroupEnd.h"
+#include "platform/system/PacketChannel.h"
+#include "platform/system/ProcessGroupEnd.h"
 
 #include <gtk/gtk.h>
 
@@ -75,7 +76,7 @@ int main (int argc, char** argv)
     }
 
     // Closed in whatever the engine starts from here on.
-    auto channel = tessary::platform::PacketChannel::adopt (tessary::platform::OwnedProcess::handedDescriptorNumber);
+    auto channel = tessary::platform::PacketChannel::adopt (tessary::EngineChannel::engineEndNumber);
 
     // The toolkit sees none of the application's arguments, which it could take for options of its own; its
     // window is embedded in an X11 window, so it speaks X11 whatever else the desktop offers.

@@ -1,6 +1,6 @@
 #include "screens/browser/engine/RendererSandbox.h"
 
-#include "platform/ProcessLauncher.h"
+#include "platform/system/ProcessLauncher.h"
 
 #include <cstdlib>
 #include <string_view>

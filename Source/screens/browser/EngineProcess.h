@@ -1,0 +1,77 @@
+#pragma once
+
+#include "screens/browser/EngineChannel.h"
+
+#include "platform/loop/DescriptorWatch.h"
+#include "platform/system/OwnedProcess.h"
+
+#include <juce_core/juce_core.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessary
+{
+/** A running page engine as the application sees it: the engine's process, started by the application and
+    owned by it, and the channel between them (EngineChannel), which the framework's event loop watches for
+    the application without any thread of its own. The engine leads a process group of its own, which holds
+    whatever WebKit starts for the page: the page's renderer in its sandbox, among others.
+
+    Destroying it closes the channel, which tells the engine to end, and leaves the process to the
+    EngineReaper, which collects it once it has ended and ends it if it lingers; either way its whole group
+    ends with it, a renderer busy in a script included.
+
+    @code
+    auto engine = EngineProcess::start (profile, userAgent, memoryLimitMB,
+                                        [this] (const EngineMessage& message) { take (message); },
+                                        [this] { engineEnded(); });
+    engine->send ({ EngineMessage::navigate, address });
+    @endcode
+
+    Message thread. */
+class EngineProcess
+{
+public:
+    using MessageHandler = std::function<void (const EngineMessage&)>;
+
+    /** The engine program: the one named by the environment variable TESSARY_BROWSER_ENGINE, else
+        tessary-browser-engine beside this program. */
+    static std::filesystem::path getProgram();
+
+    /** Starts the engine with its profile in `profileFolder` (none: the engine's own place), `userAgent` and
+        the memory limit of the page's renderer; `onMessage` gets each message it sends, `onEnded` is called once
+        when its channel ends (it ended, or crashed). Either may destroy the engine. Nothing when no process
+        could be started, or the loop refuses to watch its channel. */
+    static std::unique_ptr<EngineProcess> start (const juce::String& profileFolder, const juce::String& userAgent,
+                                                 unsigned int memoryLimitMB, MessageHandler onMessage,
+                                                 std::function<void()> onEnded);
+
+    ~EngineProcess();
+
+    EngineProcess (const EngineProcess&) = delete;
+    EngineProcess& operator= (const EngineProcess&) = delete;
+
+    /** Sends `message` without waiting; false when it cannot go (the engine is not reading, or has gone). */
+    bool send (const EngineMessage& message) const;
+
+    /** Ends the engine at once (it has stopped answering). */
+    void kill() const;
+
+    int getProcessId() const noexcept { return process->getProcessId(); }
+
+private:
+    EngineProcess (platform::PacketChannel channel, platform::OwnedProcess process, MessageHandler onMessage,
+                   std::function<void()> onEnded);
+
+    EngineChannel channel;
+    std::unique_ptr<platform::OwnedProcess> process;
+    MessageHandler onMessage;
+    std::function<void()> onEnded;
+    std::unique_ptr<platform::DescriptorWatch> watch;
+    const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    void readChannel();
+};
+} // namespace tessary
