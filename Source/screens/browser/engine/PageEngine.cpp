@@ -20,15 +20,6 @@ constexpr double memoryPollSeconds = 5.0;
     their turn. */
 constexpr int packetsPerTurn = 32;
 
-/** A world of the engine's own for its scripts: the page's scripts cannot replace what it calls. */
-constexpr const char* engineWorld = "tessary-engine";
-
-/** Resolves once the frame after the next one has begun: by then the next has been drawn and handed to the
-    view. */
-constexpr const char* twoFramesLater = "await new Promise (function (resolve) {"
-                                       " requestAnimationFrame (function () { requestAnimationFrame (resolve); }); });"
-                                       " return true;";
-
 std::string inside (const std::string& folder, const char* name)
 {
     return folder + "/" + name;
@@ -92,8 +83,7 @@ WebKitWebContext* makeContext (const PageEngine::Options& options)
 } // namespace
 
 PageEngine::PageEngine (EngineChannel channelToUse, const Options& options)
-    : channel (std::move (channelToUse)), sandboxFailure (options.sandboxFailure), plug (gtk_plug_new (0)),
-      drawnCheck (g_cancellable_new())
+    : channel (std::move (channelToUse)), sandboxFailure (options.sandboxFailure), plug (gtk_plug_new (0))
 {
     if (sandboxFailure == 0)
     {
@@ -102,6 +92,7 @@ PageEngine::PageEngine (EngineChannel channelToUse, const Options& options)
         policy = std::make_unique<PagePolicy> (view, webkit_web_view_get_context (view),
                                                [this] (const std::string& address) { send (EngineMessage::open, address); });
         connectSignals();
+        paintWatch = std::make_unique<PagePaintWatch> (view, [this] { send (EngineMessage::drawn); });
 
         // The plug maps nothing itself: it marks itself as wanting to be shown, and the application maps it where
         // it embeds it.
@@ -132,9 +123,7 @@ PageEngine::~PageEngine()
     if (sendWatch != 0)
         g_source_remove (sendWatch);
 
-    g_cancellable_cancel (drawnCheck);
-    g_object_unref (drawnCheck);
-
+    paintWatch = nullptr;
     gtk_widget_destroy (plug);
 }
 
@@ -288,7 +277,7 @@ void PageEngine::loadChanged (int loadEvent)
     else if (loadEvent == WEBKIT_LOAD_FINISHED && ! loadFailed)
     {
         send (EngineMessage::loaded, addressText);
-        reportWhenDrawn();
+        paintWatch->start();
     }
 }
 
@@ -304,30 +293,5 @@ void PageEngine::loadFailedWith (const GError& error)
         send (EngineMessage::cancelled);
     else
         send (EngineMessage::failed, kindOf (error) + " " + std::to_string (error.code));
-}
-
-void PageEngine::reportWhenDrawn()
-{
-    if (drawReported)
-        return;
-
-    drawReported = true;
-    webkit_web_view_call_async_javascript_function (view, twoFramesLater, -1, nullptr, engineWorld, nullptr, drawnCheck,
-                                                    drawnCheckEnded, this);
-}
-
-void PageEngine::drawnCheckEnded (GObject* view, GAsyncResult* result, gpointer engine)
-{
-    GError* error = nullptr;
-
-    if (auto* value = webkit_web_view_call_async_javascript_function_finish (WEBKIT_WEB_VIEW (view), result, &error))
-        g_object_unref (value);
-
-    // Cancelled: the engine is gone. Any other end (the page went, its script failed) still leaves a page drawn.
-    const bool gone = g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    g_clear_error (&error);
-
-    if (! gone)
-        static_cast<PageEngine*> (engine)->send (EngineMessage::drawn);
 }
 } // namespace tessary

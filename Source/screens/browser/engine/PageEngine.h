@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/browser/EngineChannel.h"
+#include "screens/browser/engine/PagePaintWatch.h"
 #include "screens/browser/engine/PagePolicy.h"
 
 #include <deque>
@@ -10,9 +11,6 @@
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GError GError;
-typedef struct _GCancellable GCancellable;
-typedef struct _GObject GObject;
-typedef struct _GAsyncResult GAsyncResult;
 
 namespace tessary
 {
@@ -53,13 +51,12 @@ private:
     GtkWidget* plug = nullptr;
     WebKitWebView* view = nullptr;
     std::unique_ptr<PagePolicy> policy;
+    std::unique_ptr<PagePaintWatch> paintWatch;
     unsigned int channelWatch = 0;
     unsigned int sendWatch = 0;
     std::deque<std::string> unsent;
-    GCancellable* drawnCheck = nullptr;
     bool loadFailed = false;
     bool pageShown = false;
-    bool drawReported = false;
 
     void send (std::string_view word, std::string_view text = {});
     void sendUnsent();
@@ -68,8 +65,6 @@ private:
     void navigate (const std::string& address);
     void loadChanged (int loadEvent);
     void loadFailedWith (const GError& error);
-    void reportWhenDrawn();
-    static void drawnCheckEnded (GObject* view, GAsyncResult* result, void* engine);
 
     static void applySettings (WebKitWebView* view, const Options& options);
     static WebKitWebView* makeView (const Options& options);
