@@ -1,6 +1,6 @@
 #include "screens/browser/WebView2Host.h"
 
-#include "screens/browser/engine/PageRules.h"
+#include "ui/links/ExternalLink.h"
 
 #include <charconv>
 
@@ -120,7 +120,7 @@ void WebView2Host::pageDrawnOnce()
 
 void WebView2Host::openOutside (const juce::String& address)
 {
-    if (! PageRules::isOpenableOutside (address.toStdString()))
+    if (! isWebAddress (address) && ! isMailAddress (address))
         return;
 
     post ([report = reports.openOutside, address] { report (address); });
