@@ -31,6 +31,33 @@ float* Data (const AudioChannel& channel)
 {
     return const_cast<float*> (channel.begin());
 }
+
+// acc += a × b bin by bin over spectra of 2 × half floats in internal order, each product times the scale when
+// Scaled (a compile-time choice, so the unscaled loop carries no multiplication by one). The loop runs over whole
+// aligned halves as if bin 0 were complex; its two real values (DC, and Nyquist in the slot of DC's imaginary
+// part) are then set right from the values read before it.
+template <bool Scaled>
+void AccumulateProducts (std::size_t half, float scale, const float* __restrict a, const float* __restrict b,
+                         float* __restrict acc)
+{
+    const auto scaled = [scale] (float value) { return Scaled ? value * scale : value; };
+    const float dc = acc[0] + scaled (a[0] * b[0]);
+    const float nyquist = acc[half] + scaled (a[half] * b[half]);
+
+    const float* __restrict aRe = a;
+    const float* __restrict aIm = a + half;
+    const float* __restrict bRe = b;
+    const float* __restrict bIm = b + half;
+    float* __restrict accRe = acc;
+    float* __restrict accIm = acc + half;
+    for (std::size_t k = 0; k < half; ++k)
+    {
+        accRe[k] += scaled (aRe[k] * bRe[k] - aIm[k] * bIm[k]);
+        accIm[k] += scaled (aRe[k] * bIm[k] + aIm[k] * bRe[k]);
+    }
+    acc[0] = dc;
+    acc[half] = nyquist;
+}
 } // namespace
 
 struct FftEngine::Plans
@@ -92,34 +119,30 @@ void FftEngine::ForwardTransform (const AudioChannel& input, AudioChannel* outpu
     fftwf_execute_dft_r2c (plans->forward, source, plans->bins);
 
     const fftwf_complex* bins = plans->bins;
-    float* out = Data (*output);
-    float* real = out + 2;        // bins 1 .. N/2 − 1
-    float* imaginary = out + half + 1;
-    out[0] = bins[0][0];
-    out[1] = bins[half][0];
-    for (std::size_t k = 1; k < half; ++k)
+    float* __restrict real = Data (*output);
+    float* __restrict imaginary = real + half;
+    for (std::size_t k = 0; k < half; ++k)
     {
-        real[k - 1] = bins[k][0];
-        imaginary[k - 1] = bins[k][1];
+        real[k] = bins[k][0];
+        imaginary[k] = bins[k][1];
     }
+    imaginary[0] = bins[half][0];
 }
 
 void FftEngine::InverseTransform (const AudioChannel& spectrum, AudioChannel* output)
 {
     const std::size_t half = fftSize / 2;
-    const float* in = Data (spectrum);
-    const float* real = in + 2;
-    const float* imaginary = in + half + 1;
+    const float* __restrict real = Data (spectrum);
+    const float* __restrict imaginary = real + half;
     fftwf_complex* bins = plans->bins;
-    bins[0][0] = in[0];
-    bins[0][1] = 0.0f;
-    bins[half][0] = in[1];
-    bins[half][1] = 0.0f;
-    for (std::size_t k = 1; k < half; ++k)
+    for (std::size_t k = 0; k < half; ++k)
     {
-        bins[k][0] = real[k - 1];
-        bins[k][1] = imaginary[k - 1];
+        bins[k][0] = real[k];
+        bins[k][1] = imaginary[k];
     }
+    bins[0][1] = 0.0f;
+    bins[half][0] = imaginary[0];
+    bins[half][1] = 0.0f;
 
     // FFTW writes N frames into an array aligned like the planning array; anything else goes through the scratch.
     float* destination = Data (*output);
@@ -136,26 +159,12 @@ void FftEngine::InverseTransform (const AudioChannel& spectrum, AudioChannel* ou
 
 void FftEngine::ConvolveAccumulate (const AudioChannel& a, const AudioChannel& b, AudioChannel* accumulator) const
 {
-    const std::size_t half = fftSize / 2;
-    const float scale = inverseScale;
-    const float* __restrict aData = Data (a);
-    const float* __restrict bData = Data (b);
-    float* __restrict acc = Data (*accumulator);
-    acc[0] += aData[0] * bData[0] * scale;
-    acc[1] += aData[1] * bData[1] * scale;
+    AccumulateProducts<true> (fftSize / 2, inverseScale, Data (a), Data (b), Data (*accumulator));
+}
 
-    const std::size_t bins = half - 1;
-    const float* __restrict aRe = aData + 2;
-    const float* __restrict aIm = aData + half + 1;
-    const float* __restrict bRe = bData + 2;
-    const float* __restrict bIm = bData + half + 1;
-    float* __restrict accRe = acc + 2;
-    float* __restrict accIm = acc + half + 1;
-    for (std::size_t k = 0; k < bins; ++k)
-    {
-        accRe[k] += (aRe[k] * bRe[k] - aIm[k] * bIm[k]) * scale;
-        accIm[k] += (aRe[k] * bIm[k] + aIm[k] * bRe[k]) * scale;
-    }
+void FftEngine::MultiplyAccumulate (const AudioChannel& a, const AudioChannel& b, AudioChannel* accumulator) const
+{
+    AccumulateProducts<false> (fftSize / 2, 1.0f, Data (a), Data (b), Data (*accumulator));
 }
 
 void FftEngine::ToInternalOrder (const AudioChannel& canonical, AudioChannel* internal) const
@@ -164,10 +173,10 @@ void FftEngine::ToInternalOrder (const AudioChannel& canonical, AudioChannel* in
     const float* in = Data (canonical);
     float* out = Data (*internal);
     out[0] = in[0];
-    out[1] = in[1];
+    out[half] = in[1];
     for (std::size_t k = 1; k < half; ++k)
     {
-        out[1 + k] = in[2 * k];
+        out[k] = in[2 * k];
         out[half + k] = in[2 * k + 1];
     }
 }
@@ -178,10 +187,10 @@ void FftEngine::ToCanonicalOrder (const AudioChannel& internal, AudioChannel* ca
     const float* in = Data (internal);
     float* out = Data (*canonical);
     out[0] = in[0];
-    out[1] = in[1];
+    out[1] = in[half];
     for (std::size_t k = 1; k < half; ++k)
     {
-        out[2 * k] = in[1 + k];
+        out[2 * k] = in[k];
         out[2 * k + 1] = in[half + k];
     }
 }

@@ -10,9 +10,10 @@ namespace spatial
 {
 /** The renderer's real FFT for blocks of B frames, with FFT size N = max(2 × NextPowerOfTwo (B), 32).
 
-    Spectra are N floats in the engine's internal order: float 0 is the DC value, float 1 the Nyquist value (both
-    real), then the real parts of bins 1 .. N/2 − 1 and after them the imaginary parts of the same bins. Only this
-    class interprets that order; ToCanonicalOrder gives the interleaved order [DC, Nyquist, re1, im1, re2, im2 …].
+    Spectra are N floats in the engine's internal order: two aligned halves, the real parts of bins 0 .. N/2 − 1
+    (float 0 is the DC value) and then the imaginary parts of the same bins, where float N/2 (the imaginary slot of
+    DC, always zero) holds the real Nyquist value. Only this class interprets that order; ToCanonicalOrder gives the
+    interleaved order [DC, Nyquist, re1, im1, re2, im2 …].
     Neither transform scales: forward then inverse gives N times the signal; ConvolveAccumulate applies 1 / N.
 
     Plans are made at construction (the first engine makes FFTW's process-wide planner thread-safe, so engines and
@@ -42,6 +43,9 @@ public:
 
     /** accumulator += a × b × (1 / N), bin by bin, all in internal order. */
     void ConvolveAccumulate (const AudioChannel& a, const AudioChannel& b, AudioChannel* accumulator) const;
+
+    /** accumulator += a × b, bin by bin, all in internal order, without the 1 / N (for spectra scaled ahead). */
+    void MultiplyAccumulate (const AudioChannel& a, const AudioChannel& b, AudioChannel* accumulator) const;
 
     /** Exact reordering between the canonical and the internal order; input and output are different channels. */
     void ToInternalOrder (const AudioChannel& canonical, AudioChannel* internal) const;

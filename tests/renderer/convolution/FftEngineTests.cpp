@@ -142,31 +142,46 @@ TEST (FftEngine, InverseOfACanonicalSpectrumRebuildsTheSignal)
         ASSERT_NEAR (signal[0][t], std::cos (2.0 * M_PI * 3.0 * static_cast<double> (t) / 64.0), 1e-5);
 }
 
-TEST (FftEngine, ConvolveAccumulateGivesTheLinearConvolutionOfTwoBlocks)
+TEST (FftEngine, SpectralProductsGiveTheLinearConvolutionOfTwoBlocks)
 {
-    for (const std::size_t frames : { 32u, 48u, 256u })
-    {
-        FftEngine engine (frames);
-        const std::size_t n = engine.GetFftSize();
-        AudioBuffer a (1, frames), b (1, frames), c (1, frames), spectra (3, n), accumulator (1, n), result (1, n);
-        const auto signalA = RandomSignal (frames, 1), signalB = RandomSignal (frames, 2), signalC = RandomSignal (frames, 3);
-        Fill (a[0], signalA);
-        Fill (b[0], signalB);
-        Fill (c[0], signalC);
-        engine.ForwardTransform (a[0], &spectra[0]);
-        engine.ForwardTransform (b[0], &spectra[1]);
-        engine.ForwardTransform (c[0], &spectra[2]);
-        engine.ConvolveAccumulate (spectra[0], spectra[1], &accumulator[0]);
-        engine.ConvolveAccumulate (spectra[2], spectra[1], &accumulator[0]);
-        engine.InverseTransform (accumulator[0], &result[0]);
-
-        const auto ab = DirectConvolution (signalA, signalB), cb = DirectConvolution (signalC, signalB);
-        for (std::size_t i = 0; i < n; ++i)
+    // ConvolveAccumulate scales each product by 1 / N; MultiplyAccumulate leaves that to the caller, who scales
+    // one of the spectra ahead.
+    for (const bool scaledAhead : { false, true })
+        for (const std::size_t frames : { 32u, 48u, 256u })
         {
-            const double expected = i < ab.size() ? ab[i] + cb[i] : 0.0;
-            ASSERT_NEAR (result[0][i], expected, 1e-5 * static_cast<double> (frames)) << "frames " << frames << " sample " << i;
+            FftEngine engine (frames);
+            const std::size_t n = engine.GetFftSize();
+            AudioBuffer a (1, frames), b (1, frames), c (1, frames), spectra (3, n), accumulator (1, n), result (1, n);
+            const auto signalA = RandomSignal (frames, 1), signalB = RandomSignal (frames, 2),
+                       signalC = RandomSignal (frames, 3);
+            Fill (a[0], signalA);
+            Fill (b[0], signalB);
+            Fill (c[0], signalC);
+            engine.ForwardTransform (a[0], &spectra[0]);
+            engine.ForwardTransform (b[0], &spectra[1]);
+            engine.ForwardTransform (c[0], &spectra[2]);
+            if (scaledAhead)
+            {
+                engine.ApplyInverseScale (&spectra[1]);
+                engine.MultiplyAccumulate (spectra[0], spectra[1], &accumulator[0]);
+                engine.MultiplyAccumulate (spectra[2], spectra[1], &accumulator[0]);
+            }
+            else
+            {
+                engine.ConvolveAccumulate (spectra[0], spectra[1], &accumulator[0]);
+                engine.ConvolveAccumulate (spectra[2], spectra[1], &accumulator[0]);
+            }
+            engine.InverseTransform (accumulator[0], &result[0]);
+
+            const auto ab = DirectConvolution (signalA, signalB), cb = DirectConvolution (signalC, signalB);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const double expected = i < ab.size() ? ab[i] + cb[i] : 0.0;
+                ASSERT_NEAR (result[0][i], expected, 1e-5 * static_cast<double> (frames))
+                    << (scaledAhead ? "scaled ahead" : "scaled per product") << ", frames " << frames
+                    << " sample " << i;
+            }
         }
-    }
 }
 
 TEST (FftEngine, MagnitudeSpectrumAndSpectrumFromMagnitudeUseTheCanonicalOrder)
