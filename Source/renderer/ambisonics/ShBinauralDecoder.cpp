@@ -7,39 +7,35 @@
 
 namespace spatial
 {
-namespace
+ShBinauralDecoder::ShBinauralDecoder (std::size_t framesPerBlock, FftEngine* fftEngine, std::size_t channels,
+                                      std::size_t longestKernel, bool twoSets)
+    : engine (fftEngine),
+      framesPerBuffer (framesPerBlock),
+      channelCount (channels),
+      partitionCount (RoundUpToMultiple (longestKernel, framesPerBlock) / framesPerBlock),
+      leftKernelSpectra (partitionCount * channels, fftEngine->GetFftSize()),
+      rightKernelSpectra (twoSets ? partitionCount * channels : 0, fftEngine->GetFftSize()),
+      inputSpectra (partitionCount * channels, fftEngine->GetFftSize()),
+      mirrorSums (2, fftEngine->GetFftSize()),
+      earSpectra (2, fftEngine->GetFftSize()),
+      earBlocks (4, fftEngine->GetFftSize())
 {
-std::unique_ptr<PartitionedConvolver> MakeFilter (const AudioChannel& kernel, std::size_t framesPerBlock,
-                                                  FftEngine* engine)
-{
-    auto filter = std::make_unique<PartitionedConvolver> (kernel.GetFrameCount(), framesPerBlock, engine);
-    filter->SetKernel (kernel);
-    return filter;
 }
-} // namespace
 
 ShBinauralDecoder::ShBinauralDecoder (const AudioBuffer& shHrirs, std::size_t framesPerBlock, FftEngine* fftEngine)
-    : engine (fftEngine),
-      spectrum (1, fftEngine->GetFftSize()),
-      leftBlock (1, framesPerBlock)
+    : ShBinauralDecoder (framesPerBlock, fftEngine, shHrirs.GetChannelCount(), shHrirs.GetFrameCount(), false)
 {
-    for (std::size_t k = 0; k < shHrirs.GetChannelCount(); ++k)
-        leftFilters.push_back (MakeFilter (shHrirs[k], framesPerBlock, engine));
+    TransformKernels (shHrirs, false, &leftKernelSpectra);
 }
 
 ShBinauralDecoder::ShBinauralDecoder (const AudioBuffer& leftShHrirs, const AudioBuffer& rightShHrirs,
                                       std::size_t framesPerBlock, FftEngine* fftEngine)
-    : engine (fftEngine),
-      spectrum (1, fftEngine->GetFftSize()),
-      leftBlock (1, framesPerBlock),
-      rightBlock (1, framesPerBlock)
+    : ShBinauralDecoder (framesPerBlock, fftEngine,
+                         std::min (leftShHrirs.GetChannelCount(), rightShHrirs.GetChannelCount()),
+                         std::max (leftShHrirs.GetFrameCount(), rightShHrirs.GetFrameCount()), true)
 {
-    const std::size_t channels = std::min (leftShHrirs.GetChannelCount(), rightShHrirs.GetChannelCount());
-    for (std::size_t k = 0; k < channels; ++k)
-    {
-        leftFilters.push_back (MakeFilter (leftShHrirs[k], framesPerBlock, engine));
-        rightFilters.push_back (MakeFilter (rightShHrirs[k], framesPerBlock, engine));
-    }
+    TransformKernels (leftShHrirs, false, &leftKernelSpectra);
+    TransformKernels (rightShHrirs, true, &rightKernelSpectra);
 }
 
 ShBinauralDecoder::ShBinauralDecoder (const AudioBuffer& leftShHrirs, const AudioBuffer& rightShHrirs,
@@ -49,40 +45,97 @@ ShBinauralDecoder::ShBinauralDecoder (const AudioBuffer& leftShHrirs, const Audi
     ownedEngine = std::move (ownEngine);
 }
 
+void ShBinauralDecoder::TransformKernels (const AudioBuffer& kernels, bool foldMirrorSigns, AudioBuffer* spectra)
+{
+    const std::size_t length = kernels.GetFrameCount();
+    AudioBuffer block (1, framesPerBuffer);
+    for (std::size_t k = 0; k < channelCount; ++k)
+    {
+        const float sign = foldMirrorSigns && AcnToOrder (k) < 0 ? -1.0f : 1.0f;
+        for (std::size_t p = 0; p < partitionCount; ++p)
+        {
+            const std::size_t first = std::min (length, p * framesPerBuffer);
+            const std::size_t count = std::min (framesPerBuffer, length - first);
+            std::copy_n (kernels[k].begin() + first, count, block[0].begin());
+            std::fill (block[0].begin() + count, block[0].end(), 0.0f);
+            AudioChannel& spectrum = (*spectra)[p * channelCount + k];
+            engine->ForwardTransform (block[0], &spectrum);
+            ScaleSamples (spectrum.GetFrameCount(), sign * engine->GetInverseScale(), spectrum.begin(),
+                          spectrum.begin());
+        }
+    }
+}
+
 void ShBinauralDecoder::ClearState()
 {
-    for (auto& filter : leftFilters)
-        filter->ClearHistory();
-    for (auto& filter : rightFilters)
-        filter->ClearHistory();
+    inputSpectra.Clear();
+    earBlocks.Clear();
 }
 
 void ShBinauralDecoder::Process (const AudioBuffer& input, AudioBuffer* output)
 {
-    output->Clear();
-    const std::size_t inputChannels = input.GetChannelCount();
-    const bool useRightSet = ! rightFilters.empty() && rightFilters.size() == inputChannels;
-    const std::size_t channels = std::min (inputChannels, leftFilters.size());
-    AudioChannel& left = (*output)[0];
-    AudioChannel& right = (*output)[1];
+    TransformInput (input);
+    SumProducts (HasRightEarSet() && input.GetChannelCount() == channelCount);
+    WriteEars (output);
+}
 
-    for (std::size_t k = 0; k < channels; ++k)
+void ShBinauralDecoder::TransformInput (const AudioBuffer& input)
+{
+    newestSlot = (newestSlot + partitionCount - 1) % partitionCount;
+    const std::size_t present = std::min (input.GetChannelCount(), channelCount);
+    const std::size_t slot = newestSlot * channelCount;
+    for (std::size_t k = 0; k < channelCount; ++k)
     {
-        engine->ForwardTransform (input[k], &spectrum[0]);
-        leftFilters[k]->Filter (spectrum[0]);
-        leftFilters[k]->GetOutput (&leftBlock[0]);
-        const AudioChannel* rightResult = &leftBlock[0];
-        if (useRightSet)
-        {
-            rightFilters[k]->Filter (spectrum[0]);
-            rightFilters[k]->GetOutput (&rightBlock[0]);
-            rightResult = &rightBlock[0];
-        }
-        left += leftBlock[0];
-        if (AcnToOrder (k) >= 0)
-            right += *rightResult;
+        AudioChannel& spectrum = inputSpectra[slot + k];
+        if (k < present)
+            engine->ForwardTransform (input[k], &spectrum);
         else
-            right -= *rightResult;
+            spectrum.Clear();
+    }
+}
+
+void ShBinauralDecoder::SumProducts (bool useRightSet)
+{
+    // Both forms accumulate two spectra per block; the symmetric one splits the left set's products by the sign
+    // the mirror gives them, so each product is computed once for both ears.
+    AudioBuffer& sums = useRightSet ? earSpectra : mirrorSums;
+    sums.Clear();
+    for (std::size_t p = 0; p < partitionCount; ++p)
+    {
+        const std::size_t slot = ((newestSlot + p) % partitionCount) * channelCount;
+        const std::size_t partition = p * channelCount;
+        for (std::size_t k = 0; k < channelCount; ++k)
+        {
+            const AudioChannel& spectrum = inputSpectra[slot + k];
+            if (useRightSet)
+            {
+                engine->MultiplyAccumulate (spectrum, leftKernelSpectra[partition + k], &sums[0]);
+                engine->MultiplyAccumulate (spectrum, rightKernelSpectra[partition + k], &sums[1]);
+            }
+            else
+            {
+                const std::size_t part = AcnToOrder (k) < 0 ? 1 : 0;
+                engine->MultiplyAccumulate (spectrum, leftKernelSpectra[partition + k], &sums[part]);
+            }
+        }
+    }
+    if (useRightSet)
+        return;
+    const std::size_t n = engine->GetFftSize();
+    AddSamples (n, mirrorSums[0].begin(), mirrorSums[1].begin(), earSpectra[0].begin());
+    SubtractSamples (n, mirrorSums[1].begin(), mirrorSums[0].begin(), earSpectra[1].begin());
+}
+
+void ShBinauralDecoder::WriteEars (AudioBuffer* output)
+{
+    // Each block's inverse transform spans 2B frames: its first B are this block's, its last B overlap the next.
+    currentHalf = 1 - currentHalf;
+    for (std::size_t ear = 0; ear < 2; ++ear)
+    {
+        AudioChannel& newest = earBlocks[2 * ear + currentHalf];
+        const AudioChannel& previous = earBlocks[2 * ear + 1 - currentHalf];
+        engine->InverseTransform (earSpectra[ear], &newest);
+        AddSamples (framesPerBuffer, newest.begin(), previous.begin() + framesPerBuffer, (*output)[ear].begin());
     }
 }
 

@@ -3,11 +3,9 @@
 
 #include "renderer/buffers/AudioBuffer.h"
 #include "renderer/convolution/FftEngine.h"
-#include "renderer/convolution/PartitionedConvolver.h"
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace spatial
 {
@@ -16,16 +14,20 @@ namespace spatial
     left-right mirror), from the left-ear set (symmetric form) or from a separate right-ear set that holds the
     right ear's responses mirrored to the left side (two-set form).
 
+    Uniformly partitioned convolution in the frequency domain: each input channel is transformed once per block
+    into a delay line of spectra that both ears read, the products over channels and partitions are summed per
+    ear, and only those sums go back to the time domain (two inverse transforms per block in either form).
+
     Construct off the audio thread (it transforms the kernels with the engine, which must not be in use then);
-    Process runs on the audio thread, allocates nothing and keeps the convolvers' history between blocks.
+    Process runs on the audio thread, allocates nothing and keeps the history between blocks.
 */
 class ShBinauralDecoder
 {
 public:
-    /** Symmetric form: one convolver per channel of the SH-HRIR buffer (its frame count is the kernel length). */
+    /** Symmetric form: one SH-HRIR per channel of the buffer (its frame count is the kernel length). */
     ShBinauralDecoder (const AudioBuffer& shHrirs, std::size_t framesPerBlock, FftEngine* fftEngine);
 
-    /** Two-set form; the right buffer has at least as many channels as the left one. */
+    /** Two-set form; channels beyond the smaller set's count are left out. */
     ShBinauralDecoder (const AudioBuffer& leftShHrirs, const AudioBuffer& rightShHrirs, std::size_t framesPerBlock,
                        FftEngine* fftEngine);
 
@@ -34,25 +36,46 @@ public:
     ShBinauralDecoder (const AudioBuffer& leftShHrirs, const AudioBuffer& rightShHrirs, std::size_t framesPerBlock,
                        std::unique_ptr<FftEngine> ownEngine);
 
-    /** Clears the two-channel output and writes the decode of one block. Channels beyond the convolvers are left
-        out; the right-ear set is used only when it has exactly as many convolvers as the input has channels. */
+    /** Writes the decode of one block of framesPerBlock frames to the output's first two channels. Input
+        channels beyond the decoder's are left out, missing ones are silent; the right-ear set is used only when
+        the input has exactly as many channels as the decoder. */
     void Process (const AudioBuffer& input, AudioBuffer* output);
 
-    /** Forgets the signal heard so far (the convolvers' history and overlap); the filters stay. Not while
+    /** Forgets the signal heard so far (the input spectra and the overlap); the filters stay. Not while
         Process runs. */
     void ClearState();
 
-    std::size_t GetChannelCount() const { return leftFilters.size(); }
-    bool HasRightEarSet() const { return ! rightFilters.empty(); }
+    std::size_t GetChannelCount() const { return channelCount; }
+    bool HasRightEarSet() const { return rightKernelSpectra.GetChannelCount() > 0; }
 
 private:
     std::unique_ptr<FftEngine> ownedEngine;
     FftEngine* engine;
-    std::vector<std::unique_ptr<PartitionedConvolver>> leftFilters;
-    AudioBuffer spectrum;
-    AudioBuffer leftBlock;
-    std::vector<std::unique_ptr<PartitionedConvolver>> rightFilters;
-    AudioBuffer rightBlock;
+    std::size_t framesPerBuffer;
+    std::size_t channelCount;
+    std::size_t partitionCount;
+    // Spectrum of partition p of channel k at p × channelCount + k, scaled by 1 / N ahead of the products.
+    AudioBuffer leftKernelSpectra;
+    // The same for the right-ear set with every negative-order channel's sign folded in; empty when symmetric.
+    AudioBuffer rightKernelSpectra;
+    // A ring of partitionCount slots of channelCount input spectra; the newest slot holds the current block.
+    AudioBuffer inputSpectra;
+    std::size_t newestSlot = 0;
+    // Symmetric form: the sums over the channels of m >= 0 and over those of m < 0; left = first + second,
+    // right = first - second.
+    AudioBuffer mirrorSums;
+    AudioBuffer earSpectra;
+    // Each ear's inverse transform, ear e of half h at 2e + h: this block's and the previous one's for overlap.
+    AudioBuffer earBlocks;
+    std::size_t currentHalf = 0;
+
+    ShBinauralDecoder (std::size_t framesPerBlock, FftEngine* fftEngine, std::size_t channels,
+                       std::size_t longestKernel, bool twoSets);
+
+    void TransformKernels (const AudioBuffer& kernels, bool foldMirrorSigns, AudioBuffer* spectra);
+    void TransformInput (const AudioBuffer& input);
+    void SumProducts (bool useRightSet);
+    void WriteEars (AudioBuffer* output);
 };
 
 /** The plain two-channel decode used for loudspeakers: left = (W + Y) / 2, right = (W − Y) / 2. */

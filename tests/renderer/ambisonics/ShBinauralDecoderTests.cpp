@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace spatial
 {
@@ -25,7 +27,8 @@ AudioBuffer RandomBuffer (std::size_t channels, std::size_t frames, unsigned see
     return buffer;
 }
 
-// Ears of a whole stream in double precision: left = sum of x_k * h_k, right = sum of ±x_k * g_k (− for m < 0).
+// Ears of a whole stream in double precision: left = sum of x_k * h_k, right = sum of ±x_k * g_k (− for m < 0),
+// over the first `channels` channels; a channel that a block lacks is silent in that block.
 struct Ears
 {
     std::vector<double> left, right;
@@ -34,55 +37,132 @@ struct Ears
 Ears DirectDecode (const std::vector<AudioBuffer>& blocks, std::size_t channels, const AudioBuffer& leftKernels,
                    const AudioBuffer& rightKernels)
 {
-    const std::size_t total = blocks.size() * kFrames;
+    const std::size_t frames = blocks.front().GetFrameCount();
+    const std::size_t total = blocks.size() * frames;
     Ears ears { std::vector<double> (total, 0.0), std::vector<double> (total, 0.0) };
+    const auto input = [&] (std::size_t k, std::size_t n) {
+        const AudioBuffer& block = blocks[n / frames];
+        return k < block.GetChannelCount() ? static_cast<double> (block[k][n % frames]) : 0.0;
+    };
     for (std::size_t k = 0; k < channels; ++k)
     {
         const double sign = AcnToOrder (k) < 0 ? -1.0 : 1.0;
         for (std::size_t n = 0; n < total; ++n)
+        {
             for (std::size_t j = 0; j < leftKernels.GetFrameCount() && j <= n; ++j)
-            {
-                const double x = blocks[(n - j) / kFrames][k][(n - j) % kFrames];
-                ears.left[n] += x * leftKernels[k][j];
-                ears.right[n] += sign * x * rightKernels[k][j];
-            }
+                ears.left[n] += input (k, n - j) * leftKernels[k][j];
+            for (std::size_t j = 0; j < rightKernels.GetFrameCount() && j <= n; ++j)
+                ears.right[n] += sign * input (k, n - j) * rightKernels[k][j];
+        }
     }
     return ears;
 }
 
-void ExpectStream (ShBinauralDecoder& decoder, const std::vector<AudioBuffer>& blocks, const Ears& expected)
+// Float rounding of a sum of `terms` products of values uniform in [−1, 1]: such a sum has an RMS of √terms / 3,
+// and this allows 6e-6 of that (about 50 float epsilons), room for the transforms' rounding.
+double Tolerance (std::size_t terms)
 {
-    AudioBuffer output (2, kFrames);
+    return 2e-6 * std::sqrt (static_cast<double> (terms));
+}
+
+void ExpectStream (ShBinauralDecoder& decoder, const std::vector<AudioBuffer>& blocks, const Ears& expected,
+                   double tolerance = 1e-4)
+{
+    const std::size_t frames = blocks.front().GetFrameCount();
+    AudioBuffer output (2, frames);
     for (std::size_t t = 0; t < blocks.size(); ++t)
     {
         decoder.Process (blocks[t], &output);
-        for (std::size_t i = 0; i < kFrames; ++i)
+        for (std::size_t i = 0; i < frames; ++i)
         {
-            ASSERT_NEAR (output[0][i], expected.left[t * kFrames + i], 1e-4) << "left, block " << t << ", frame " << i;
-            ASSERT_NEAR (output[1][i], expected.right[t * kFrames + i], 1e-4) << "right, block " << t << ", frame " << i;
+            const std::size_t n = t * frames + i;
+            ASSERT_NEAR (output[0][i], expected.left[n], tolerance) << "left, block " << t << ", frame " << i;
+            ASSERT_NEAR (output[1][i], expected.right[n], tolerance) << "right, block " << t << ", frame " << i;
         }
     }
 }
 
-std::vector<AudioBuffer> RandomBlocks (std::size_t channels, std::size_t count, unsigned seed)
+std::vector<AudioBuffer> RandomBlocks (std::size_t channels, std::size_t count, unsigned seed,
+                                       std::size_t frames = kFrames)
 {
     std::vector<AudioBuffer> blocks;
     for (std::size_t t = 0; t < count; ++t)
-        blocks.push_back (RandomBuffer (channels, kFrames, seed + static_cast<unsigned> (t)));
+        blocks.push_back (RandomBuffer (channels, frames, seed + static_cast<unsigned> (t)));
     return blocks;
 }
 
-TEST (ShBinauralDecoder, SymmetricFormMirrorsTheLeftEarForTheRight)
+TEST (ShBinauralDecoder, EqualsTheDirectDecodeForEveryOrderFormAndBlockSize)
 {
-    for (const std::size_t channels : { 4u, 9u, 16u })
+    // rightLength 0 is the symmetric form. Blocks of 48 and 100 frames leave the transform longer than two blocks;
+    // kernels of several partitions, with a part-filled last one, and kernels shorter than a block.
+    struct Case
     {
-        FftEngine engine (kFrames);
-        const AudioBuffer kernels = RandomBuffer (channels, 150, 1);
-        ShBinauralDecoder decoder (kernels, kFrames, &engine);
+        const char* name;
+        int order;
+        std::size_t frames, leftLength, rightLength;
+    };
+    const Case cases[] {
+        { "symmetric, first order, three partitions", 1, 64, 150, 0 },
+        { "symmetric, second order, five partitions of 48", 2, 48, 200, 0 },
+        { "symmetric, third order, four whole partitions", 3, 64, 256, 0 },
+        { "symmetric, third order, kernel shorter than the block", 3, 256, 100, 0 },
+        { "symmetric, third order, blocks of 100", 3, 100, 333, 0 },
+        { "two sets, first order", 1, 64, 130, 130 },
+        { "two sets, second order, right set shorter", 2, 48, 200, 90 },
+        { "two sets, third order, right set of eight partitions", 3, 32, 100, 250 },
+        { "two sets, third order, blocks of 100", 3, 100, 333, 333 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const std::size_t channels = GetAmbisonicChannelCount (c.order);
+        const bool twoSets = c.rightLength > 0;
+        const AudioBuffer left = RandomBuffer (channels, c.leftLength, 1);
+        const AudioBuffer right = twoSets ? RandomBuffer (channels, c.rightLength, 2) : left;
+        FftEngine engine (c.frames);
+        ShBinauralDecoder decoder = twoSets ? ShBinauralDecoder (left, right, c.frames, &engine)
+                                            : ShBinauralDecoder (left, c.frames, &engine);
         EXPECT_EQ (decoder.GetChannelCount(), channels);
-        EXPECT_FALSE (decoder.HasRightEarSet());
-        const auto blocks = RandomBlocks (channels, 6, 10);
-        ExpectStream (decoder, blocks, DirectDecode (blocks, channels, kernels, kernels));
+        EXPECT_EQ (decoder.HasRightEarSet(), twoSets);
+        // The stream runs three blocks past the longest kernel, so every partition meets history and the tail ends.
+        const std::size_t longest = std::max (c.leftLength, c.rightLength);
+        const auto blocks = RandomBlocks (channels, (longest + c.frames - 1) / c.frames + 3, 10, c.frames);
+        ExpectStream (decoder, blocks, DirectDecode (blocks, channels, left, right),
+                      Tolerance (channels * longest));
+    }
+}
+
+TEST (ShBinauralDecoder, ChannelsABlockLacksAreSilentInThatBlock)
+{
+    FftEngine engine (kFrames);
+    const AudioBuffer kernels = RandomBuffer (9, 200, 11);
+    ShBinauralDecoder decoder (kernels, kFrames, &engine);
+    std::vector<AudioBuffer> blocks;
+    for (const std::size_t channels : { 9u, 4u, 1u, 9u, 4u, 9u, 9u, 9u })
+        blocks.push_back (RandomBuffer (channels, kFrames, 50 + static_cast<unsigned> (blocks.size())));
+    ExpectStream (decoder, blocks, DirectDecode (blocks, 9, kernels, kernels));
+}
+
+TEST (ShBinauralDecoder, ClearStateStartsTheNextBlockAsANewStream)
+{
+    struct Case
+    {
+        const char* name;
+        bool twoSets;
+    };
+    for (const Case c : { Case { "symmetric", false }, Case { "two sets", true } })
+    {
+        SCOPED_TRACE (c.name);
+        FftEngine engine (kFrames);
+        const AudioBuffer left = RandomBuffer (4, 150, 12), right = RandomBuffer (4, 150, 13);
+        ShBinauralDecoder decoder = c.twoSets ? ShBinauralDecoder (left, right, kFrames, &engine)
+                                              : ShBinauralDecoder (left, kFrames, &engine);
+        AudioBuffer output (2, kFrames);
+        for (const auto& block : RandomBlocks (4, 3, 60))
+            decoder.Process (block, &output);
+        decoder.ClearState();
+        const auto blocks = RandomBlocks (4, 5, 70);
+        ExpectStream (decoder, blocks, DirectDecode (blocks, 4, left, c.twoSets ? right : left));
     }
 }
 
@@ -103,16 +183,6 @@ TEST (ShBinauralDecoder, SingleChannelsGiveEqualOrOppositeEars)
         for (std::size_t i = 0; i < kFrames; ++i)
             ASSERT_EQ (output[1][i], c.rightSign * output[0][i]) << "channel " << c.channel;
     }
-}
-
-TEST (ShBinauralDecoder, TwoSetFormTakesTheRightEarFromItsOwnSet)
-{
-    FftEngine engine (kFrames);
-    const AudioBuffer left = RandomBuffer (9, 130, 4), right = RandomBuffer (9, 130, 5);
-    ShBinauralDecoder decoder (left, right, kFrames, &engine);
-    EXPECT_TRUE (decoder.HasRightEarSet());
-    const auto blocks = RandomBlocks (9, 5, 20);
-    ExpectStream (decoder, blocks, DirectDecode (blocks, 9, left, right));
 }
 
 TEST (ShBinauralDecoder, FewerInputChannelsThanTheRightSetUseTheLeftSetForBothEars)
