@@ -20,6 +20,8 @@ ShBinauralDecoder::ShBinauralDecoder (std::size_t framesPerBlock, FftEngine* fft
       earSpectra (2, fftEngine->GetFftSize()),
       earBlocks (4, fftEngine->GetFftSize())
 {
+    for (std::size_t k = 0; k < channels; ++k)
+        mirrorSumOfChannel.push_back (AcnToOrder (k) < 0 ? 1 : 0);
 }
 
 ShBinauralDecoder::ShBinauralDecoder (const AudioBuffer& shHrirs, std::size_t framesPerBlock, FftEngine* fftEngine)
@@ -107,16 +109,14 @@ void ShBinauralDecoder::SumProducts (bool useRightSet)
         for (std::size_t k = 0; k < channelCount; ++k)
         {
             const AudioChannel& spectrum = inputSpectra[slot + k];
+            const AudioChannel& leftKernel = leftKernelSpectra[partition + k];
             if (useRightSet)
             {
-                engine->MultiplyAccumulate (spectrum, leftKernelSpectra[partition + k], &sums[0]);
+                engine->MultiplyAccumulate (spectrum, leftKernel, &sums[0]);
                 engine->MultiplyAccumulate (spectrum, rightKernelSpectra[partition + k], &sums[1]);
             }
             else
-            {
-                const std::size_t part = AcnToOrder (k) < 0 ? 1 : 0;
-                engine->MultiplyAccumulate (spectrum, leftKernelSpectra[partition + k], &sums[part]);
-            }
+                engine->MultiplyAccumulate (spectrum, leftKernel, &sums[mirrorSumOfChannel[k]]);
         }
     }
     if (useRightSet)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace spatial
 {
@@ -62,8 +63,9 @@ private:
     AudioBuffer inputSpectra;
     std::size_t newestSlot = 0;
     // Symmetric form: the sums over the channels of m >= 0 and over those of m < 0; left = first + second,
-    // right = first - second.
+    // right = first - second. mirrorSumOfChannel[k] is the sum channel k adds to.
     AudioBuffer mirrorSums;
+    std::vector<std::size_t> mirrorSumOfChannel;
     AudioBuffer earSpectra;
     // Each ear's inverse transform, ear e of half h at 2e + h: this block's and the previous one's for overlap.
     AudioBuffer earBlocks;
