@@ -245,7 +245,11 @@ bool MainApplication::stopWorkers()
 
 void MainApplication::anotherInstanceStarted (const juce::String&)
 {
+    // A window shown already leaves "Visible" as it was, which changes nothing on the screen.
     setStateProperty (appState, AppStateKeys::Visible, true);
+
+    if (mainWindow != nullptr)
+        mainWindow->bringToTheFront();
 }
 
 void MainApplication::systemRequestedQuit()

@@ -41,7 +41,8 @@ public:
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
 
-    /** A second launch: the window shows itself ("Visible" becomes true). */
+    /** A second launch: the window shows itself ("Visible" becomes true) and comes to the front, with the focus, on
+        the user's desktop: covered or elsewhere, it is what the user asked to see. */
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 

@@ -187,6 +187,12 @@ void MainWindow::askForThePlaceAgain()
     }
 }
 
+void MainWindow::bringToTheFront()
+{
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+        windowManagerHints.askToBeBroughtToTheFront (peer->getNativeHandle());
+}
+
 void MainWindow::placeInTheMiddle()
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();

@@ -56,6 +56,10 @@ public:
         area (off the panels) of the display it overlaps most; nothing when it does already. */
     void keepOnScreen();
 
+    /** Asks the window manager to bring the shown window onto the user's desktop, in front of the others and with
+        the focus; nothing while it is hidden. */
+    void bringToTheFront();
+
     /** Rebuilds the skin, the tray icon and the screens, and shows the current screen again. */
     void rebuildContent();
 

@@ -5,8 +5,11 @@
 // and follows the pointer when dragged, coming to rest off the panels when dragged past the screen's top, where the
 // drag left it sideways also when the window manager answers late, and a panel that starts after the application is
 // left at the next change of screen and when the window is shown again. Beside them: the window names itself to the
-// window manager as an ordinary window.
+// window manager as an ordinary window. And a second launch brings the window to the front, with the focus, on the
+// desktop the user is on, whether it was in front already, covered by another application's window, minimised,
+// hidden to the tray or left on another desktop.
 #include "ChildProcess.h"
+#include "DesktopWindows.h"
 #include "LocalService.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
@@ -27,6 +30,7 @@
 #include <utility>
 
 using tessary::test::ChildProcess;
+using tessary::test::DesktopWindows;
 using tessary::test::eventually;
 using tessary::test::hasTrayHost;
 using tessary::test::LocalService;
@@ -35,6 +39,7 @@ using tessary::test::ScopedEnvironment;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
 using tessary::test::WindowObserver;
+using tessary::test::waitForEndOrStacks;
 using tessary::test::windowUnderPointer;
 using namespace std::chrono_literals;
 
@@ -97,6 +102,10 @@ struct Desktop
     const char* name;
     /** The programs that make it, the window manager first; `home` is their home, which holds their settings. */
     std::function<std::vector<CommandLine> (const std::filesystem::path& home)> programs;
+    /** Whether its window manager minimises windows (a tiling one may have no such state). */
+    bool minimises = true;
+    /** Takes the user from the first desktop to the second, as the desktop's own keys do. */
+    CommandLine toTheSecondDesktop { "xdotool", "set_desktop", "1" };
 };
 
 std::ostream& operator<< (std::ostream& stream, const Desktop& desktop)
@@ -114,7 +123,10 @@ const Desktop desktops[] = {
           std::filesystem::copy_file ("/etc/i3/config", home / ".config" / "i3" / "config",
                                       std::filesystem::copy_options::overwrite_existing);
           return { { "i3" } };
-      } },
+      },
+      false,
+      // It makes a workspace only when the user goes there, and the published desktops are the ones it has.
+      { "i3-msg", "workspace", "2" } },
     // A title bar and a border round every window, whether it asks for them or not, and a bar (with the tray)
     // along the top; it publishes no work area.
     { "awesome", [] (const std::filesystem::path&) -> std::vector<CommandLine> { return { { "awesome" } }; } },
@@ -409,6 +421,51 @@ protected:
         ASSERT_TRUE (eventually ([&] { return mainWindow() == 0; }, 20s)) << "hidden by the first click";
         ASSERT_NO_FATAL_FAILURE (clickTheTrayIcon());
         ASSERT_TRUE (eventually ([&] { return mainWindow() != 0; }, 20s)) << "shown by the second click";
+    }
+
+    /** Launches the application again and returns how that launch ended (exit code -2 when it runs on). */
+    static ChildProcess::Result launchAgain()
+    {
+        ChildProcess second (TESSARY_APPLICATION, {});
+        return waitForEndOrStacks (second, 20s);
+    }
+
+    /** The desktop the user is on, as the window manager publishes it; -1 for none. */
+    long currentDesktop() const
+    {
+        const auto words = observer.wordsOf (observer.getRoot(), "_NET_CURRENT_DESKTOP");
+        return words.size() == 1 ? words.front() : -1;
+    }
+
+    /** The window that has the keyboard focus, as the display has it. */
+    static std::string focusedWindow() { return runToEnd ("xdotool", { "getwindowfocus" }).output; }
+
+    /** Whether the main window is shown on the desktop the user is on as the active window, with the keyboard focus.
+        Asked before the pointer moves over it: a window manager whose focus follows the pointer would give it. */
+    bool hasTheFocus() const
+    {
+        const auto window = mainWindow();
+        const auto desktop = observer.wordsOf (window, "_NET_WM_DESKTOP");
+        return window != 0 && desktop.size() == 1 && desktop.front() == currentDesktop()
+               && observer.wordsOf (observer.getRoot(), "_NET_ACTIVE_WINDOW") == std::vector<long> { long (window) }
+               && focusedWindow() == std::to_string (window) + "\n";
+    }
+
+    /** Whether the main window is in front of every other window, corner to corner. */
+    bool isInFront() const
+    {
+        return takesAClickAt ({ 0, 0 }) && takesAClickAt (juce::Point<int> (windowWidth, windowHeight) / 2)
+               && takesAClickAt ({ windowWidth - 1, windowHeight - 1 });
+    }
+
+    std::string describeTheFront() const
+    {
+        const auto window = mainWindow();
+        const auto active = observer.wordsOf (observer.getRoot(), "_NET_ACTIVE_WINDOW");
+        const auto desktop = observer.wordsOf (window, "_NET_WM_DESKTOP");
+        return "window " + std::to_string (window) + " on desktop " + (desktop.empty() ? "none" : std::to_string (desktop.front()))
+               + " of " + std::to_string (currentDesktop()) + ", active " + (active.empty() ? "none" : std::to_string (active.front()))
+               + ", focus " + focusedWindow() + "under the pointer at its middle " + windowUnderPointer (display->getName());
     }
 
     /** The whole screen, panels and window, once the window shows its dark blue screen; saved as `name`.png into
@@ -755,6 +812,63 @@ TEST_P (PlacementOnEachDesktop, TheListsOfTheWindowShownAgainOpenByTheirControls
             return openLists().empty();
         }, 20s)) << "round " << round << ": the list stays open";
     }
+}
+
+TEST_P (PlacementOnEachDesktop, ASecondLaunchBringsTheWindowToTheFrontWithTheFocusOnTheUsersDesktop)
+{
+    ASSERT_NO_FATAL_FAILURE (startTheDesktop());
+    ASSERT_NO_FATAL_FAILURE (startTheApplication());
+    ASSERT_TRUE (eventually ([&] { return liesWhole() && showsItsFooter(); }, 20s)) << describePlace();
+    DesktopWindows otherApplication (display->getName());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> leaveTheWindow;
+        bool leftInFront = false;
+        bool needsMinimising = false;
+    };
+    const Case cases[] = {
+        { "in front", [] {}, true },
+        { "covered", [&]
+          {
+              const auto frame = frameBounds();
+              otherApplication.makeApplicationDialog (frame.getX(), frame.getY(), frame.getWidth(), frame.getHeight(), 0x808080);
+          } },
+        { "minimised", [&] { ASSERT_EQ (runToEnd ("xdotool", { "windowminimize", std::to_string (mainWindow()) }).exitCode, 0); }, false, true },
+        { "hidden to the tray", [&] { ASSERT_NO_FATAL_FAILURE (clickTheTrayIcon()); } },
+        { "on another desktop", [&]
+          {
+              ASSERT_EQ (currentDesktop(), 0);
+              const auto& command = GetParam().toTheSecondDesktop;
+              ASSERT_EQ (runToEnd (command.front(), { command.begin() + 1, command.end() }).exitCode, 0);
+              ASSERT_TRUE (eventually ([&] { return currentDesktop() == 1; }, 10s));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.needsMinimising && ! GetParam().minimises)
+            continue;
+
+        SCOPED_TRACE (c.name);
+        ASSERT_NO_FATAL_FAILURE (c.leaveTheWindow());
+        const auto desktopBefore = currentDesktop();
+        if (! c.leftInFront)
+        {
+            ASSERT_TRUE (eventually ([&] { return ! hasTheFocus() && ! isInFront(); }, 10s)) << "still in front: " << describeTheFront();
+        }
+        // Off the window, over no window of an application: where the window comes, the pointer gives it nothing.
+        runToEnd ("xdotool", { "mousemove", "1", "1" });
+
+        const auto launch = launchAgain();
+        EXPECT_EQ (launch.exitCode, 0) << launch.errors;
+        EXPECT_TRUE (eventually ([&] { return hasTheFocus(); }, 10s)) << describeTheFront();
+        EXPECT_TRUE (eventually ([&] { return isInFront(); }, 10s)) << describeTheFront();
+        EXPECT_EQ (currentDesktop(), desktopBefore) << "the user stays on the desktop";
+        EXPECT_TRUE (liesWhole()) << describePlace();
+    }
+    ASSERT_NO_FATAL_FAILURE (saveScreenshot (GetParam().name + std::string ("-second-launch")));
 }
 
 INSTANTIATE_TEST_SUITE_P (DebianDesktops, PlacementOnEachDesktop, ::testing::ValuesIn (desktops),

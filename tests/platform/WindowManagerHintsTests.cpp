@@ -1,8 +1,10 @@
-// What a top-level window tells the window manager and reads of its frame, on a display of the test's own, for a
-// window as the framework makes and places it; read back (and the frame written) as another client does it.
+// What a top-level window tells and asks the window manager and reads of its frame, on a display of the test's own,
+// for a window as the framework makes and places it; read back (and the frame written, the requests received) as
+// another client does it.
 #include "platform/x11/WindowManagerHints.h"
 
 #include "ChildProcess.h"
+#include "DisplayConnection.h"
 #include "MessageLoop.h"
 #include "ScopedEnvironment.h"
 #include "VirtualDisplay.h"
@@ -12,11 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using tessary::platform::FrameExtents;
+using tessary::test::DisplayConnection;
 using tessary::platform::WindowManagerHints;
 using tessary::test::dispatchUntil;
 using tessary::test::runToEnd;
@@ -81,6 +87,44 @@ protected:
     {
         ASSERT_EQ (runToEnd ("xprop", { "-id", id(), "-f", property, format, "-set", property, values }).exitCode, 0);
     }
+};
+
+/** The requests that clients send the window manager (messages to the root window), as a window manager receives
+    them, on a connection of the test's own. */
+class WindowManagerRequests
+{
+public:
+    explicit WindowManagerRequests (const std::string& name) : display (DisplayConnection::open (name))
+    {
+        XSelectInput (display, DefaultRootWindow (display.get()), SubstructureNotifyMask);
+        XSync (display, False);
+    }
+
+    /** Those received since the last call, each as "<type> <window> <first three words>". */
+    std::vector<std::string> take() const
+    {
+        XSync (display, False);
+        std::vector<std::string> requests;
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            if (event.type != ClientMessage)
+                continue;
+
+            char* const type = XGetAtomName (display, event.xclient.message_type);
+            requests.push_back (std::string (type) + " " + std::to_string (event.xclient.window) + " "
+                                + std::to_string (event.xclient.data.l[0]) + " " + std::to_string (event.xclient.data.l[1]) + " "
+                                + std::to_string (event.xclient.data.l[2]));
+            XFree (type);
+        }
+
+        return requests;
+    }
+
+private:
+    const DisplayConnection display;
 };
 
 std::string toString (const std::optional<FrameExtents>& frame)
@@ -210,4 +254,34 @@ TEST_F (WindowManagerHintsTest, ReadsNothingOfAWindowThatHasGoneAndDrawsNoErrorT
 
     EXPECT_EQ (toString (hints.getFrameExtents (gone)), "none");
     EXPECT_FALSE (hints.getPlaceOnTheScreen (gone).has_value());
+}
+
+TEST_F (WindowManagerHintsTest, AsksAsAPagerForTheWindowOnTheUsersDesktopInFront)
+{
+    struct Case
+    {
+        const char* name;
+        const char* currentDesktop; // nullptr: none published
+        std::vector<std::string> expected;
+    };
+    // Source indication 2 (a pager) each time, and no time stamp.
+    const Case cases[] = {
+        { "on the third desktop", "2", { "_NET_WM_DESKTOP " + id() + " 2 2 0", "_NET_ACTIVE_WINDOW " + id() + " 2 0 0" } },
+        { "on the first desktop", "0", { "_NET_WM_DESKTOP " + id() + " 0 2 0", "_NET_ACTIVE_WINDOW " + id() + " 2 0 0" } },
+        { "without desktops", nullptr, { "_NET_ACTIVE_WINDOW " + id() + " 2 0 0" } },
+    };
+    ASSERT_NO_FATAL_FAILURE (showTheWindow());
+    const WindowManagerRequests requests (display.getName());
+
+    for (const auto& c : cases)
+    {
+        if (c.currentDesktop != nullptr)
+            ASSERT_EQ (runToEnd ("xprop", { "-root", "-f", "_NET_CURRENT_DESKTOP", "32c", "-set", "_NET_CURRENT_DESKTOP", c.currentDesktop }).exitCode, 0);
+        else
+            ASSERT_EQ (runToEnd ("xprop", { "-root", "-remove", "_NET_CURRENT_DESKTOP" }).exitCode, 0);
+
+        hints.askToBeBroughtToTheFront (handle());
+        letTheFrameworkSendItsRequests();
+        EXPECT_EQ (requests.take(), c.expected) << c.name;
+    }
 }

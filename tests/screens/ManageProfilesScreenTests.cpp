@@ -1,5 +1,6 @@
 // The profile management screen against the local service: the profile list, the layout, the rename road
-// with its local check, the removal with each of its outcomes, and the reactions to the application state.
+// with its local check and the refusals' texts, kept whenever the screen shows them, the removal with each of
+// its outcomes, and the reactions to the application state.
 #include "screens/manageprofiles/ZORVASettingsManageProfilesView.h"
 
 #include "flows/FlowHooks.h"
@@ -7,14 +8,20 @@
 #include "ui/layout/LayoutRectangles.h"
 #include "ui/skin/SkinImages.h"
 
+#include "ChildProcess.h"
 #include "LocalService.h"
 #include "ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <utility>
+
 using namespace tessary;
 using namespace tessary::test;
 using namespace AppStateKeys;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -110,6 +117,55 @@ protected:
     juce::String shownError() const
     {
         return screen->errorDialog.isVisible() ? screen->errorDialog.messageTextEditor.getText() : juce::String();
+    }
+
+    /** Clicks "change name" for `name` and has the screen show the text that the rename's worker writes before the
+        worker goes on, as a busy application's message thread may: the worker writes its error keys holding the
+        state lock, this thread takes the lock the moment the worker lets go of it and runs the calls posted
+        meanwhile while it holds it, and only then can the worker go on. */
+    void renameShowingTheTextBeforeTheWorkerGoesOn (const juce::String& name)
+    {
+        // Told on the worker while it holds the lock: it waits there until this thread is ready to take it.
+        struct TextWatch : juce::ValueTree::Listener
+        {
+            explicit TextWatch (juce::ValueTree watched) : tree (std::move (watched))
+            {
+                const ScopedStateLock lock;
+                tree.addListener (this);
+            }
+
+            ~TextWatch() override
+            {
+                const ScopedStateLock lock;
+                tree.removeListener (this);
+            }
+
+            void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& key) override
+            {
+                if (key != TEMP_ProfileUpdateErrorMessage || changed[key].toString().isEmpty() || written.exchange (true))
+                    return;
+                eventually ([this] { return takerReady.load(); }, 30s);
+            }
+
+            juce::ValueTree tree;
+            std::atomic<bool> written { false }, takerReady { false };
+        } watch (appState);
+
+        screen->changeNameEditor.setText (name, true);
+        screen->changeNameButton.triggerClick();
+        runPostedCalls();
+        ASSERT_TRUE (eventually ([&] { return watch.written.load(); }, 30s)) << "no error text";
+
+        auto& stateLock = getStateLock();
+        watch.takerReady = true;
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! stateLock.try_lock())
+            ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the worker keeps the lock";
+        {
+            const std::lock_guard held (stateLock, std::adopt_lock);
+            runPostedCalls();
+        }
+        settle();
     }
 };
 } // namespace
@@ -207,6 +263,43 @@ TEST_F (ManageProfiles, LeadingAndTrailingBlanksAreSentAsTyped)
     EXPECT_TRUE (updates[0]["body"].toString().contains ("\"  Gamma \"")) << updates[0]["body"].toString();
     EXPECT_EQ (shownError(), blankNameText) << "the service refuses what is not letters and digits";
     EXPECT_EQ (selectorItems(), juce::StringArray ({ "Alpha", "Beta" }));
+}
+
+TEST_F (ManageProfiles, ARenameTheServiceRefusesShowsTheServicesTextAndKeepsIt)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String newName;
+        bool refusedAsAWhole;
+        std::function<juce::String()> text;
+    };
+    const Case cases[] = {
+        { "a name taken", "Alpha", false, [] { return getLocalisedText (LocalisationKeys::HU_PU_403_2); } },
+        { "not letters and numbers", "Beta 2", false, [] { return getLocalisedText (LocalisationKeys::HU_PU_403_3); } },
+        // No text of the service's own: the generic one, with the support id.
+        { "refused as a whole", "Gamma", true, [] { return getLocalisedText (LocalisationKeys::ERROR_GENERIC, "ABCDWXYZ"); } },
+    };
+
+    showWithProfiles ({ "Alpha", "Beta" });
+    for (const auto language : { LanguageId::english, LanguageId::french, LanguageId::spanish })
+    {
+        writeState (appState, UILanguage, language);
+        installTranslation (language);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + " in language " + std::to_string (language));
+            if (c.refusedAsAWhole)
+                service.fail ({ { "endpoint", "v1.0/hrtf-info-update" }, { "mode", "codes" }, { "status_code", 401 },
+                                { "exec_id", "ABCD0123456789WXYZ" }, { "times", 1 } });
+
+            renameShowingTheTextBeforeTheWorkerGoesOn (c.newName);
+
+            EXPECT_EQ (shownError(), c.text());
+            EXPECT_FALSE (screen->errorRefreshDialog.isVisible());
+            EXPECT_FALSE (screen->changeNameAnimation.isVisible());
+        }
+    }
 }
 
 TEST_F (ManageProfiles, ReturnRenamesTheSelectedProfileAndKeepsItsPosition)

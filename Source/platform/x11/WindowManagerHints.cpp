@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace
 {
 // X gives windows 16-bit sizes: a frame wider than that is no frame.
 constexpr std::uint32_t largestFrameSide = 0x7fff;
+
+// The source indication of a request to the window manager that a pager makes at the user's request (EWMH).
+constexpr long sourceIsAPager = 2;
 
 ::Window windowOf (void* handle)
 {
@@ -46,20 +50,35 @@ struct WindowAtoms
     explicit WindowAtoms (const DisplayQuestions& display)
         : WindowAtoms (display.getAtoms ({ "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE",
                                            "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-                                           "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS" },
+                                           "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS", "_NET_CURRENT_DESKTOP",
+                                           "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW" },
                                          false))
     {
     }
 
-    const Atom name, utf8, type, normalType, dialogType, frameExtents, motifHints;
+    const Atom name, utf8, type, normalType, dialogType, frameExtents, motifHints, currentDesktop, desktop, activeWindow;
 
 private:
     explicit WindowAtoms (const std::vector<xcb_atom_t>& made)
         : name (made[0]), utf8 (made[1]), type (made[2]), normalType (made[3]), dialogType (made[4]),
-          frameExtents (made[5]), motifHints (made[6])
+          frameExtents (made[5]), motifHints (made[6]), currentDesktop (made[7]), desktop (made[8]),
+          activeWindow (made[9])
     {
     }
 };
+
+/** Sends the window manager the request `type` about `window` with `words`, as EWMH has clients ask: a message
+    to the root window, which the window manager takes by redirecting its children's changes. */
+void askTheWindowManager (::Display* display, ::Window window, Atom type, std::initializer_list<long> words)
+{
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = type;
+    request.xclient.format = 32;
+    std::copy (words.begin(), words.end(), request.xclient.data.l);
+    XSendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}
 } // namespace
 
 struct WindowManagerHints::Connection
@@ -133,6 +152,29 @@ void WindowManagerHints::askForThePlaceAgain (void* window, int x, int y) const
         return;
 
     XMoveWindow (display.get(), windowOf (window), x, y);
+}
+
+void WindowManagerHints::askToBeBroughtToTheFront (void* window) const
+{
+    if (connection == nullptr)
+        return;
+
+    // Asked before the framework's connection is held: the answer comes over the questions' own.
+    const auto& questions = *connection->display;
+    const auto current = questions.cardinalsIn (questions.askForCardinals (questions.getRoot(), connection->atoms.currentDesktop, 1));
+
+    const FrameworkDisplay display;
+    if (display.get() == nullptr)
+        return;
+
+    // Onto the user's desktop first: a window manager asked to activate a window on another desktop takes the
+    // user there instead. None published: a window manager without desktops.
+    const auto target = windowOf (window);
+    if (current.size() == 1)
+        askTheWindowManager (display.get(), target, connection->atoms.desktop, { long (current[0]), sourceIsAPager });
+
+    // No time stamp: the request comes from another process's launch, not from an event of this one.
+    askTheWindowManager (display.get(), target, connection->atoms.activeWindow, { sourceIsAPager, CurrentTime, None });
 }
 
 std::optional<FrameExtents> WindowManagerHints::getFrameExtents (void* window) const

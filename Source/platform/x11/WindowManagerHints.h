@@ -71,6 +71,12 @@ public:
         and tells the window then where it stands. */
     void askForThePlaceAgain (void* window, int x, int y) const;
 
+    /** Asks the window manager to bring `window`, shown, onto the desktop (workspace) the user is on
+        (_NET_WM_DESKTOP) and to make it the active window, raised and given the focus (_NET_ACTIVE_WINDOW), as a
+        pager asks for it at the user's request: window managers that hold back an application's own request
+        (focus stealing prevention) honour a pager's. Also for a minimised window, which comes back. */
+    void askToBeBroughtToTheFront (void* window) const;
+
     /** The frame round `window` as the window manager publishes it (_NET_FRAME_EXTENTS); none while it
         publishes none, or anything other than four sizes that a window can have. */
     std::optional<FrameExtents> getFrameExtents (void* window) const;

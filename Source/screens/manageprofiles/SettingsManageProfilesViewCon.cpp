@@ -219,16 +219,6 @@ void SettingsManageProfilesViewCon::changeNameClicked()
                 screen.refreshTexts();
             });
         }
-        else
-        {
-            // A refusal the service gave no text for still tells the user that nothing changed.
-            const ScopedStateLock lock;
-            auto state = tree;
-            if (state[TEMP_ProfileUpdateErrorMessage].toString().isEmpty()
-                && state[TEMP_NoInternetErrorMessage].toString().isEmpty())
-                state.setProperty (TEMP_ProfileUpdateErrorMessage,
-                                   getLocalisedText (LocalisationKeys::ERROR_GENERIC, juce::String()), nullptr);
-        }
 
         postTo (safeThis, [] (SettingsManageProfilesViewCon& screen)
                 { screen.setAnimationVisible (screen.changeNameAnimation, false); });

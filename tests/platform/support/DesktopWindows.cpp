@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace tessary::test
 {
@@ -35,6 +36,34 @@ unsigned long DesktopWindows::make (unsigned long parent, bool shown)
 {
     const auto window = connection->make (Window (parent), shown);
     XSync (connection->display, False);
+    return window;
+}
+
+unsigned long DesktopWindows::makeApplicationDialog (int x, int y, int width, int height, unsigned long colour)
+{
+    auto* const display = connection->display.get();
+    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), x, y, (unsigned) width, (unsigned) height, 0, 0, colour);
+
+    XSizeHints place {};
+    place.flags = USPosition | USSize;
+    place.x = x;
+    place.y = y;
+    place.width = width;
+    place.height = height;
+    XSetWMNormalHints (display, window, &place);
+
+    XWMHints takesTheFocus {};
+    takesTheFocus.flags = InputHint;
+    takesTheFocus.input = True;
+    XSetWMHints (display, window, &takesTheFocus);
+
+    // Xlib takes 32-bit values as longs.
+    const long dialog = (long) XInternAtom (display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty (display, window, XInternAtom (display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (&dialog), 1);
+    XStoreName (display, window, "Another application");
+    XMapWindow (display, window);
+    XSync (display, False);
     return window;
 }
 

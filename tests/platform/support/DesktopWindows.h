@@ -29,6 +29,10 @@ public:
     /** A new window of 100 x 100 pixels inside `parent` (0: the root window), shown or not; its id. */
     unsigned long make (unsigned long parent, bool shown);
 
+    /** A new shown dialog window at the root, as another application's: at (`x`, `y`), `width` x `height`, where a
+        window manager keeps it (a tiling one floats a dialog), filled with `colour` (0xRRGGBB); its id. */
+    unsigned long makeApplicationDialog (int x, int y, int width, int height, unsigned long colour);
+
     /** `count` shown windows at the root, each holding `childrenEach` shown windows. */
     void makeTopLevels (int count, int childrenEach);
 
