@@ -853,28 +853,51 @@ TEST_F (Launches, TheChannelFileAndTheUserDataAreTheUsersAlone)
     EXPECT_EQ (permissionsOf ("tessary_bak.dat"), std::filesystem::perms (0600));
 }
 
-// A large file put in place of the user data is not worth a backup: the first save and the quit copy nothing of it,
-// and each is done within seconds (deadlines for failure: the test waits for the save and for the end).
+/** What process `processId` has read and written through the system so far, in bytes; 0 once it has gone. */
+struct ProcessTraffic
+{
+    std::uint64_t read = 0, written = 0;
+};
+
+ProcessTraffic trafficOf (int processId)
+{
+    const auto io = tessary::test::readProcessFile ("/proc/" + std::to_string (processId) + "/io");
+    const auto field = [&io] (const std::string& name) -> std::uint64_t
+    {
+        const auto at = io.find (name + ": ");
+        return at == std::string::npos ? 0 : std::stoull (io.substr (at + name.size() + 2));
+    };
+    return { field ("rchar"), field ("wchar") };
+}
+
+// A large file put in place of the user data is not worth a backup: the first save and the quit copy nothing of it
+// and read no more of it than a load would. Measured as what the instance reads and writes, which a loaded machine
+// does not change, and the quit within a deadline for failure.
 TEST_F (Launches, ALargeFileAtTheUserDataCostsTheFirstSaveAndTheQuitNothing)
 {
+    constexpr std::uintmax_t large = std::uintmax_t { 1 } << 30;
     ASSERT_TRUE (std::filesystem::create_directories (dataFolder()));
     std::ofstream (dataFile ("tessary.dat")) << "x";
-    std::filesystem::resize_file (dataFile ("tessary.dat"), std::uintmax_t { 1 } << 30);
+    std::filesystem::resize_file (dataFile ("tessary.dat"), large);
 
     Launch instance;
     ASSERT_TRUE (isUp (instance)) << instance.errors();
-    const auto ready = std::chrono::steady_clock::now();
     const auto saved = [] { return std::filesystem::file_size (dataFile ("tessary.dat")) <= (std::uintmax_t) UserDataFile::maxFileBytes; };
     ASSERT_TRUE (eventually (saved, 60s)) << "no first save";
-    EXPECT_LT (std::chrono::steady_clock::now() - ready, 2s) << "the first save took long";
     EXPECT_FALSE (std::filesystem::exists (dataFile ("tessary_bak.dat"))) << "it was copied";
     EXPECT_NE (instance.errors().find ("is larger than any saved state"), std::string::npos) << instance.errors();
 
+    const auto traffic = trafficOf (instance.getProcessId());
     runToEnd ("kill", { "-INT", std::to_string (instance.getProcessId()) });
     const auto quitting = std::chrono::steady_clock::now();
     ASSERT_TRUE (eventually ([&] { return instance.hasEnded(); }, 30s)) << "the quit runs on";
     EXPECT_LT (std::chrono::steady_clock::now() - quitting, 2s) << "the quit took long";
     EXPECT_EQ (instance.end().exitCode, 0);
+
+    // The load and the save each read at most the load limit of it (about 17 MB in all, as measured); the run up to
+    // the quit reads and writes far less than the file holds.
+    EXPECT_LT (traffic.read, large / 16);
+    EXPECT_LT (traffic.written, large / 16);
 }
 
 // On a full disk the instance cannot write its channel file, nor save: it says why on standard error. A launch

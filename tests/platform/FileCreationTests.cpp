@@ -2,33 +2,27 @@
 
 #include "FileModeWatch.h"
 #include "FileSizeLimit.h"
+#include "FileText.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
 using tessary::platform::NewFile;
 using tessary::platform::writeNewFile;
+using tessary::test::bytesOf;
 using tessary::test::FileSizeLimit;
 using tessary::test::MetadataChangeWatch;
 using tessary::test::permissionBits;
+using tessary::test::readText;
 using tessary::test::ScopedUmask;
 using tessary::test::TemporaryDirectory;
 
 namespace
 {
-std::span<const std::byte> bytesOf (std::string_view text) { return std::as_bytes (std::span (text.data(), text.size())); }
-
-std::string readText (const std::filesystem::path& file)
-{
-    std::ifstream stream (file, std::ios::binary);
-    return { std::istreambuf_iterator<char> (stream), {} };
-}
-
 TEST (WriteNewFile, BornWithItsFinalModeUnderAnEmptyUmask)
 {
     struct Case

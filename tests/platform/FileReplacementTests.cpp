@@ -2,6 +2,7 @@
 
 #include "FileModeWatch.h"
 #include "FileSizeLimit.h"
+#include "FileText.h"
 #include "SmallFilesystem.h"
 #include "TemporaryDirectory.h"
 
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,23 +21,17 @@
 using tessary::platform::FileReplacement;
 using tessary::platform::removeStaleTemporaryFiles;
 using tessary::platform::replaceFile;
+using tessary::test::bytesOf;
 using tessary::test::FileSizeLimit;
 using tessary::test::MetadataChangeWatch;
 using tessary::test::permissionBits;
+using tessary::test::readText;
 using tessary::test::ScopedUmask;
 using tessary::test::SmallFilesystem;
 using tessary::test::TemporaryDirectory;
 
 namespace
 {
-std::span<const std::byte> bytesOf (std::string_view text) { return std::as_bytes (std::span (text.data(), text.size())); }
-
-std::string readText (const std::filesystem::path& file)
-{
-    std::ifstream stream (file, std::ios::binary);
-    return { std::istreambuf_iterator<char> (stream), {} };
-}
-
 bool write (const std::filesystem::path& file, const std::string& content)
 {
     return (std::ofstream (file) << content).good();
