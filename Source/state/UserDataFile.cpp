@@ -282,7 +282,7 @@ bool UserDataFile::writeContent (const juce::MemoryBlock& content) const
     if (! written || ! replacement.putInPlace())
     {
         report ("the user data could not be saved to " + file.getFullPathName() + " ("
-                + replacement.getError().message() + "); the file there is as the last save left it");
+                + replacement.getError().message() + "); what stands there is left as it was");
         return false;
     }
 

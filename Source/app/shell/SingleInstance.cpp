@@ -290,17 +290,15 @@ InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono:
       requestTimeout (timeout),
       replies (std::make_shared<Replies>())
 {
-    if (token.isEmpty() || ! replies->wait.isValid())
-    {
-        problem = "the system's random generator or its waiting cannot be used";
-        return;
-    }
-
-    if (! listener.createListener (0, loopbackAddress))
-    {
+    if (token.isEmpty())
+        problem = "the system's random generator cannot be read for its token";
+    else if (! replies->wait.isValid())
+        problem = "no descriptor can be had for its thread's waiting";
+    else if (! listener.createListener (0, loopbackAddress))
         problem = "no loopback port can be had";
+
+    if (problem.isNotEmpty())
         return;
-    }
 
     channelText = channelLine (listener.getBoundPort(), token);
     const auto text = channelText.toStdString();
