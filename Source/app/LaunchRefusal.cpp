@@ -52,27 +52,6 @@ Standing whatStandsAt (const juce::File& file)
     return Standing::nothing;
 }
 
-/** The lock is refused only when it cannot be used: a plain file there is one this user cannot use, even where
-    the user owns it. */
-LaunchRefusal::Reason lockReasonFor (Standing standing)
-{
-    using Reason = LaunchRefusal::Reason;
-
-    switch (standing)
-    {
-        case Standing::link: return Reason::lockIsALink;
-        case Standing::folder: return Reason::lockIsAFolder;
-        case Standing::namedPipe: return Reason::lockIsANamedPipe;
-        case Standing::socket: return Reason::lockIsASocket;
-        case Standing::device: return Reason::lockIsADevice;
-        case Standing::fileOfThisUser:
-        case Standing::fileOfAnotherUser: return Reason::lockIsAFileOfAnotherUser;
-        case Standing::nothing: break;
-    }
-
-    return Reason::lockCannotBeMade;
-}
-
 /** A channel file that has gone since the launch looked leads nowhere as much as one that names no instance. */
 LaunchRefusal::Reason channelReasonFor (Standing standing)
 {
@@ -99,13 +78,7 @@ const char* messageKeyFor (LaunchRefusal::Reason reason)
 
     switch (reason)
     {
-        case Reason::lockIsAFolder: return LocalisationKeys::instance_lock_folder_txt;
-        case Reason::lockIsALink: return LocalisationKeys::instance_lock_link_txt;
-        case Reason::lockIsANamedPipe: return LocalisationKeys::instance_lock_pipe_txt;
-        case Reason::lockIsASocket: return LocalisationKeys::instance_lock_socket_txt;
-        case Reason::lockIsADevice: return LocalisationKeys::instance_lock_device_txt;
-        case Reason::lockIsAFileOfAnotherUser: return LocalisationKeys::instance_lock_foreign_txt;
-        case Reason::lockCannotBeMade: return LocalisationKeys::instance_lock_unusable_txt;
+        case Reason::dataFolderUnusable: return LocalisationKeys::instance_data_folder_unusable_txt;
         case Reason::channelIsAFolder: return LocalisationKeys::instance_channel_folder_txt;
         case Reason::channelIsALink: return LocalisationKeys::instance_channel_link_txt;
         case Reason::channelIsANamedPipe: return LocalisationKeys::instance_channel_pipe_txt;
@@ -113,6 +86,7 @@ const char* messageKeyFor (LaunchRefusal::Reason reason)
         case Reason::channelIsADevice: return LocalisationKeys::instance_channel_device_txt;
         case Reason::channelIsAFileOfAnotherUser: return LocalisationKeys::instance_channel_foreign_txt;
         case Reason::channelLeadsElsewhere: return LocalisationKeys::instance_channel_elsewhere_txt;
+        case Reason::channelCannotBeWritten: return LocalisationKeys::instance_channel_unwritable_txt;
         case Reason::instanceOutOfFiles: return LocalisationKeys::instance_out_of_files_txt;
         case Reason::instanceDoesNotAnswer: break;
     }
@@ -134,13 +108,8 @@ const char* channelStandingFor (LaunchRefusal::Reason reason)
         case Reason::channelIsADevice: return "is a device file";
         case Reason::channelIsAFileOfAnotherUser: return "belongs to another user, or cannot be opened";
         case Reason::channelLeadsElsewhere: return "has been replaced and does not lead to it";
-        case Reason::lockIsAFolder:
-        case Reason::lockIsALink:
-        case Reason::lockIsANamedPipe:
-        case Reason::lockIsASocket:
-        case Reason::lockIsADevice:
-        case Reason::lockIsAFileOfAnotherUser:
-        case Reason::lockCannotBeMade:
+        case Reason::dataFolderUnusable:
+        case Reason::channelCannotBeWritten:
         case Reason::instanceDoesNotAnswer:
         case Reason::instanceOutOfFiles: break;
     }
@@ -154,13 +123,13 @@ juce::String secondsOf (std::chrono::milliseconds duration)
 }
 } // namespace
 
-LaunchRefusal LaunchRefusal::forOutcome (SingleInstance::Outcome outcome)
+LaunchRefusal LaunchRefusal::forOutcome (SingleInstance::Outcome outcome, const juce::String& problem)
 {
-    if (outcome == SingleInstance::Outcome::lockUnusable)
-    {
-        const auto lockFile = SingleInstance::getLockFile();
-        return { lockReasonFor (whatStandsAt (lockFile)), lockFile };
-    }
+    if (outcome == SingleInstance::Outcome::dataFolderUnusable)
+        return { Reason::dataFolderUnusable, getProgramDataFolder() };
+
+    if (outcome == SingleInstance::Outcome::channelUnwritable)
+        return { Reason::channelCannotBeWritten, getProgramDataFolder(), problem };
 
     if (outcome == SingleInstance::Outcome::channelUnusable)
     {
@@ -174,7 +143,8 @@ LaunchRefusal LaunchRefusal::forOutcome (SingleInstance::Outcome outcome)
     return { Reason::instanceDoesNotAnswer, getProgramDataFolder() };
 }
 
-LaunchRefusal::LaunchRefusal (Reason why, juce::File where) : reason (why), place (std::move (where))
+LaunchRefusal::LaunchRefusal (Reason why, juce::File where, juce::String systemReason)
+    : reason (why), place (std::move (where)), problem (std::move (systemReason))
 {
 }
 
@@ -191,10 +161,15 @@ juce::String LaunchRefusal::describeForStandardError() const
              + ", but its channel file " + place.getFullPathName() + " " + standing
              + ", so this launch cannot reach it. Quit the running instance, then start the application again.";
 
-    if (reason != Reason::instanceDoesNotAnswer)
-        return start + "its instance lock " + place.getFullPathName()
-             + " cannot be used (it must be a plain file of this user's own, in a folder this user can write),"
-               " and no running instance answered.";
+    if (reason == Reason::channelCannotBeWritten)
+        return start + "another instance runs on the data folder " + place.getFullPathName()
+             + ", but no file can be written there (" + problem
+             + "), so it could not write the channel file through which a launch reaches it. Make room on the disk,"
+               " quit the running instance, then start the application again.";
+
+    if (reason == Reason::dataFolderUnusable)
+        return start + "its data folder " + place.getFullPathName()
+             + " cannot be made or opened (it must be a folder this user can write), and no running instance answered.";
 
     return start + "another instance runs on the data folder " + place.getFullPathName() + " and did not answer within "
          + secondsOf (SingleInstance::handOverLimit) + " s.";
@@ -207,8 +182,12 @@ LaunchRefusal::Message LaunchRefusal::getMessage() const
     const juce::String placeholder ("{_}");
     auto text = juce::translate (messageKeyFor (reason));
 
-    if (const auto seconds = text.indexOf (placeholder); seconds >= 0 && reason == Reason::instanceDoesNotAnswer)
-        text = text.replaceSection (seconds, placeholder.length(), secondsOf (SingleInstance::handOverLimit));
+    // The first of two placeholders takes what the text says of the moment: the seconds waited, or the system's
+    // reason.
+    const auto filling = reason == Reason::instanceDoesNotAnswer ? secondsOf (SingleInstance::handOverLimit) : problem;
+
+    if (const auto first = text.indexOf (placeholder); first >= 0 && text.lastIndexOf (placeholder) != first)
+        text = text.replaceSection (first, placeholder.length(), filling);
 
     return { getLocalisedText (LocalisationKeys::launch_refused_title_txt),
              text.upToFirstOccurrenceOf (placeholder, false, false).trim(),

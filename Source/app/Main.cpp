@@ -28,18 +28,20 @@ juce::JUCEApplicationBase* createRefusalApplication()
 
 int main (int argc, char* argv[])
 {
-    // A first instance that cannot show its window would hold the data folder for nothing, and every later launch
-    // would be told that it shows: a launch without a display only hands over to the running instance.
-    const auto noWindows = tessary::platform::whyNoWindowCanShow();
-    using Mode = tessary::SingleInstance::Mode;
-    const tessary::SingleInstance instance (tessary::SingleInstance::handOverLimit,
-                                            noWindows.has_value() ? Mode::handOverOnly : Mode::runOrHandOver);
+    // The running instance is asked first: a launch that only hands over needs no display of its own, so nothing
+    // that DISPLAY names can hold it.
+    const tessary::SingleInstance instance;
 
     // A second launch only has the running instance show its window, then ends.
     if (instance.getOutcome() == tessary::SingleInstance::Outcome::shownRunningInstance)
         return 0;
 
-    if (instance.getOutcome() == tessary::SingleInstance::Outcome::noInstanceRunning)
+    // Asked before the framework opens the display, whose opening would wait without end on one that does not
+    // answer. A first instance that cannot show its window would hold the data folder for nothing: it ends, and
+    // its lock goes with it.
+    const auto noWindows = tessary::platform::whyNoWindowCanShow();
+
+    if (instance.isFirstInstance() && noWindows.has_value())
     {
         std::cerr << tessary::applicationName << " does not start: it cannot show its window, as " << *noWindows
                   << "." << std::endl;
@@ -50,7 +52,7 @@ int main (int argc, char* argv[])
     // started it from a terminal, and on the screen for one who started it from the desktop's menu or at login.
     if (! instance.isFirstInstance())
     {
-        refusal = tessary::LaunchRefusal::forOutcome (instance.getOutcome());
+        refusal = tessary::LaunchRefusal::forOutcome (instance.getOutcome(), instance.getProblem());
         std::cerr << refusal->describeForStandardError() << std::endl;
 
         if (noWindows.has_value())

@@ -137,6 +137,11 @@ void MainApplication::initialise (const juce::String&)
     };
     instanceChannel = std::make_unique<InstanceChannel> (SingleInstance::getChannelFile(), showForALaunch);
 
+    // The screens have no place for it: whoever runs the program learns why a later launch cannot reach this one.
+    if (! instanceChannel->isListening())
+        std::cerr << tessary::applicationName << ": a later launch cannot reach this instance: "
+                  << instanceChannel->getProblem() << "." << std::endl;
+
     setTempFileCleanupRequest ([] { postCommand (AppCommandId::ClearTempFiles); });
     postCommand (AppCommandId::ClearTempFiles);
 

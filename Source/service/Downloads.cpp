@@ -1,6 +1,7 @@
 #include "service/Downloads.h"
 
 #include "core/AppInfo.h"
+#include "platform/system/FileReplacement.h"
 #include "service/FileFetcher.h"
 #include "service/HttpStream.h"
 #include "service/ServiceTimeouts.h"
@@ -20,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto watchdogInterval = std::chrono::milliseconds (100);
 constexpr int tempFileAttempts = 2;
 constexpr int fallbackAttempts = 2;
-constexpr int writeBufferBytes = 16384;
 
 /** Sleeps one watchdog interval, or less when the reading side finishes. */
 class DoneSignal
@@ -285,7 +285,7 @@ std::string downloadToTempFile (const juce::String& url, std::atomic<double>* pr
     bool stored = false;
 
     if (length > 0 && static_cast<std::int64_t> (block.getSize()) == length && ! isCancelled())
-        stored = file.replaceWithData (block.getData(), block.getSize()) || writeBlockToFile (block, file);
+        stored = writeBlockToFile (block, file);
     else if (! isCancelled())
         stored = fetchCompleteFile (address.toStdString(), path, fallbackAttempts);
 
@@ -302,19 +302,10 @@ std::string downloadToTempFile (const juce::String& url, std::atomic<double>* pr
 
 bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& file)
 {
-    file.deleteFile();
-
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    juce::FileOutputStream out (file, writeBufferBytes);
-
-    if (out.failedToOpen())
-        return false;
-
-    juce::MemoryInputStream in (block, false);
-    const auto written = out.writeFromInputStream (in, -1);
-    out.flush();
-    return out.getStatus().wasOk() && written == static_cast<juce::int64> (block.getSize());
+    return platform::replaceFile (file.getFullPathName().toStdString(),
+                                  { static_cast<const std::byte*> (block.getData()), block.getSize() }, true);
 }
 } // namespace tessary

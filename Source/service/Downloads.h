@@ -54,6 +54,7 @@ std::string downloadToTempFile (const juce::String& url, std::atomic<double>* pr
                                 const std::atomic<bool>* cancel, const juce::String& extension,
                                 const std::function<void (int)>& onPercent);
 
-/** Replaces `file` with `block` through a 16 KB buffered stream; true only when every byte was written. */
+/** Replaces `file` with `block` whole through the platform's one writer (platform::FileReplacement), creating its
+    folder when needed; true only when every byte was written and put in place. */
 bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& file);
 } // namespace tessary

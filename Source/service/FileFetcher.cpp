@@ -1,11 +1,12 @@
 #include "service/FileFetcher.h"
 
+#include "platform/system/FileCreation.h"
+#include "platform/system/FileReplacement.h"
 #include "platform/system/SecureRandom.h"
 #include "service/HttpStream.h"
 #include "service/ServiceTimeouts.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <thread>
 
 namespace tessary
@@ -13,17 +14,6 @@ namespace tessary
 namespace
 {
 constexpr int uniqueNameAttempts = 64;
-
-bool writeWholeFile (const std::filesystem::path& path, const juce::MemoryBlock& data)
-{
-    std::FILE* file = std::fopen (path.c_str(), "wb");
-
-    if (file == nullptr)
-        return false;
-
-    const bool written = data.getSize() == 0 || std::fwrite (data.getData(), 1, data.getSize(), file) == data.getSize();
-    return (std::fclose (file) == 0) && written;
-}
 
 bool fetchOnce (const std::string& url, const std::filesystem::path& path)
 {
@@ -36,23 +26,7 @@ bool fetchOnce (const std::string& url, const std::filesystem::path& path)
     if (! stream.open() || stream.getStatusCode() < 200 || stream.getStatusCode() > 299 || ! stream.readAll (body))
         return false;
 
-    const auto partial = createUniqueFile (path.parent_path(), path.filename().string() + ".part", "");
-
-    if (partial.empty())
-        return false;
-
-    std::error_code error;
-
-    if (writeWholeFile (partial, body))
-    {
-        std::filesystem::rename (partial, path, error);
-
-        if (! error)
-            return true;
-    }
-
-    std::filesystem::remove (partial, error);
-    return false;
+    return platform::replaceFile (path, { static_cast<const std::byte*> (body.getData()), body.getSize() }, true);
 }
 } // namespace
 
@@ -81,12 +55,14 @@ std::filesystem::path createUniqueFile (const std::filesystem::path& folder, con
 
         auto candidate = folder / (prefix + std::to_string (number) + extension);
 
-        // "x": fails when the file exists, so two threads or processes never share a name.
-        if (std::FILE* file = std::fopen (candidate.c_str(), "wbx"))
-        {
-            std::fclose (file);
+        // Made only where nothing stands yet, so two threads or processes never share a name.
+        platform::NewFile file (candidate, true);
+
+        if (file.finish())
             return candidate;
-        }
+
+        if (file.getError() != std::errc::file_exists)
+            return {};
     }
 
     return {};

@@ -243,13 +243,7 @@ inline constexpr const char* more_info_txt = "more_info_txt";
 inline constexpr const char* installer_agreement = "installer_agreement";
 inline constexpr const char* installer_game_running_error = "installer_game_running_error";
 inline constexpr const char* launch_refused_title_txt = "launch_refused_title_txt";
-inline constexpr const char* instance_lock_folder_txt = "instance_lock_folder_txt";
-inline constexpr const char* instance_lock_link_txt = "instance_lock_link_txt";
-inline constexpr const char* instance_lock_pipe_txt = "instance_lock_pipe_txt";
-inline constexpr const char* instance_lock_socket_txt = "instance_lock_socket_txt";
-inline constexpr const char* instance_lock_device_txt = "instance_lock_device_txt";
-inline constexpr const char* instance_lock_foreign_txt = "instance_lock_foreign_txt";
-inline constexpr const char* instance_lock_unusable_txt = "instance_lock_unusable_txt";
+inline constexpr const char* instance_data_folder_unusable_txt = "instance_data_folder_unusable_txt";
 inline constexpr const char* instance_no_answer_txt = "instance_no_answer_txt";
 inline constexpr const char* instance_out_of_files_txt = "instance_out_of_files_txt";
 inline constexpr const char* instance_channel_folder_txt = "instance_channel_folder_txt";
@@ -259,6 +253,7 @@ inline constexpr const char* instance_channel_socket_txt = "instance_channel_soc
 inline constexpr const char* instance_channel_device_txt = "instance_channel_device_txt";
 inline constexpr const char* instance_channel_foreign_txt = "instance_channel_foreign_txt";
 inline constexpr const char* instance_channel_elsewhere_txt = "instance_channel_elsewhere_txt";
+inline constexpr const char* instance_channel_unwritable_txt = "instance_channel_unwritable_txt";
 inline constexpr const char* close_btn_txt = "close_btn_txt";
 } // namespace LocalisationKeys
 } // namespace tessary

@@ -6,6 +6,7 @@
 #include "kavrel_uniqueid/uniqueid/EncryptedBlock.h"
 #include "kavrel_uniqueid/uniqueid/EncryptionKeys.h"
 #include "platform/system/FileReading.h"
+#include "platform/system/FileReplacement.h"
 #include "state/AppKeys.h"
 #include "state/AppState.h"
 #include "state/StateLock.h"
@@ -90,46 +91,40 @@ std::filesystem::path toPath (const juce::File& file)
 /** What the file holds, when it is a plain file of at most `maxBytes` bytes: read from the file opened, so that a
     save that renames a new file into place meanwhile gives the old file or the new one whole, and without
     following a link or waiting on a named pipe that someone put in its place. */
-std::optional<juce::MemoryBlock> readWholeFile (const juce::File& file, std::int64_t maxBytes)
+std::optional<std::string> readPlainFile (const juce::File& file, std::int64_t maxBytes)
 {
-    const auto content = platform::readPlainFile (toPath (file), (std::size_t) maxBytes, platform::FileOwner::anyone);
-
-    if (! content.has_value())
-        return std::nullopt;
-
-    return juce::MemoryBlock (content->data(), content->size());
+    return platform::readPlainFile (toPath (file), (std::size_t) maxBytes, platform::FileOwner::anyone);
 }
 
-/** The previous file, which a save first copies to the backup: nothing stands there; a plain file, copied; or
-    what holds no data of its own (a link, a named pipe, a socket, a device), which the new file replaces as it
-    is, so that no save waits on it, reads it without end or follows it. */
-enum class Previous
+/** Why what stands at `file` was not read as saved data; nothing when nothing stands there. */
+std::optional<juce::String> whyNotRead (const juce::File& file, std::int64_t maxBytes)
 {
-    none,
-    file,
-    noData,
-    unusable ///< a folder, or what cannot be told
-};
-
-Previous whatStandsAt (const juce::File& file)
-{
+    namespace fs = std::filesystem;
     std::error_code unreadable;
 
-    switch (std::filesystem::symlink_status (toPath (file), unreadable).type())
+    switch (fs::symlink_status (toPath (file), unreadable).type())
     {
-        case std::filesystem::file_type::not_found: return Previous::none;
-        case std::filesystem::file_type::regular: return Previous::file;
-        case std::filesystem::file_type::symlink:
-        case std::filesystem::file_type::fifo:
-        case std::filesystem::file_type::socket:
-        case std::filesystem::file_type::block:
-        case std::filesystem::file_type::character: return Previous::noData;
-        case std::filesystem::file_type::directory:
-        case std::filesystem::file_type::none:
-        case std::filesystem::file_type::unknown: break;
+        case fs::file_type::not_found: return std::nullopt;
+        case fs::file_type::symlink: return juce::String ("is a symbolic link, which is not followed");
+        case fs::file_type::directory: return juce::String ("is a folder");
+        case fs::file_type::regular:
+            if (file.getSize() > maxBytes)
+                return "is larger than any saved state (" + juce::String (maxBytes) + " bytes)";
+            return juce::String ("cannot be read");
+        case fs::file_type::fifo:
+        case fs::file_type::socket:
+        case fs::file_type::block:
+        case fs::file_type::character:
+        case fs::file_type::none:
+        case fs::file_type::unknown: break;
     }
 
-    return Previous::unusable;
+    return juce::String ("is not a plain file (a named pipe, a socket or a device)");
+}
+
+std::span<const std::byte> bytesOf (const void* data, std::size_t size)
+{
+    return { static_cast<const std::byte*> (data), size };
 }
 } // namespace
 
@@ -155,14 +150,31 @@ void UserDataFile::setFaultHook (FaultHook hook)
     faultHook = std::move (hook);
 }
 
+void UserDataFile::setProblemReport (ProblemReport report)
+{
+    problemReport = std::move (report);
+}
+
 juce::ValueTree UserDataFile::load() const
 {
-    auto block = readWholeFile (file, maxFileBytes);
+    const auto content = readPlainFile (file, maxFileBytes);
 
-    if (! block.has_value() || ! decryptData (makeKey(), *block))
+    if (! content.has_value())
+    {
+        if (const auto why = whyNotRead (file, maxFileBytes))
+            report ("the saved user data " + file.getFullPathName() + " " + *why
+                    + ": it is not read, the defaults apply, and the next save replaces it");
         return {};
+    }
 
-    return readPlaintext (*block);
+    juce::MemoryBlock block (content->data(), content->size());
+    auto tree = decryptData (makeKey(), block) ? readPlaintext (block) : juce::ValueTree();
+
+    if (! tree.isValid())
+        report ("the saved user data " + file.getFullPathName()
+                + " is not data that this machine saved: the defaults apply, and the next save keeps it as the backup");
+
+    return tree;
 }
 
 juce::ValueTree UserDataFile::readPlaintext (const juce::MemoryBlock& plaintext)
@@ -207,44 +219,23 @@ UserDataFile::SaveResult UserDataFile::save (const juce::ValueTree& appState)
 
     auto [block, snapshot] = takeSnapshot (appState);
     if (! encryptData (makeKey(), block))
+    {
+        report ("the user data is not saved to " + file.getFullPathName() + ": it could not be encrypted");
         return SaveResult::failed;
+    }
 
     const std::scoped_lock lock (writeLock);
     if (snapshot < lastWrittenSnapshot)
         return SaveResult::written;
 
-    if (! file.getParentDirectory().createDirectory())
-        return SaveResult::failed;
-
-    const auto previous = whatStandsAt (file);
-
-    if (previous == Previous::unusable)
-        return SaveResult::failed;
-
-    // Copied piece by piece: whatever its size, the previous file is kept whole, in memory that stays the same.
-    if (previous == Previous::file)
+    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
     {
-        const auto copyPrevious = [this] (juce::OutputStream& out)
-        {
-            const auto write = [&out] (std::span<const char> piece) { return out.write (piece.data(), piece.size()); };
-            return platform::readPlainFileInPieces (toPath (file), platform::FileOwner::anyone, write);
-        };
-
-        if (! writeFile (getBackupFile (file, "_bak"), copyPrevious, false))
-            return SaveResult::failed;
-        reach (SaveStep::backupWritten);
+        report ("the user data cannot be saved: its folder " + file.getParentDirectory().getFullPathName()
+                + " cannot be made (" + made.getErrorMessage() + ")");
+        return SaveResult::failed;
     }
 
-    const auto& content = block;
-    const auto writeContent = [this, &content] (juce::OutputStream& out)
-    {
-        const auto half = content.getSize() / 2;
-        const bool firstHalf = out.write (content.getData(), half);
-        reach (SaveStep::temporaryHalfWritten);
-        return firstHalf && out.write (static_cast<const char*> (content.getData()) + half, content.getSize() - half);
-    };
-
-    if (! writeFile (file, writeContent, true))
+    if (! keepBackupOfPrevious() || ! writeContent (block))
         return SaveResult::failed;
 
     lastWrittenSnapshot = snapshot;
@@ -252,40 +243,61 @@ UserDataFile::SaveResult UserDataFile::save (const juce::ValueTree& appState)
     return SaveResult::written;
 }
 
-bool UserDataFile::writeFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& fill,
-                              bool reportSteps) const
+bool UserDataFile::keepBackupOfPrevious() const
 {
-    const auto temporary = target.getSiblingFile (target.getFileName() + ".partial");
-    bool complete = false;
+    // Only what a load would read is worth keeping, and only that much is read: a larger file, a link or anything
+    // else in its place costs a save nothing and is replaced as it is.
+    const auto previous = readPlainFile (file, maxFileBytes);
+
+    if (! previous.has_value())
+        return true;
+
+    const auto backup = getBackupFile (file, "_bak");
+    platform::FileReplacement replacement (toPath (backup));
+
+    if (! replacement.write (bytesOf (previous->data(), previous->size())) || ! replacement.putInPlace())
     {
-        juce::FileOutputStream out (temporary);
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            complete = fill (out);
-            out.flush(); // reaches the disk before the rename makes it the file
-            complete = complete && out.getStatus().wasOk();
-        }
+        report ("the user data is not saved to " + file.getFullPathName() + ": the previous file could not be copied to "
+                + backup.getFullPathName() + " (" + replacement.getError().message() + ")");
+        return false;
     }
 
-    std::error_code error;
-    if (complete)
+    reach (SaveStep::backupWritten);
+    return true;
+}
+
+bool UserDataFile::writeContent (const juce::MemoryBlock& content) const
+{
+    platform::FileReplacement replacement (toPath (file));
+    const auto half = content.getSize() / 2;
+    const auto* bytes = static_cast<const char*> (content.getData());
+
+    bool written = replacement.write (bytesOf (bytes, half));
+    reach (SaveStep::temporaryHalfWritten);
+    written = written && replacement.write (bytesOf (bytes + half, content.getSize() - half)) && replacement.finish();
+
+    if (written)
+        reach (SaveStep::temporaryWritten);
+
+    if (! written || ! replacement.putInPlace())
     {
-        if (reportSteps)
-            reach (SaveStep::temporaryWritten);
-        std::filesystem::rename (temporary.getFullPathName().toStdString(), target.getFullPathName().toStdString(),
-                                 error);
-        if (! error)
-            return true;
+        report ("the user data could not be saved to " + file.getFullPathName() + " ("
+                + replacement.getError().message() + "); what stands there is left as it was");
+        return false;
     }
 
-    if (temporary.existsAsFile())
-        temporary.deleteFile();
-    return false;
+    return true;
 }
 
 void UserDataFile::reach (SaveStep step) const
 {
     if (faultHook)
         faultHook (step);
+}
+
+void UserDataFile::report (const juce::String& problem) const
+{
+    if (problemReport)
+        problemReport (problem);
 }
 } // namespace tessary

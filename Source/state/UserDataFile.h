@@ -15,14 +15,18 @@ namespace tessary
     and "InAppMessagesDismissed" stored as JSON texts under "JSON_ProfileArray" and "JSON_messageIDarray".
 
     A save never leaves the folder without a readable file: the previous file is first copied to
-    "tessary_bak.dat" (never read back), the new content goes to a temporary file beside it, is flushed to
-    disk and then renamed over the old one, so a crash or a failed write at any moment leaves the old or the
-    new file. A file that does not decrypt or parse loads as nothing (the defaults then apply) and stays as it
-    is until the next successful save moves it to the backup.
+    "tessary_bak.dat" (never read back), then the new content is put in its place whole, so a crash or a failed
+    write at any moment leaves the old or the new file. Both are written through the platform's one writer
+    (platform::FileReplacement): a temporary file made fresh under a unique name, readable by its owner alone,
+    flushed and renamed, so that nothing that stands at any name in the data folder, a link to a file elsewhere
+    among them, is ever written through. A file that does not decrypt or parse loads as nothing (the defaults
+    then apply) and stays as it is until the next successful save moves it to the backup.
 
-    The file is read only as what a save leaves: a plain file, opened without following a link and without
-    waiting. What holds no data of its own and stands in its place (a link, a named pipe, a socket, a device)
-    loads as nothing and is replaced by the next save, without a backup; a folder there makes saves fail.
+    The file is read only as what a save leaves: a plain file of at most maxFileBytes, opened without following
+    a link and without waiting. Anything else that stands in its place (a link, a larger file, a named pipe, a
+    socket, a device) loads as nothing, is not worth a backup and is replaced by the next save as it is; a folder
+    there makes saves fail. Whatever keeps a file from loading or a save from writing is told to the problem
+    report, when one is set.
 
     @code
     UserDataFile userData (UserDataFile::getDefaultFile(), ensureSessionFile);
@@ -58,6 +62,9 @@ public:
     };
     using FaultHook = std::function<void (SaveStep)>;
 
+    /** Hears, in one English sentence naming the file, why a file did not load or a save did not write. */
+    using ProblemReport = std::function<void (const juce::String& problem)>;
+
     /** "tessary.dat" in the data folder. */
     static juce::File getDefaultFile();
 
@@ -88,6 +95,9 @@ public:
     /** Called at each step of the file writing; for tests only. */
     void setFaultHook (FaultHook hook);
 
+    /** Where the problems of loads and saves are told; none by default. */
+    void setProblemReport (ProblemReport report);
+
     const juce::File& getFile() const noexcept { return file; }
 
 private:
@@ -95,10 +105,11 @@ private:
     SessionFileEnsurer ensureSessionFile;
     KeyMaker makeKey;
     FaultHook faultHook;
+    ProblemReport problemReport;
 
-    /** Puts a new `target` in place through a temporary file beside it, which `fill` writes. */
-    bool writeFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& fill,
-                    bool reportSteps) const;
+    bool keepBackupOfPrevious() const;
+    bool writeContent (const juce::MemoryBlock& content) const;
     void reach (SaveStep step) const;
+    void report (const juce::String& problem) const;
 };
 } // namespace tessary

@@ -82,6 +82,7 @@ bool plantAnotherUsersFile (const std::filesystem::path& path)
     return ::chown (path.c_str(), 65534, 65534) == 0;
 }
 
+/** Where an earlier version kept its instance lock. */
 std::filesystem::path instanceLockFile()
 {
     return getProgramDataFile ("instance.lock").getFullPathName().toStdString();
@@ -510,7 +511,7 @@ TEST_F (Application, ALockFileReplacedUnderTheRunningInstanceLeavesItTheOnlyOne)
 {
     start();
 
-    // Someone who can write in the data folder puts a file of another user's in place of the held lock file.
+    // Someone who can write in the data folder puts a file of another user's where an earlier version kept its lock.
     const auto planted = root.path() / "planted";
     if (! plantAnotherUsersFile (planted))
         GTEST_SKIP() << "this user cannot give files away";

@@ -29,72 +29,19 @@ protected:
 
     ~LaunchRefusalOf() override { installTranslation (LanguageId::english); }
 
-    static std::filesystem::path lockFile() { return SingleInstance::getLockFile().getFullPathName().toStdString(); }
-
     static std::filesystem::path channelFile() { return SingleInstance::getChannelFile().getFullPathName().toStdString(); }
 };
 } // namespace
 
-// What the user is told to remove or put right depends on what stands at the lock file.
-TEST_F (LaunchRefusalOf, AnUnusableLockNamesWhatStandsThere)
+// A data folder that cannot be made or opened is named, and so is what the user can do about it.
+TEST_F (LaunchRefusalOf, AnUnusableDataFolderNamesIt)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<bool()> plant;
-        LaunchRefusal::Reason reason;
-    };
-    const Case cases[] = {
-        { "folder", [] { return std::filesystem::create_directories (lockFile()); }, LaunchRefusal::Reason::lockIsAFolder },
-        { "link to a folder", [this]
-          {
-              std::filesystem::create_directories (lockFile().parent_path());
-              std::filesystem::create_directory_symlink (root.path(), lockFile());
-              return true;
-          }, LaunchRefusal::Reason::lockIsALink },
-        { "another user's file", []
-          {
-              std::filesystem::create_directories (lockFile().parent_path());
-              return tessary::test::makeFileOfAnotherUser (lockFile(), "");
-          }, LaunchRefusal::Reason::lockIsAFileOfAnotherUser },
-        { "a file in place of the data folder", []
-          {
-              std::filesystem::create_directories (lockFile().parent_path().parent_path());
-              return std::ofstream (lockFile().parent_path()).good();
-          }, LaunchRefusal::Reason::lockCannotBeMade },
-        { "named pipe", []
-          {
-              std::filesystem::create_directories (lockFile().parent_path());
-              return ::mkfifo (lockFile().c_str(), 0600) == 0;
-          }, LaunchRefusal::Reason::lockIsANamedPipe },
-        { "socket", []
-          {
-              std::filesystem::create_directories (lockFile().parent_path());
-              return tessary::test::makeSocketFile (lockFile());
-          }, LaunchRefusal::Reason::lockIsASocket },
-        { "device", []
-          {
-              std::filesystem::create_directories (lockFile().parent_path());
-              return tessary::test::makeDeviceFile (lockFile());
-          }, LaunchRefusal::Reason::lockIsADevice },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        std::filesystem::remove_all (root.path() / "data");
-
-        if (! c.plant())
-        {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
-            continue;
-        }
-
-        const auto refusal = LaunchRefusal::forOutcome (SingleInstance::Outcome::lockUnusable);
-        EXPECT_EQ (refusal.getReason(), c.reason);
-        EXPECT_EQ (refusal.getPlace(), SingleInstance::getLockFile());
-        EXPECT_TRUE (refusal.describeForStandardError().contains (SingleInstance::getLockFile().getFullPathName()));
-    }
+    const auto refusal = LaunchRefusal::forOutcome (SingleInstance::Outcome::dataFolderUnusable);
+    EXPECT_EQ (refusal.getReason(), LaunchRefusal::Reason::dataFolderUnusable);
+    EXPECT_EQ (refusal.getPlace(), getProgramDataFolder());
+    EXPECT_TRUE (refusal.describeForStandardError().contains ("its data folder " + getProgramDataFolder().getFullPathName()
+                                                              + " cannot be made or opened"))
+        << refusal.describeForStandardError();
 }
 
 // A channel file that is not the running instance's: the user is told what stands there in its place.
@@ -162,12 +109,14 @@ TEST_F (LaunchRefusalOf, ARunningInstanceThatDidNotTakeTheLaunchNamesTheDataFold
         { SingleInstance::Outcome::noAnswer, LaunchRefusal::Reason::instanceDoesNotAnswer, " and did not answer within 15 s" },
         { SingleInstance::Outcome::runningInstanceOutOfFiles, LaunchRefusal::Reason::instanceOutOfFiles,
           " but has as many files open as it may" },
+        { SingleInstance::Outcome::channelUnwritable, LaunchRefusal::Reason::channelCannotBeWritten,
+          ", but no file can be written there (No space left on device), so it could not write the channel file" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.why);
-        const auto refusal = LaunchRefusal::forOutcome (c.outcome);
+        const auto refusal = LaunchRefusal::forOutcome (c.outcome, "No space left on device");
         EXPECT_EQ (refusal.getReason(), c.reason);
         EXPECT_EQ (refusal.getPlace(), getProgramDataFolder());
         EXPECT_TRUE (refusal.describeForStandardError().contains (getProgramDataFolder().getFullPathName() + c.why))
@@ -180,12 +129,11 @@ TEST_F (LaunchRefusalOf, ARunningInstanceThatDidNotTakeTheLaunchNamesTheDataFold
 TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace)
 {
     const LaunchRefusal::Reason reasons[] = {
-        LaunchRefusal::Reason::lockIsAFolder, LaunchRefusal::Reason::lockIsALink, LaunchRefusal::Reason::lockIsANamedPipe,
-        LaunchRefusal::Reason::lockIsASocket, LaunchRefusal::Reason::lockIsADevice, LaunchRefusal::Reason::lockIsAFileOfAnotherUser,
-        LaunchRefusal::Reason::lockCannotBeMade, LaunchRefusal::Reason::channelIsAFolder, LaunchRefusal::Reason::channelIsALink,
+        LaunchRefusal::Reason::dataFolderUnusable, LaunchRefusal::Reason::channelIsAFolder, LaunchRefusal::Reason::channelIsALink,
         LaunchRefusal::Reason::channelIsANamedPipe, LaunchRefusal::Reason::channelIsASocket, LaunchRefusal::Reason::channelIsADevice,
         LaunchRefusal::Reason::channelIsAFileOfAnotherUser, LaunchRefusal::Reason::channelLeadsElsewhere,
-        LaunchRefusal::Reason::instanceDoesNotAnswer, LaunchRefusal::Reason::instanceOutOfFiles,
+        LaunchRefusal::Reason::channelCannotBeWritten, LaunchRefusal::Reason::instanceDoesNotAnswer,
+        LaunchRefusal::Reason::instanceOutOfFiles,
     };
 
     for (const int language : { LanguageId::english, LanguageId::japanese, LanguageId::spanish, LanguageId::german, LanguageId::french })
@@ -195,7 +143,7 @@ TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace
         for (const auto reason : reasons)
         {
             SCOPED_TRACE (testing::Message() << "language " << language << ", reason " << (int) reason);
-            const auto message = LaunchRefusal (reason, getProgramDataFolder()).getMessage();
+            const auto message = LaunchRefusal (reason, getProgramDataFolder(), "a system reason").getMessage();
 
             for (const auto& part : { message.title, message.beforePlace, message.afterPlace })
             {
@@ -204,6 +152,8 @@ TEST_F (LaunchRefusalOf, EveryMessageInEveryLanguageHasTheTwoPartsAroundThePlace
             }
 
             EXPECT_EQ (message.beforePlace.contains ("15"), reason == LaunchRefusal::Reason::instanceDoesNotAnswer) << message.beforePlace;
+            EXPECT_EQ (message.beforePlace.contains ("a system reason"), reason == LaunchRefusal::Reason::channelCannotBeWritten)
+                << message.beforePlace;
         }
     }
 }

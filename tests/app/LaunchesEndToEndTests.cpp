@@ -13,6 +13,8 @@
 #include "OutOfFilesInstance.h"
 #include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
+#include "SilentDisplay.h"
+#include "SmallFilesystem.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
 #include "WindowObserver.h"
@@ -28,10 +30,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -46,6 +50,8 @@ using tessary::test::LocalService;
 using tessary::test::OutOfFilesInstance;
 using tessary::test::runToEnd;
 using tessary::test::ScopedEnvironment;
+using tessary::test::SilentDisplay;
+using tessary::test::SmallFilesystem;
 using tessary::test::TemporaryDirectory;
 using tessary::test::VirtualDisplay;
 using tessary::test::WindowObserver;
@@ -268,11 +274,28 @@ protected:
 
     void SetUp() override { service.useForThisProcess(); }
 
-    static std::filesystem::path lockFile() { return SingleInstance::getLockFile().getFullPathName().toStdString(); }
+    static std::filesystem::path dataFolder() { return getProgramDataFolder().getFullPathName().toStdString(); }
 
     static std::filesystem::path channelFile() { return SingleInstance::getChannelFile().getFullPathName().toStdString(); }
 
-    static void plantAFolderAtTheLock() { ASSERT_TRUE (std::filesystem::create_directories (lockFile())); }
+    static std::filesystem::path dataFile (const char* name) { return getProgramDataFile (name).getFullPathName().toStdString(); }
+
+    /** A plain file where the data folder should be: no lock can be had on it. */
+    static void plantAFileAtTheDataFolder()
+    {
+        std::filesystem::remove_all (dataFolder());
+        ASSERT_TRUE (std::filesystem::create_directories (dataFolder().parent_path()));
+        ASSERT_TRUE (std::ofstream (dataFolder()).good());
+    }
+
+    /** A folder at the channel file of a running instance, which the test's own lock stands in for. */
+    static std::unique_ptr<SingleInstance> plantAFolderAtTheChannelFileOfARunningInstance()
+    {
+        auto holder = std::make_unique<SingleInstance> (1ms);
+        EXPECT_TRUE (holder->isFirstInstance());
+        EXPECT_TRUE (std::filesystem::create_directory (channelFile()));
+        return holder;
+    }
 
     /** Waits until `instance` shows its window and listens for launches; false when it ends first or is not up
         within a minute. */
@@ -449,9 +472,10 @@ TEST_F (Launches, ABurstEndsWellWithOneInstance)
     EXPECT_EQ (left.front()->end().exitCode, 0) << "the instance quits";
 }
 
-// A launch from the desktop's menu or at login has no terminal: one that finds its instance lock unusable says so
-// on the screen, in the application's language: the saved choice, else the install language, else the system's.
-TEST_F (Launches, ALaunchThatFindsItsLockUnusableSaysWhyOnTheScreenInTheApplicationsLanguage)
+// A launch from the desktop's menu or at login has no terminal: one that cannot reach the running instance through
+// its channel file says so on the screen, in the application's language: the saved choice, else the install
+// language, else the system's.
+TEST_F (Launches, ALaunchThatCannotReachTheRunningInstanceSaysWhyOnTheScreenInTheApplicationsLanguage)
 {
     struct Case
     {
@@ -467,7 +491,7 @@ TEST_F (Launches, ALaunchThatFindsItsLockUnusableSaysWhyOnTheScreenInTheApplicat
         { { LanguageId::german, "de" }, std::nullopt, "de", "fr_FR.UTF-8" },
         { { LanguageId::french, "fr" }, std::nullopt, "", "fr_FR.UTF-8" },
     };
-    ASSERT_NO_FATAL_FAILURE (plantAFolderAtTheLock());
+    const auto holder = plantAFolderAtTheChannelFileOfARunningInstance();
 
     for (const auto& c : cases)
     {
@@ -484,8 +508,8 @@ TEST_F (Launches, ALaunchThatFindsItsLockUnusableSaysWhyOnTheScreenInTheApplicat
         locale.push_back (std::make_unique<ScopedEnvironment> ("LANG", c.systemLocale));
 
         Launch launch;
-        expectTheRefusalWindow (launch, c.language.translate (LocalisationKeys::launch_refused_title_txt), lockFile().string(),
-                                std::string ("launch-refused-lock-folder-") + c.language.code);
+        expectTheRefusalWindow (launch, c.language.translate (LocalisationKeys::launch_refused_title_txt), channelFile().string(),
+                                std::string ("launch-refused-channel-folder-") + c.language.code);
     }
 }
 
@@ -523,34 +547,31 @@ TEST_F (Launches, WithoutADisplayALaunchThatCannotRunSaysWhyOnStandardErrorAndEn
     struct Case
     {
         const char* name;
-        std::function<bool()> plant;
+        std::function<std::unique_ptr<SingleInstance>()> plant;
+        std::filesystem::path named;
     };
     const Case cases[] = {
-        { "folder", [] { return std::filesystem::create_directories (lockFile()); } },
-        { "another user's file", []
+        { "a file at the data folder", []
           {
-              std::filesystem::create_directories (lockFile().parent_path());
-              return std::ofstream (lockFile()).good() && ::chown (lockFile().c_str(), 65534, 65534) == 0;
-          } },
+              plantAFileAtTheDataFolder();
+              return std::unique_ptr<SingleInstance>();
+          }, dataFolder() },
+        { "a folder at the running instance's channel file", [] { return plantAFolderAtTheChannelFileOfARunningInstance(); },
+          channelFile() },
     };
     const ScopedEnvironment noDisplay ("DISPLAY", aDisplayNoServerServes());
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        std::filesystem::remove_all (lockFile());
-
-        if (! c.plant())
-        {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away skips this case";
-            continue;
-        }
+        std::filesystem::remove_all (dataFolder());
+        const auto holder = c.plant();
 
         Launch launch;
         ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, 30s)) << "it runs on";
         const auto ended = launch.end();
         EXPECT_EQ (ended.exitCode, 1);
-        EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;
+        EXPECT_NE (ended.errors.find (c.named.string()), std::string::npos) << ended.errors;
     }
 }
 
@@ -561,7 +582,7 @@ TEST_F (Launches, WithNoDisplayNamedALaunchThatCannotRunSaysWhyOnStandardErrorOn
     const FirstDisplay firstDisplay;
     ASSERT_TRUE (firstDisplay.takesClients (30s)) << "no display " << FirstDisplay::name << " to show nothing on";
     const WindowObserver onTheFirstDisplay (FirstDisplay::name);
-    ASSERT_NO_FATAL_FAILURE (plantAFolderAtTheLock());
+    ASSERT_NO_FATAL_FAILURE (plantAFileAtTheDataFolder());
 
     for (const auto& named : { std::optional<std::string>(), std::optional<std::string> ("") })
     {
@@ -576,7 +597,7 @@ TEST_F (Launches, WithNoDisplayNamedALaunchThatCannotRunSaysWhyOnStandardErrorOn
 
         const auto ended = launch.end();
         EXPECT_EQ (ended.exitCode, 1);
-        EXPECT_NE (ended.errors.find (lockFile().string()), std::string::npos) << ended.errors;
+        EXPECT_NE (ended.errors.find (dataFolder().string()), std::string::npos) << ended.errors;
     }
 }
 
@@ -626,8 +647,9 @@ TEST_F (Launches, AQuitEndsSoonWhateverStandsAtTheChannelFile)
     }
 }
 
-// A first launch that cannot show its window says why and ends, before it takes the lock or opens its channel:
-// the next launch, on a display, runs and shows its window.
+// A first launch that cannot show its window says why and ends, before it opens its channel, letting its lock go:
+// the next launch, on a display, runs and shows its window. A display that takes the connection and never answers
+// (a frozen server, a forwarding whose other end has gone) is given up within seconds, on a Unix socket and over TCP.
 TEST_F (Launches, AFirstLaunchThatCannotShowItsWindowSaysWhyAndLeavesTheDataFolderFree)
 {
     struct Case
@@ -637,10 +659,13 @@ TEST_F (Launches, AFirstLaunchThatCannotShowItsWindowSaysWhyAndLeavesTheDataFold
         std::string said;
     };
     const auto unserved = aDisplayNoServerServes();
+    const SilentDisplay silentSocket (SilentDisplay::Transport::unixSocket), silentTcp (SilentDisplay::Transport::tcp);
     const Case cases[] = {
         { "DISPLAY unset", std::nullopt, "DISPLAY is not set" },
         { "DISPLAY empty", "", "DISPLAY is empty" },
-        { "a display that no server serves", unserved, "\"" + unserved + "\"" },
+        { "a display that no server serves", unserved, "\"" + unserved + "\" (DISPLAY) cannot be opened" },
+        { "a Unix socket that never answers", silentSocket.getName(), "\"" + silentSocket.getName() + "\" (DISPLAY) does not answer" },
+        { "a TCP listener that never answers", silentTcp.getName(), "\"" + silentTcp.getName() + "\" (DISPLAY) does not answer" },
     };
 
     for (const auto& c : cases)
@@ -649,7 +674,7 @@ TEST_F (Launches, AFirstLaunchThatCannotShowItsWindowSaysWhyAndLeavesTheDataFold
         const ScopedEnvironment noWindows ("DISPLAY", c.display);
 
         Launch launch;
-        ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, 30s)) << "it runs on";
+        ASSERT_TRUE (eventually ([&] { return launch.hasEnded(); }, 10s)) << "it runs on\n" << launch.errors();
         const auto ended = launch.end();
         EXPECT_EQ (ended.exitCode, 1);
         EXPECT_NE (ended.errors.find ("cannot show its window"), std::string::npos) << ended.errors;
@@ -661,6 +686,30 @@ TEST_F (Launches, AFirstLaunchThatCannotShowItsWindowSaysWhyAndLeavesTheDataFold
     Launch shown;
     EXPECT_TRUE (isUp (shown)) << shown.errors();
     quit (shown);
+}
+
+// A launch that only hands over needs no display of its own: it asks the running instance first, so a display that
+// never answers holds it no more than any other.
+TEST_F (Launches, ASecondLaunchHandsOverWhateverItsDisplayDoes)
+{
+    Launch instance;
+    ASSERT_TRUE (isUp (instance)) << instance.errors();
+
+    for (const auto transport : { SilentDisplay::Transport::unixSocket, SilentDisplay::Transport::tcp })
+    {
+        const SilentDisplay silent (transport);
+        SCOPED_TRACE (silent.getName());
+        const ScopedEnvironment neverAnswers ("DISPLAY", silent.getName());
+
+        // A deadline for failure: the launch is waited for, and ends as soon as the instance has answered.
+        Launch second;
+        ASSERT_TRUE (eventually ([&] { return second.hasEnded(); }, 2s)) << "it waits on the display";
+        const auto ended = second.end();
+        EXPECT_EQ (ended.exitCode, 0) << ended.errors;
+    }
+
+    EXPECT_FALSE (instance.hasEnded());
+    quit (instance);
 }
 
 // The running instance writes its channel file and removes it before it stops listening: a launch that finds
@@ -714,39 +763,181 @@ TEST_F (Launches, ALaunchBesideAChannelFileThatIsNotTheRunningInstancesIsToldAtO
     quit (instance);
 }
 
-// Anyone who can write the data folder may remove the lock file, or put a new one in its place, while the instance
-// runs: a later launch still finds the instance, which shows itself, and ends.
-TEST_F (Launches, ALaunchAfterTheLockFileWasRemovedOrReplacedShowsTheRunningInstance)
+// Anyone who can write the data folder may remove any file in it, among them the lock file of an earlier version
+// and the channel file, while the instance runs, and the instance may be slow to answer (stopped, or its message
+// thread busy) for longer than a launch waits for one answer: no launch becomes a second instance on the data folder.
+// With its channel file it is shown once it answers; without, the launch cannot reach it and says so.
+TEST_F (Launches, WithFilesRemovedAndTheInstanceStoppedALaunchNeverBecomesASecondInstance)
 {
     struct Case
     {
         const char* name;
-        std::function<void()> change;
+        std::vector<const char*> removed;
+        int exitCode; ///< -1: the launch still runs, refused, waiting to be closed
     };
     const Case cases[] = {
-        { "removed", [] { std::filesystem::remove (lockFile()); } },
-        { "replaced by a new plain file", []
-          {
-              const auto replacement = lockFile().parent_path() / "replacement";
-              std::ofstream (replacement) << "new";
-              std::filesystem::rename (replacement, lockFile());
-          } },
+        { "an earlier version's lock file removed", { "instance.lock" }, 0 },
+        { "both files removed", { "instance.lock", "instance.channel" }, -1 },
     };
-
-    Launch instance;
-    ASSERT_TRUE (isUp (instance)) << instance.errors();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        c.change();
+        Launch instance;
+        ASSERT_TRUE (isUp (instance)) << instance.errors();
 
+        for (const auto* name : c.removed)
+            std::filesystem::remove (dataFile (name));
+
+        runToEnd ("kill", { "-STOP", std::to_string (instance.getProcessId()) });
         Launch second;
-        ASSERT_TRUE (eventually ([&] { return second.hasEnded(); }, 30s)) << "it runs as a second instance";
-        const auto ended = second.end();
-        EXPECT_EQ (ended.exitCode, 0) << ended.errors;
+        std::this_thread::sleep_for (5s);
+        runToEnd ("kill", { "-CONT", std::to_string (instance.getProcessId()) });
+
+        const auto decided = [&] { return second.hasEnded() || second.errors().find ("does not start") != std::string::npos; };
+        const auto runsAsASecondInstance = [&] { return ! windowsOf (second.getProcessId(), applicationName).empty(); };
+        ASSERT_TRUE (eventually ([&] { return decided() || runsAsASecondInstance(); }, SingleInstance::handOverLimit + 15s))
+            << second.errors();
+        EXPECT_FALSE (runsAsASecondInstance()) << "a second instance runs";
+
+        if (c.exitCode >= 0)
+        {
+            ASSERT_TRUE (eventually ([&] { return second.hasEnded(); }, 10s)) << second.errors();
+            EXPECT_EQ (second.end().exitCode, c.exitCode) << second.errors();
+        }
+        else
+        {
+            EXPECT_NE (second.errors().find ("did not answer"), std::string::npos) << second.errors();
+        }
+
+        EXPECT_FALSE (instance.hasEnded());
+        quit (instance);
+    }
+}
+
+// A hard link put at the name of an earlier version's lock file, to a file of the user's elsewhere: no launch opens
+// it, so the file keeps its mode (a script its execute bit) and its content.
+TEST_F (Launches, AHardLinkAtTheOldLockNameLeavesTheUsersFileAsItWas)
+{
+    const auto script = root.path() / "script.sh";
+    std::ofstream (script) << "#!/bin/sh\necho the user's own\n";
+    std::filesystem::permissions (script, std::filesystem::perms (0755));
+    ASSERT_TRUE (std::filesystem::create_directories (dataFolder()));
+    std::filesystem::create_hard_link (script, dataFile ("instance.lock"));
+
+    Launch instance;
+    ASSERT_TRUE (isUp (instance)) << instance.errors();
+    Launch second;
+    EXPECT_EQ (second.end().exitCode, 0) << second.errors();
+    quit (instance);
+
+    EXPECT_EQ (std::filesystem::status (script).permissions(), std::filesystem::perms (0755));
+    std::ifstream read (script);
+    EXPECT_EQ (std::string (std::istreambuf_iterator<char> (read), {}), "#!/bin/sh\necho the user's own\n");
+}
+
+// The channel file names what makes the instance show itself, and the user data holds the user's state: both are
+// readable by the user alone, and so is the backup.
+TEST_F (Launches, TheChannelFileAndTheUserDataAreTheUsersAlone)
+{
+    Launch instance;
+    ASSERT_TRUE (isUp (instance)) << instance.errors();
+    ASSERT_TRUE (eventually ([] { return std::filesystem::exists (dataFile ("tessary.dat")); }, 60s)) << "no first save";
+
+    const auto permissionsOf = [] (const char* name) { return std::filesystem::symlink_status (dataFile (name)).permissions(); };
+    EXPECT_EQ (permissionsOf ("instance.channel"), std::filesystem::perms (0600));
+    EXPECT_EQ (permissionsOf ("tessary.dat"), std::filesystem::perms (0600));
+
+    quit (instance);
+    EXPECT_EQ (permissionsOf ("tessary.dat"), std::filesystem::perms (0600));
+    EXPECT_EQ (permissionsOf ("tessary_bak.dat"), std::filesystem::perms (0600));
+}
+
+/** What process `processId` has read and written through the system so far, in bytes; 0 once it has gone. */
+struct ProcessTraffic
+{
+    std::uint64_t read = 0, written = 0;
+};
+
+ProcessTraffic trafficOf (int processId)
+{
+    const auto io = tessary::test::readProcessFile ("/proc/" + std::to_string (processId) + "/io");
+    const auto field = [&io] (const std::string& name) -> std::uint64_t
+    {
+        const auto at = io.find (name + ": ");
+        return at == std::string::npos ? 0 : std::stoull (io.substr (at + name.size() + 2));
+    };
+    return { field ("rchar"), field ("wchar") };
+}
+
+// A large file put in place of the user data is not worth a backup: the first save and the quit copy nothing of it
+// and read no more of it than a load would. Measured as what the instance reads and writes, which a loaded machine
+// does not change, and the quit within a deadline for failure.
+TEST_F (Launches, ALargeFileAtTheUserDataCostsTheFirstSaveAndTheQuitNothing)
+{
+    constexpr std::uintmax_t large = std::uintmax_t { 1 } << 30;
+    ASSERT_TRUE (std::filesystem::create_directories (dataFolder()));
+    std::ofstream (dataFile ("tessary.dat")) << "x";
+    std::filesystem::resize_file (dataFile ("tessary.dat"), large);
+
+    Launch instance;
+    ASSERT_TRUE (isUp (instance)) << instance.errors();
+    const auto saved = [] { return std::filesystem::file_size (dataFile ("tessary.dat")) <= (std::uintmax_t) UserDataFile::maxFileBytes; };
+    ASSERT_TRUE (eventually (saved, 60s)) << "no first save";
+    EXPECT_FALSE (std::filesystem::exists (dataFile ("tessary_bak.dat"))) << "it was copied";
+    EXPECT_NE (instance.errors().find ("is larger than any saved state"), std::string::npos) << instance.errors();
+
+    const auto traffic = trafficOf (instance.getProcessId());
+    runToEnd ("kill", { "-INT", std::to_string (instance.getProcessId()) });
+    const auto quitting = std::chrono::steady_clock::now();
+    ASSERT_TRUE (eventually ([&] { return instance.hasEnded(); }, 30s)) << "the quit runs on";
+    EXPECT_LT (std::chrono::steady_clock::now() - quitting, 2s) << "the quit took long";
+    EXPECT_EQ (instance.end().exitCode, 0);
+
+    // The load and the save each read at most the load limit of it (about 17 MB in all, as measured); the run up to
+    // the quit reads and writes far less than the file holds.
+    EXPECT_LT (traffic.read, large / 16);
+    EXPECT_LT (traffic.written, large / 16);
+}
+
+// On a full disk the instance cannot write its channel file, nor save: it says why on standard error. A launch
+// meanwhile is told the disk's reason at once, not that the channel file was replaced. The disk is a small
+// filesystem of the test's own.
+TEST_F (Launches, OnAFullDiskTheInstanceAndALaunchSayWhy)
+{
+    const SmallFilesystem disk (256);
+
+    if (! disk.isMounted())
+    {
+        EXPECT_NE (::geteuid(), 0u) << "only a user who cannot mount skips this case";
+        return;
     }
 
-    EXPECT_FALSE (instance.hasEnded());
+    const ScopedEnvironment onTheDisk ("TESSARY_DATA_ROOT", disk.path().string());
+    ASSERT_TRUE (std::filesystem::create_directories (dataFolder()));
+    disk.fill();
+    const std::string noSpace = std::make_error_code (std::errc::no_space_on_device).message();
+
+    Launch instance;
+    ASSERT_TRUE (eventually ([&] { return instance.hasEnded() || ! windowsOf (instance.getProcessId(), applicationName).empty(); }, 60s));
+    ASSERT_FALSE (instance.hasEnded()) << instance.errors();
+    EXPECT_TRUE (eventually ([&] { return instance.errors().find ("cannot reach this instance") != std::string::npos; }, 10s))
+        << instance.errors();
+    EXPECT_NE (instance.errors().find (channelFile().string() + " cannot be written (" + noSpace + ")"), std::string::npos)
+        << instance.errors();
+    EXPECT_FALSE (std::filesystem::exists (std::filesystem::symlink_status (channelFile()))) << "it left a channel file";
+
+    {
+        const ScopedEnvironment noWindows ("DISPLAY", aDisplayNoServerServes());
+        Launch second;
+        ASSERT_TRUE (eventually ([&] { return second.hasEnded(); }, 5s)) << second.errors();
+        const auto ended = second.end();
+        EXPECT_EQ (ended.exitCode, 1);
+        EXPECT_NE (ended.errors.find ("no file can be written there (" + noSpace + ")"), std::string::npos) << ended.errors;
+        EXPECT_EQ (ended.errors.find ("has been replaced"), std::string::npos) << ended.errors;
+    }
+
+    EXPECT_TRUE (eventually ([&] { return instance.errors().find ("the user data could not be saved") != std::string::npos; }, 60s))
+        << "the failed save is silent\n" << instance.errors();
     quit (instance);
 }

@@ -1,10 +1,12 @@
 #include "app/shell/SingleInstance.h"
 #include "core/AppInfo.h"
 
-#include "ProcessFiles.h"
+#include "FileModeWatch.h"
 #include "OutOfFilesInstance.h"
 #include "PlantedFiles.h"
+#include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
+#include "SmallFilesystem.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -371,7 +373,6 @@ TEST (SingleInstance, OneInstanceRunsPerDataFolder)
 
     const SingleInstance running (briefLimit);
     ASSERT_TRUE (running.isFirstInstance());
-    EXPECT_EQ (SingleInstance::getLockFile().getParentDirectory(), getProgramDataFolder());
     EXPECT_EQ (SingleInstance::getChannelFile().getParentDirectory(), getProgramDataFolder());
 
     {
@@ -412,7 +413,7 @@ TEST (SingleInstance, LaunchesStartingTogetherOnANewDataFolderFindOneInstance)
         {
             const auto became = outcome.get();
             running += became == SingleInstance::Outcome::firstInstance ? 1 : 0;
-            EXPECT_NE (became, SingleInstance::Outcome::lockUnusable);
+            EXPECT_NE (became, SingleInstance::Outcome::dataFolderUnusable);
         }
         EXPECT_EQ (running, 1);
     }
@@ -433,29 +434,31 @@ TEST (SingleInstance, ALaunchIsHandedToTheRunningInstance)
     EXPECT_TRUE (waitFor (requests, 1));
 }
 
-// Another user who can write where the lock file lies may plant something there. A lock that cannot be had is
-// never taken for a free one: the launch goes to the running instance if there is one, and otherwise ends.
-TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
+// A data folder that cannot be made or opened is never taken for a free lock: the launch ends.
+TEST (SingleInstance, AnUnusableDataFolderIsNeverTakenForAFreeLock)
 {
     struct Case
     {
         const char* name;
-        std::function<bool (const std::filesystem::path& lockFile)> plant;
+        std::function<bool (const std::filesystem::path& dataFolder)> plant;
     };
     const Case cases[] = {
-        { "folder", [] (const auto& lockFile) { return std::filesystem::create_directory (lockFile); } },
-        { "link to a file of ours", [] (const auto& lockFile)
+        { "a file in its place", [] (const auto& dataFolder)
           {
-              const auto target = lockFile.parent_path() / "target";
-              std::filesystem::create_symlink (target, lockFile);
-              return std::ofstream (target).good();
+              std::filesystem::create_directories (dataFolder.parent_path());
+              return std::ofstream (dataFolder).good();
           } },
-        { "another user's file", [] (const auto& lockFile)
+        { "a link to a file in its place", [] (const auto& dataFolder)
           {
-              return std::ofstream (lockFile).good() && ::chown (lockFile.c_str(), 65534, 65534) == 0;
+              std::filesystem::create_directories (dataFolder.parent_path());
+              std::filesystem::create_symlink ("/dev/null", dataFolder);
+              return true;
           } },
-        { "named pipe", [] (const auto& lockFile) { return ::mkfifo (lockFile.c_str(), 0600) == 0; } },
-        { "device", [] (const auto& lockFile) { return ::mknod (lockFile.c_str(), S_IFCHR | 0600, ::makedev (1, 3)) == 0; } },
+        { "a file in place of a folder above it", [] (const auto& dataFolder)
+          {
+              std::filesystem::create_directories (dataFolder.parent_path().parent_path());
+              return std::ofstream (dataFolder.parent_path()).good();
+          } },
     };
 
     for (const auto& c : cases)
@@ -463,25 +466,14 @@ TEST (SingleInstance, AnUnusableLockFileIsNeverTakenForAFreeLock)
         SCOPED_TRACE (c.name);
         TemporaryDirectory folder;
         const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
-        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+        ASSERT_TRUE (c.plant (toPath (getProgramDataFolder())));
 
-        if (! c.plant (SingleInstance::getLockFile().getFullPathName().toStdString()))
-        {
-            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot give files away or make devices skips this case";
-            continue;
-        }
-
-        EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::lockUnusable) << "no one runs";
-
-        const InstanceChannel channel (SingleInstance::getChannelFile(), [] (auto reply) { reply (true); });
-        ASSERT_TRUE (channel.isListening());
-        EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
-            << "an instance runs";
+        EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::dataFolderUnusable);
     }
 }
 
-// Opening a named pipe waits for its other end unless it is opened without waiting: one planted at the lock, or
-// beside it at the channel file, holds no launch. Where a launch waited on one, the test opens the pipe's other
+// Opening a named pipe waits for its other end unless it is opened without waiting: one planted where a lock file
+// used to be, or at the channel file, holds no launch. Where a launch waited on one, the test opens the pipe's other
 // end, so that the launch goes on and the test ends.
 TEST (SingleInstance, ANamedPipeInTheDataFolderHoldsNoLaunch)
 {
@@ -493,7 +485,8 @@ TEST (SingleInstance, ANamedPipeInTheDataFolderHoldsNoLaunch)
         SingleInstance::Outcome expected;
     };
     const Case cases[] = {
-        { "at the lock", false, [] { return toPath (SingleInstance::getLockFile()); }, SingleInstance::Outcome::lockUnusable },
+        { "at the name of an earlier version's lock file", false, [] { return toPath (getProgramDataFile ("instance.lock")); },
+          SingleInstance::Outcome::firstInstance },
         { "at the channel file", true, [] { return toPath (SingleInstance::getChannelFile()); },
           SingleInstance::Outcome::channelUnusable },
     };
@@ -523,39 +516,84 @@ TEST (SingleInstance, ANamedPipeInTheDataFolderHoldsNoLaunch)
     }
 }
 
-// Anyone who can write the data folder may remove the lock file, or put a new one in its place, while an instance
-// runs: the instance still holds its lock, on a file that has lost the name, and a launch takes the lock on the
-// file now there. Every such launch still finds the running instance, which answers on its channel.
-TEST (SingleInstance, ALaunchFindsTheRunningInstanceWhateverBecameOfItsLockFile)
+// Anyone who can write the data folder may remove or replace any file in it while an instance runs, among them the
+// lock file of an earlier version and the channel file: the lock is held on the folder itself, so no launch becomes
+// a second instance. With the channel file intact the instance shows itself, here only after longer than a launch
+// waits for one answer, as a stopped or busy instance does; without it, the launch cannot reach the instance and
+// ends at its limit.
+TEST (SingleInstance, NoRemovalOfANameInTheDataFolderGivesASecondInstance)
 {
     struct Case
     {
         const char* name;
-        std::function<void (const std::filesystem::path& lockFile)> change;
+        std::vector<const char*> removed;
+        SingleInstance::Outcome expected;
     };
     const Case cases[] = {
-        { "removed", [] (const auto& lockFile) { std::filesystem::remove (lockFile); } },
-        { "replaced by a new plain file", [] (const auto& lockFile)
-          {
-              const auto replacement = lockFile.parent_path() / "replacement";
-              std::ofstream (replacement) << "new";
-              std::filesystem::rename (replacement, lockFile);
-          } },
+        { "an earlier version's lock file removed", { "instance.lock" }, SingleInstance::Outcome::shownRunningInstance },
+        { "the channel file removed", { "instance.channel" }, SingleInstance::Outcome::noAnswer },
+        { "both removed", { "instance.lock", "instance.channel" }, SingleInstance::Outcome::noAnswer },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const RunningInstance running;
-        ASSERT_TRUE (running.isUp());
+        TemporaryDirectory folder;
+        const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+        ASSERT_TRUE (getProgramDataFolder().createDirectory());
+        std::ofstream (toPath (getProgramDataFile ("instance.lock"))) << "";
 
-        c.change (toPath (SingleInstance::getLockFile()));
+        const SingleInstance running (briefLimit);
+        ASSERT_TRUE (running.isFirstInstance());
+        HeldReplies replies;
+        const InstanceChannel channel (SingleInstance::getChannelFile(), [&replies] (auto reply) { replies.hold (std::move (reply)); },
+                                       unlimitedRequestTime);
+        ASSERT_TRUE (channel.isListening());
 
-        for (int launch = 0; launch < 2; ++launch)
-            EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::shownRunningInstance)
-                << "launch " << launch << " runs as a second instance";
-        EXPECT_TRUE (waitFor (running.requests, 2));
+        for (const auto* name : c.removed)
+            std::filesystem::remove (toPath (getProgramDataFile (name)));
+
+        const bool reachable = SingleInstance::getChannelFile().existsAsFile();
+        std::atomic<bool> decided { false };
+        std::thread answering ([&]
+        {
+            if (! reachable || ! waitFor (replies.count, 1))
+                return;
+
+            std::this_thread::sleep_for (SingleInstance::answerWait + std::chrono::milliseconds (500));
+            for (int given = 0; ! decided;)
+            {
+                if (given < replies.count)
+                    replies.giveNext (true), ++given;
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+        const SingleInstance launch (reachable ? std::chrono::seconds (20) : std::chrono::seconds (1));
+        decided = true;
+        answering.join();
+
+        EXPECT_EQ (launch.getOutcome(), c.expected);
+        EXPECT_NE (launch.getOutcome(), SingleInstance::Outcome::firstInstance) << "a second instance runs";
     }
+}
+
+// Without a running instance the lock is free, and a launch that takes it is the one instance, whatever the channel
+// file left behind leads to: even a listener that acknowledges every request does not end the launch.
+TEST (SingleInstance, WithTheLockFreeALaunchRunsWhateverAnswersAtAStaleChannelFile)
+{
+    TemporaryDirectory folder;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+    ASSERT_TRUE (getProgramDataFolder().createDirectory());
+
+    const InstanceChannel stale (SingleInstance::getChannelFile().getSiblingFile ("elsewhere.channel"), [] (auto reply) { reply (true); });
+    ASSERT_TRUE (stale.isListening());
+    ASSERT_TRUE (SingleInstance::getChannelFile().getSiblingFile ("elsewhere.channel").copyFileTo (SingleInstance::getChannelFile()));
+    ASSERT_EQ (SingleInstance::askRunningInstanceToShow(), Answer::shows) << "the stale file leads to a listener that answers";
+
+    const SingleInstance launch (briefLimit);
+    EXPECT_EQ (launch.getOutcome(), SingleInstance::Outcome::firstInstance) << "a launch ended with no instance running";
+    EXPECT_FALSE (SingleInstance::getChannelFile().exists()) << "the stale channel file stays";
 }
 
 // The running instance writes its channel file whole, as a plain file of its user's, and removes it before it
@@ -620,19 +658,20 @@ TEST (SingleInstance, ALaunchBesideAChannelFileThatIsNotTheRunningInstancesEndsA
             continue;
         }
 
-        // With the production limit: a launch that waited for the running instance would end only there.
+        // With the production limit: a launch that waited for the running instance would end only there. The launch
+        // is told within 2 s, a deadline for failure: the test waits for the launch's end.
         const auto start = std::chrono::steady_clock::now();
         auto launch = std::async (std::launch::async, [] { return SingleInstance().getOutcome(); });
         ASSERT_EQ (launch.wait_for (2 * SingleInstance::handOverLimit), std::future_status::ready);
         EXPECT_EQ (launch.get(), SingleInstance::Outcome::channelUnusable);
-        EXPECT_LT (std::chrono::steady_clock::now() - start, SingleInstance::handOverLimit / 2);
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (2));
         EXPECT_EQ (running.requests.load(), 0);
     }
 }
 
 // What a crashed instance left at the channel file, or what someone put there, would keep launches from the
-// instance that starts now until it writes its own: it goes as the instance takes the lock. A folder stays, and
-// so does the file of a channel that took the request without answering: that may be a busy instance's.
+// instance that starts now until it writes its own: it goes as the instance takes the lock, even where something
+// listens there, since with the lock free no instance runs. A folder stays.
 TEST (SingleInstance, AStartingInstanceRemovesWhatLeadsNowhereAtTheChannelFile)
 {
     struct Case
@@ -666,7 +705,7 @@ TEST (SingleInstance, AStartingInstanceRemovesWhatLeadsNowhereAtTheChannelFile)
         { "a channel that takes the request and does not answer", [&] (const auto& channelFile)
           {
               return (std::ofstream (channelFile) << addressOf (silent.getBoundPort())).good();
-          }, true },
+          }, false },
     };
 
     for (const auto& c : cases)
@@ -1234,4 +1273,54 @@ TEST (InstanceChannel, WithNoDescriptorLeftALaunchWaitsAndNoThreadSpins)
     const DescriptorsUsedUp atTheLimit (usualDescriptorLimit);
     ASSERT_TRUE (refused.ask());
     EXPECT_EQ (refused.answer (std::chrono::seconds (10)), InstanceChannel::outOfFiles) << "the reserve is back";
+}
+
+// The channel file names the port and the token that make the instance show itself: no other user reads it.
+TEST (InstanceChannel, ItsFileIsReadableByItsOwnerAlone)
+{
+    const tessary::test::ScopedUmask noMask (0);
+    TemporaryDirectory folder;
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", folder.path().string());
+
+    const InstanceChannel channel (SingleInstance::getChannelFile(), [] (auto reply) { reply (true); });
+    ASSERT_TRUE (channel.isListening());
+    EXPECT_EQ (tessary::test::permissionBits (toPath (SingleInstance::getChannelFile())), 0600);
+}
+
+// On a full disk the instance cannot write its channel file: it says why, and leaves nothing at the file's name.
+// A launch meanwhile is told the disk's reason at once, rather than that the file was replaced, or, after the
+// whole limit, that no one answered. The disk is a small filesystem of the test's own.
+TEST (SingleInstance, AFullDiskIsSaidByTheInstanceAndToALaunch)
+{
+    const tessary::test::SmallFilesystem disk (64);
+
+    if (! disk.isMounted())
+    {
+        EXPECT_NE (::geteuid(), 0u) << "only a user who cannot mount skips this case";
+        return;
+    }
+
+    const ScopedEnvironment root ("TESSARY_DATA_ROOT", disk.path().string());
+    const SingleInstance running (briefLimit);
+    ASSERT_TRUE (running.isFirstInstance());
+    disk.fill();
+
+    const auto noSpace = juce::String (std::make_error_code (std::errc::no_space_on_device).message());
+    const InstanceChannel channel (SingleInstance::getChannelFile(), [] (auto reply) { reply (true); });
+    EXPECT_FALSE (channel.isListening());
+    EXPECT_TRUE (channel.getProblem().contains (SingleInstance::getChannelFile().getFullPathName()) && channel.getProblem().contains (noSpace))
+        << channel.getProblem();
+    EXPECT_FALSE (std::filesystem::exists (std::filesystem::symlink_status (toPath (SingleInstance::getChannelFile()))))
+        << "something is left at the channel file";
+
+    // With the production limit; told within 2 s, a deadline for failure.
+    const auto start = std::chrono::steady_clock::now();
+    const SingleInstance launch;
+    EXPECT_EQ (launch.getOutcome(), SingleInstance::Outcome::channelUnwritable);
+    EXPECT_TRUE (launch.getProblem().contains (noSpace)) << launch.getProblem();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (2));
+
+    disk.makeRoom();
+    EXPECT_EQ (SingleInstance (briefLimit).getOutcome(), SingleInstance::Outcome::noAnswer)
+        << "with room again, a launch waits for the instance";
 }

@@ -4,11 +4,12 @@
 #include "library/status/SharedAudioStatus.h"
 #include "library/store/HrtfFileStore.h"
 #include "library/sync/ProfileSync.h"
+#include "platform/system/FolderLock.h"
 #include "platform/system/TextHelpers.h"
 #include "service/HttpStream.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,7 +362,7 @@ TEST_F (ProfileSyncTest, SessionAndErrorFilesAreOwnerOnly)
     service.fail ({ { "endpoint", "status-check/v1.0" }, { "mode", "codes" }, { "status_code", 500 }, { "times", 1 } });
     ASSERT_EQ (sync().code, SyncResultServiceError);
 
-    for (const auto* name : { "qtb_qalo.qlk", "error.log", ".qtb_qalo.qlk.lock" })
+    for (const auto* name : { "qtb_qalo.qlk", "error.log" })
     {
         SCOPED_TRACE (name);
         struct stat status {};
@@ -370,47 +371,17 @@ TEST_F (ProfileSyncTest, SessionAndErrorFilesAreOwnerOnly)
     }
 }
 
-/** A session-file lock that the synchronisation cannot have, and how to make it so. */
-struct LockObstacle
-{
-    const char* name;
-    bool (*plant) (const juce::File& lockFile, int& heldDescriptor);
-};
-
+// The session-file lock is held on the data folder itself: while another writer holds it the synchronisation fails
+// clearly and keeps the file; whatever stands at the name of an earlier version's lock file does not matter.
 TEST_F (ProfileSyncTest, LockThatCannotBeHadFailsClearlyAndKeepsTheFile)
 {
-    const LockObstacle obstacles[] = {
-        { "held by another writer", [] (const juce::File& lockFile, int& held)
-          {
-              held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
-              return held >= 0 && ::flock (held, LOCK_EX) == 0;
-          } },
-        { "a link planted in its place", [] (const juce::File& lockFile, int&)
-          {
-              return ::symlink ("/tmp/tessary-planted-lock", lockFile.getFullPathName().toRawUTF8()) == 0;
-          } },
-        { "a file of another user", [] (const juce::File& lockFile, int&)
-          {
-              return lockFile.replaceWithText ("")
-                     && ::chown (lockFile.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
-          } },
-    };
-
     storeFirstProfile();
-    const auto lockFile = data.file (".qtb_qalo.qlk.lock");
+    const auto dataFolder = std::filesystem::path (data.folder().getFullPathName().toStdString());
 
-    for (const auto& obstacle : obstacles)
     {
-        SCOPED_TRACE (obstacle.name);
-        lockFile.deleteFile();
-        int held = -1;
-
-        if (! obstacle.plant (lockFile, held))
-        {
-            // Giving a file away needs the right to do so.
-            EXPECT_NE (::geteuid(), 0u);
-            continue;
-        }
+        const auto heldByAnotherWriter = platform::FolderLock::acquire (dataFolder, platform::FolderLock::Slot::session,
+                                                                         std::chrono::seconds (1));
+        ASSERT_NE (heldByAnotherWriter, nullptr);
 
         library::clearStatusCheckTimes();
         const auto before = data.readSessionJson();
@@ -420,14 +391,13 @@ TEST_F (ProfileSyncTest, LockThatCannotBeHadFailsClearlyAndKeepsTheFile)
         EXPECT_EQ (errorLog(), "8");
         EXPECT_EQ (data.readSessionJson(), before);
         EXPECT_FALSE (data.file ("hrtf-0002").exists());
-
-        if (held >= 0)
-            ::close (held);
     }
 
-    lockFile.deleteFile();
+    const auto oldLockFile = data.file (".qtb_qalo.qlk.lock");
+    ASSERT_EQ (::symlink ("/tmp/tessary-planted-lock", oldLockFile.getFullPathName().toRawUTF8()), 0);
     library::clearStatusCheckTimes();
-    EXPECT_EQ (sync().code, SyncResultOk) << "a usable lock file is made again";
+    EXPECT_EQ (sync().code, SyncResultOk) << "the lock is had once the other writer lets it go";
+    EXPECT_FALSE (std::filesystem::exists ("/tmp/tessary-planted-lock")) << "the link was followed";
 }
 } // namespace
 } // namespace tessary::test

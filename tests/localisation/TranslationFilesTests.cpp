@@ -148,13 +148,7 @@ const juce::StringArray& expectedKeys()
             L::installer_agreement,
             L::installer_game_running_error,
             L::launch_refused_title_txt,
-            L::instance_lock_folder_txt,
-            L::instance_lock_link_txt,
-            L::instance_lock_pipe_txt,
-            L::instance_lock_socket_txt,
-            L::instance_lock_device_txt,
-            L::instance_lock_foreign_txt,
-            L::instance_lock_unusable_txt,
+            L::instance_data_folder_unusable_txt,
             L::instance_no_answer_txt,
             L::instance_out_of_files_txt,
             L::instance_channel_folder_txt,
@@ -164,6 +158,7 @@ const juce::StringArray& expectedKeys()
             L::instance_channel_device_txt,
             L::instance_channel_foreign_txt,
             L::instance_channel_elsewhere_txt,
+            L::instance_channel_unwritable_txt,
             L::close_btn_txt,
         };
         list.addArray ({ "headphone_eq_universal_open", "headphone_eq_universal_closed", "headphone_eq_universal_iem" });

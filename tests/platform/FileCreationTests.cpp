@@ -1,32 +1,28 @@
 #include "platform/system/FileCreation.h"
 
 #include "FileModeWatch.h"
+#include "FileSizeLimit.h"
+#include "FileText.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/resource.h>
+#include <unistd.h>
 
+using tessary::platform::NewFile;
 using tessary::platform::writeNewFile;
+using tessary::test::bytesOf;
+using tessary::test::FileSizeLimit;
 using tessary::test::MetadataChangeWatch;
 using tessary::test::permissionBits;
+using tessary::test::readText;
 using tessary::test::ScopedUmask;
 using tessary::test::TemporaryDirectory;
 
 namespace
 {
-std::span<const std::byte> bytesOf (std::string_view text) { return std::as_bytes (std::span (text.data(), text.size())); }
-
-std::string readText (const std::filesystem::path& file)
-{
-    std::ifstream stream (file, std::ios::binary);
-    return { std::istreambuf_iterator<char> (stream), {} };
-}
-
 TEST (WriteNewFile, BornWithItsFinalModeUnderAnEmptyUmask)
 {
     struct Case
@@ -90,6 +86,9 @@ TEST (WriteNewFile, NeverTouchesWhatIsAlreadyThere)
     const auto dangling = folder.path() / "dangling";
     std::filesystem::create_symlink (folder.path() / "nowhere", dangling);
 
+    const auto hardLink = folder.path() / "hard link";
+    std::filesystem::create_hard_link (existing, hardLink);
+
     const auto subfolder = folder.path() / "sub";
     std::filesystem::create_directory (subfolder);
 
@@ -99,6 +98,7 @@ TEST (WriteNewFile, NeverTouchesWhatIsAlreadyThere)
         EXPECT_FALSE (writeNewFile (existing, bytesOf ("overwritten"), ownerOnly));
         EXPECT_FALSE (writeNewFile (link, bytesOf ("through the link"), ownerOnly));
         EXPECT_FALSE (writeNewFile (dangling, bytesOf ("made through the link"), ownerOnly));
+        EXPECT_FALSE (writeNewFile (hardLink, bytesOf ("through the hard link"), ownerOnly));
         EXPECT_FALSE (writeNewFile (subfolder, bytesOf ("over a folder"), ownerOnly));
         EXPECT_FALSE (writeNewFile (folder.path() / "missing" / "file", bytesOf ("no parent"), ownerOnly));
     }
@@ -115,34 +115,15 @@ TEST (WriteNewFile, NeverTouchesWhatIsAlreadyThere)
 TEST (WriteNewFile, FailedWriteLeavesNothingBehind)
 {
     // A file-size limit below the content makes the write itself fail after the file has been created.
-    struct FileSizeLimit
-    {
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            ::getrlimit (RLIMIT_FSIZE, &previous);
-            auto limit = previous;
-            limit.rlim_cur = bytes;
-            ::setrlimit (RLIMIT_FSIZE, &limit);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN); // the failure comes back as EFBIG instead
-        }
-
-        ~FileSizeLimit()
-        {
-            ::setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
-    };
-
     TemporaryDirectory folder;
     const auto file = folder.path() / "hrtf";
     const std::string content (20000, 'h');
 
     {
         const FileSizeLimit limit (4096);
-        EXPECT_FALSE (writeNewFile (file, bytesOf (content), true));
+        NewFile made (file, true);
+        EXPECT_FALSE (made.write (bytesOf (content)) && made.finish());
+        EXPECT_EQ (made.getError(), std::errc::file_too_large) << "the system's reason is kept";
     }
 
     EXPECT_FALSE (std::filesystem::exists (file));

@@ -128,3 +128,29 @@ TEST (ReadPlainFile, AFileOfAnotherUserIsReadOnlyWhereAnyOwnerWillDo)
     EXPECT_EQ (readPlainFile (file, limit, FileOwner::anyone), "text");
     EXPECT_FALSE (isOwnedByThisUser (file));
 }
+
+// What another process appends while the file is read is not read: the reader stops where the file stood when it
+// was opened, however much it grows meanwhile.
+TEST (ReadPlainFileInPieces, AFileThatGrowsWhileReadIsReadAsFarAsItReachedWhenOpened)
+{
+    TemporaryDirectory folder;
+    const auto file = folder.path() / "growing";
+    const std::string before (200000, 'b');
+    ASSERT_TRUE (write (file, before));
+
+    std::string read;
+    int pieces = 0;
+    const bool whole = readPlainFileInPieces (file, FileOwner::thisUser, [&] (std::span<const char> piece)
+    {
+        if (pieces++ == 0)
+            std::ofstream (file, std::ios::app) << std::string (1000000, 'a');
+
+        read.append (piece.data(), piece.size());
+        return true;
+    });
+
+    EXPECT_TRUE (whole);
+    EXPECT_GT (pieces, 1) << "the file grew only after the reading was over";
+    EXPECT_EQ (std::filesystem::file_size (file), before.size() + 1000000);
+    EXPECT_EQ (read, before);
+}

@@ -9,13 +9,33 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace tessary::test
 {
 /** A user-data file in a fresh folder (whose "data" subfolder does not exist yet), keyed by a fixed
-    identity, counting the calls of its session-file ensurer. */
+    identity, counting the calls of its session-file ensurer and keeping the problems it tells. */
 class UserDataFileTest : public ::testing::Test
 {
 protected:
+    UserDataFileTest()
+    {
+        userData.setProblemReport ([this] (const juce::String& problem)
+        {
+            const std::scoped_lock lock (problemsLock);
+            problems.add (problem);
+        });
+    }
+
+    /** The problems told so far, one per line; forgets them. */
+    juce::String takeProblems()
+    {
+        const std::scoped_lock lock (problemsLock);
+        const auto told = problems.joinIntoString ("\n");
+        problems.clear();
+        return told;
+    }
+
     static inline const juce::String identity { "W0123456789" };
 
     TemporaryDirectory folder;
@@ -23,6 +43,8 @@ protected:
     juce::File backup { file.getSiblingFile ("tessary_bak.dat") };
     std::atomic<int> ensured { 0 };
     UserDataFile userData { file, [this] (juce::ValueTree) { ++ensured; }, [] { return makeUserDataKey (identity); } };
+    std::mutex problemsLock;
+    juce::StringArray problems;
 
     /** A tree that start-up has finished building, marked with `generation`. */
     static juce::ValueTree makeGrownState (int generation)

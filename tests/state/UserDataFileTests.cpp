@@ -1,12 +1,18 @@
 #include "UserDataFileSupport.h"
 
+#include "FileModeWatch.h"
+#include "FileSizeLimit.h"
 #include "PlantedFiles.h"
+#include "SmallFilesystem.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <limits>
 
 #include <fcntl.h>
@@ -147,7 +153,10 @@ TEST_F (UserDataFileTest, BackupHoldsThePreviousSave)
     EXPECT_EQ (bytesOf (backup), first);
     EXPECT_EQ (generationOf (userData.load()), 2);
     EXPECT_EQ (generationOf (readStoredTree (backup)), 1);
-    EXPECT_FALSE (file.getSiblingFile ("tessary.dat.partial").exists());
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2)
+        << "a temporary file is left";
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0)
+        << "a hidden temporary file is left";
 }
 
 TEST_F (UserDataFileTest, TamperedFileLoadsAsNothingAndSurvivesUntilTheNextSave)
@@ -250,14 +259,58 @@ TEST_F (UserDataFileTest, FailedWriteKeepsTheOldFileAndReportsFailure)
     ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
     const auto old = bytesOf (file);
 
-    // A folder where the temporary file must go makes the write fail for real.
-    const auto blocker = file.getSiblingFile ("tessary.dat.partial");
-    ASSERT_TRUE (blocker.getChildFile ("inside").create());
+    {
+        // A file-size limit below the content makes the write fail for real.
+        const test::FileSizeLimit limit (16);
+        EXPECT_EQ (userData.save (makeGrownState (2)), SaveResult::failed);
+    }
 
-    EXPECT_EQ (userData.save (makeGrownState (2)), SaveResult::failed);
+    const auto told = takeProblems();
+    EXPECT_TRUE (told.contains (file.getFullPathName()) && told.contains (std::make_error_code (std::errc::file_too_large).message()))
+        << "the failed save is not said: " << told;
     EXPECT_EQ (bytesOf (file), old);
     EXPECT_EQ (generationOf (userData.load()), 1);
-    EXPECT_TRUE (blocker.isDirectory());
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0)
+        << "a temporary file is left";
+}
+
+// A full disk is said as the system says it; the file stays as the last save left it, and the next save, with room
+// again, writes. The disk is a small filesystem of the test's own.
+TEST_F (UserDataFileTest, AFullDiskIsSaidAndTheLastSaveStays)
+{
+    const test::SmallFilesystem disk (128);
+
+    if (! disk.isMounted())
+    {
+        EXPECT_NE (::geteuid(), 0u) << "only a user who cannot mount skips this case";
+        return;
+    }
+
+    UserDataFile onDisk (juce::File (disk.path().string()).getChildFile ("data/tessary.dat"), {}, [] { return makeUserDataKey (identity); });
+    juce::StringArray told;
+    onDisk.setProblemReport ([&told] (const juce::String& problem) { told.add (problem); });
+    ASSERT_EQ (onDisk.save (makeGrownState (1)), SaveResult::written);
+
+    disk.fill();
+    EXPECT_EQ (onDisk.save (makeGrownState (2)), SaveResult::failed);
+    EXPECT_TRUE (told.joinIntoString ("\n").contains (std::make_error_code (std::errc::no_space_on_device).message()))
+        << told.joinIntoString ("\n");
+    EXPECT_EQ (generationOf (onDisk.load()), 1);
+
+    disk.makeRoom();
+    EXPECT_EQ (onDisk.save (makeGrownState (3)), SaveResult::written);
+    EXPECT_EQ (generationOf (onDisk.load()), 3);
+}
+
+// The file and its backup hold the user's state: they are readable by the user alone, born so.
+TEST_F (UserDataFileTest, TheFileAndItsBackupAreOwnerOnly)
+{
+    const test::ScopedUmask noMask (0);
+    ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
+    ASSERT_EQ (userData.save (makeGrownState (2)), SaveResult::written);
+
+    EXPECT_EQ (test::permissionBits (file.getFullPathName().toStdString()), 0600);
+    EXPECT_EQ (test::permissionBits (backup.getFullPathName().toStdString()), 0600);
 }
 
 TEST_F (UserDataFileTest, CrashAtAnyStepOfASaveLeavesTheOldOrTheNewFile)
@@ -307,8 +360,10 @@ TEST_F (UserDataFileTest, AnUnreadableFileIsSavedOverOnlyByASuccessfulSave)
     const auto unreadable = bytesOf (file);
     ASSERT_FALSE (userData.load().isValid());
 
-    ASSERT_TRUE (file.getSiblingFile ("tessary.dat.partial").getChildFile ("inside").create());
-    EXPECT_EQ (userData.save (makeGrownState (3)), SaveResult::failed);
+    {
+        const test::FileSizeLimit limit (16);
+        EXPECT_EQ (userData.save (makeGrownState (3)), SaveResult::failed);
+    }
     EXPECT_EQ (bytesOf (file), unreadable);
 }
 
@@ -364,10 +419,11 @@ TEST_F (UserDataFileTest, AJsonNameHoldingAnythingButATextLoadsAsNothing)
     EXPECT_TRUE (userData.load()[K::ProfileArray].isArray()) << "a text there is read";
 }
 
-// Whoever can write the data folder may put something in place of the file that holds no data of its own. The
-// load neither follows it, nor waits on it, nor reads it without end, and finds nothing to restore; the next save
-// puts the file in its place without a backup, leaving what a link led to as it was. A named pipe would hold an
-// open that waits for a writer: the load and the save run on a thread of their own, and where one still waits the
+// Whoever can write the data folder may put something in place of the file that is no file a save leaves: a link,
+// a named pipe, a socket, a device, or a file larger than any state. The load neither follows it, nor waits on it,
+// nor reads it without end, finds nothing to restore and says why; the next save puts the file in its place without
+// a backup (reading no more of it than a load would), leaving what a link led to as it was. A named pipe would hold
+// an open that waits for a writer: the load and the save run on a thread of their own, and where one still waits the
 // pipe's other end is opened, so that the test ends.
 TEST_F (UserDataFileTest, WhatStandsInPlaceOfTheFileIsNeitherFollowedNorWaitedOnAndIsReplaced)
 {
@@ -375,21 +431,28 @@ TEST_F (UserDataFileTest, WhatStandsInPlaceOfTheFileIsNeitherFollowedNorWaitedOn
     {
         const char* name;
         std::function<bool (const std::filesystem::path& place, const std::filesystem::path& savedFile)> plant;
+        const char* said;
     };
     const Case cases[] = {
-        { "named pipe", [] (const auto& place, const auto&) { return ::mkfifo (place.c_str(), 0600) == 0; } },
+        { "named pipe", [] (const auto& place, const auto&) { return ::mkfifo (place.c_str(), 0600) == 0; }, "is not a plain file" },
         { "link to /dev/zero", [] (const auto& place, const auto&)
           {
               std::filesystem::create_symlink ("/dev/zero", place);
               return true;
-          } },
+          }, "is a symbolic link" },
         { "link to a saved file", [] (const auto& place, const auto& savedFile)
           {
               std::filesystem::create_symlink (savedFile, place);
               return true;
-          } },
-        { "socket", [] (const auto& place, const auto&) { return test::makeSocketFile (place); } },
-        { "device", [] (const auto& place, const auto&) { return test::makeDeviceFile (place); } },
+          }, "is a symbolic link" },
+        { "socket", [] (const auto& place, const auto&) { return test::makeSocketFile (place); }, "is not a plain file" },
+        { "device", [] (const auto& place, const auto&) { return test::makeDeviceFile (place); }, "is not a plain file" },
+        { "1 GiB sparse file", [] (const auto& place, const auto&)
+          {
+              std::ofstream (place) << "x";
+              std::filesystem::resize_file (place, std::uintmax_t { 1 } << 30);
+              return true;
+          }, "is larger than any saved state" },
     };
     const auto place = std::filesystem::path (file.getFullPathName().toStdString());
     const auto savedFile = place.parent_path() / "saved.dat";
@@ -415,17 +478,78 @@ TEST_F (UserDataFileTest, WhatStandsInPlaceOfTheFileIsNeitherFollowedNorWaitedOn
             return ended;
         };
 
+        takeProblems();
         auto loaded = std::async (std::launch::async, [this] { return userData.load(); });
         EXPECT_TRUE (unblocked (loaded)) << "the load waits";
         EXPECT_FALSE (loaded.get().isValid());
+        const auto told = takeProblems();
+        EXPECT_TRUE (told.contains (file.getFullPathName() + " " + c.said)) << "the load does not say why: " << told;
 
         auto saved = std::async (std::launch::async, [this] { return userData.save (makeGrownState (2)); });
         EXPECT_TRUE (unblocked (saved)) << "the save waits";
         EXPECT_EQ (saved.get(), SaveResult::written);
         EXPECT_EQ (std::filesystem::symlink_status (place).type(), std::filesystem::file_type::regular);
         EXPECT_EQ (generationOf (userData.load()), 2);
-        EXPECT_FALSE (backup.exists());
+        EXPECT_FALSE (backup.exists()) << "it was copied";
         EXPECT_EQ (generationOf (UserDataFile (juce::File (savedFile.string()), {}, [] { return makeUserDataKey (identity); }).load()), 1)
             << "what a link led to is left as it was";
+    }
+}
+
+// A link put at a name where a save may write its new content for the moment, one to a file of the user's outside
+// the data folder, symbolic or hard: the names a save of a fixed temporary name would use. No save writes through it
+// or changes its mode, and every save stays whole and loadable, also where the process is killed right after one
+// and before the next.
+TEST_F (UserDataFileTest, ALinkAtATemporaryNameIsNeverWrittenThroughAcrossAKill)
+{
+    GTEST_FLAG_SET (death_test_style, "fast");
+
+    struct Case
+    {
+        const char* name;
+        const char* temporaryName;
+        bool hard;
+    };
+    const Case cases[] = {
+        { "symbolic link at the file's", "tessary.dat.partial", false },
+        { "hard link at the file's", "tessary.dat.partial", true },
+        { "symbolic link at the backup's", "tessary_bak.dat.partial", false },
+        { "hard link at the backup's", "tessary_bak.dat.partial", true },
+    };
+    const auto usersFile = folder.path() / "script.sh";
+    const std::string usersText = "#!/bin/sh\necho the user's own\n";
+    const test::ScopedUmask noMask (0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file.getParentDirectory().deleteRecursively());
+        ASSERT_EQ (userData.save (makeGrownState (1)), SaveResult::written);
+        std::ofstream (usersFile) << usersText;
+        std::filesystem::permissions (usersFile, std::filesystem::perms (0755));
+
+        const auto link = std::filesystem::path (file.getSiblingFile (c.temporaryName).getFullPathName().toStdString());
+        if (c.hard)
+            std::filesystem::create_hard_link (usersFile, link);
+        else
+            std::filesystem::create_symlink (usersFile, link);
+
+        EXPECT_EXIT (
+            {
+                if (userData.save (makeGrownState (2)) == SaveResult::written)
+                    std::raise (SIGKILL);
+                std::_Exit (1);
+            },
+            ::testing::KilledBySignal (SIGKILL), "");
+
+        EXPECT_EQ (std::filesystem::symlink_status (file.getFullPathName().toStdString()).type(), std::filesystem::file_type::regular);
+        EXPECT_EQ (generationOf (userData.load()), 2) << "the save before the kill is lost";
+        ASSERT_EQ (userData.save (makeGrownState (3)), SaveResult::written);
+        EXPECT_EQ (generationOf (userData.load()), 3);
+        EXPECT_EQ (generationOf (readStoredTree (backup)), 2);
+
+        std::ifstream read (usersFile);
+        EXPECT_EQ (std::string (std::istreambuf_iterator<char> (read), {}), usersText) << "the user's file was written";
+        EXPECT_EQ (test::permissionBits (usersFile), 0755) << "the user's file had its mode changed";
     }
 }

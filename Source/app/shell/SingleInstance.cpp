@@ -2,12 +2,14 @@
 
 #include "core/AppInfo.h"
 #include "platform/system/FileReading.h"
+#include "platform/system/FileReplacement.h"
 #include "platform/system/SecureRandom.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tessary
@@ -172,9 +174,9 @@ bool leadsNowhere (const Contact& contact, std::string& unansweredText)
     return again;
 }
 
-/** Removes what stands at the channel file, a folder excepted, when it leads to no instance: what a crashed
-    instance left, or what someone put there. Until the new instance writes its own, launches then wait for it
-    rather than take that for its channel. */
+/** Removes what stands at the channel file, a folder excepted: with the lock free no instance listens, so it leads
+    nowhere (what a crashed instance left, or what someone put there). Until the new instance writes its own,
+    launches then wait for it rather than take that for its channel. */
 void clearChannelFile (const juce::File& channelFile)
 {
     std::error_code ignored;
@@ -182,27 +184,56 @@ void clearChannelFile (const juce::File& channelFile)
     if (std::filesystem::symlink_status (toPath (channelFile), ignored).type() != std::filesystem::file_type::directory)
         std::filesystem::remove (toPath (channelFile), ignored);
 }
+
+/** The line a channel file holds: its port and its token. */
+juce::String channelLine (int port, const juce::String& token)
+{
+    return juce::String (port) + " " + token;
+}
+
+/** Why no channel file can be written beside `channelFile` now, as the system says it (a full disk); nothing
+    when one can. Tried as the instance writes its own, with a line as long, which goes again unflushed: a full disk
+    refuses the write itself. */
+std::optional<juce::String> whyNoChannelCanBeWritten (const juce::File& channelFile)
+{
+    const auto line = channelLine (65535, juce::String::repeatedString ("0", 32));
+    platform::FileReplacement trial (toPath (channelFile));
+
+    if (trial.write ({ reinterpret_cast<const std::byte*> (line.toRawUTF8()), line.getNumBytesAsUTF8() }))
+        return std::nullopt;
+
+    return juce::String (trial.getError().message());
+}
 } // namespace
 
-SingleInstance::SingleInstance (std::chrono::milliseconds limit, Mode mode)
+SingleInstance::SingleInstance (std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const auto lockFile = getLockFile();
+    const auto dataFolder = toPath (getProgramDataFolder());
 
     // Launches that start together on a new data folder make its folders together. The framework's own
     // creation gives up where another launch has just made a folder; this one goes on, and a folder that
-    // cannot be made shows as an unusable lock below.
+    // cannot be made shows as an unusable data folder below.
     std::error_code ignored;
-    std::filesystem::create_directories (toPath (lockFile.getParentDirectory()), ignored);
+    std::filesystem::create_directories (dataFolder, ignored);
 
     std::string unansweredText;
 
     // The first try does not wait: a launch that the running instance answers ends at once.
     for (std::chrono::milliseconds wait { 0 };; wait = lockRetryInterval)
     {
-        auto attempt = platform::FileLock::attempt (toPath (lockFile), std::min (wait, timeLeftUntil (deadline)));
+        auto attempt = platform::FolderLock::attempt (dataFolder, platform::FolderLock::Slot::instance,
+                                                      std::min (wait, timeLeftUntil (deadline)));
 
-        // Asked even with the lock taken: an instance whose lock file has lost its name still answers.
+        // Held on the folder itself, the lock is the whole truth: no instance runs that the launch could ask.
+        if (attempt.lock != nullptr)
+        {
+            clearChannelFile (getChannelFile());
+            lock = std::move (attempt.lock);
+            outcome = Outcome::firstInstance;
+            return;
+        }
+
         const auto contact = contactRunningInstance (getChannelFile(), (int) answerWait.count());
 
         if (contact.answer != Answer::none)
@@ -212,26 +243,9 @@ SingleInstance::SingleInstance (std::chrono::milliseconds limit, Mode mode)
             return;
         }
 
-        if (attempt.lock != nullptr)
-        {
-            if (mode == Mode::handOverOnly)
-            {
-                outcome = Outcome::noInstanceRunning;
-                return;
-            }
-
-            // A channel that took the request but did not answer may be a busy instance's: it stays.
-            if (! contact.connected)
-                clearChannelFile (getChannelFile());
-
-            lock = std::move (attempt.lock);
-            outcome = Outcome::firstInstance;
-            return;
-        }
-
         if (! attempt.heldByAnother)
         {
-            outcome = Outcome::lockUnusable;
+            outcome = Outcome::dataFolderUnusable;
             return;
         }
 
@@ -241,17 +255,22 @@ SingleInstance::SingleInstance (std::chrono::milliseconds limit, Mode mode)
             return;
         }
 
+        if (contact.channel == Contact::Channel::absent)
+        {
+            if (auto why = whyNoChannelCanBeWritten (getChannelFile()))
+            {
+                outcome = Outcome::channelUnwritable;
+                problem = std::move (*why);
+                return;
+            }
+        }
+
         if (std::chrono::steady_clock::now() >= deadline)
         {
             outcome = Outcome::noAnswer;
             return;
         }
     }
-}
-
-juce::File SingleInstance::getLockFile()
-{
-    return getProgramDataFile ("instance.lock");
 }
 
 juce::File SingleInstance::getChannelFile()
@@ -271,12 +290,27 @@ InstanceChannel::InstanceChannel (juce::File file, Handler handler, std::chrono:
       requestTimeout (timeout),
       replies (std::make_shared<Replies>())
 {
-    if (token.isEmpty() || ! replies->wait.isValid() || ! listener.createListener (0, loopbackAddress))
+    if (token.isEmpty())
+        problem = "the system's random generator cannot be read for its token";
+    else if (! replies->wait.isValid())
+        problem = "no descriptor can be had for its thread's waiting";
+    else if (! listener.createListener (0, loopbackAddress))
+        problem = "no loopback port can be had";
+
+    if (problem.isNotEmpty())
         return;
 
-    channelText = juce::String (listener.getBoundPort()) + " " + token;
+    channelText = channelLine (listener.getBoundPort(), token);
+    const auto text = channelText.toStdString();
+    std::error_code error;
 
-    if (! channelFile.getParentDirectory().createDirectory() || ! channelFile.replaceWithText (channelText))
+    if (const auto made = channelFile.getParentDirectory().createDirectory(); made.failed())
+        problem = "its folder " + channelFile.getParentDirectory().getFullPathName() + " cannot be made ("
+                + made.getErrorMessage() + ")";
+    else if (! platform::replaceFile (toPath (channelFile), std::as_bytes (std::span (text.data(), text.size())), true, &error))
+        problem = "its channel file " + channelFile.getFullPathName() + " cannot be written (" + error.message() + ")";
+
+    if (problem.isNotEmpty())
     {
         listener.close();
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/system/DescriptorReserve.h"
-#include "platform/system/FileLock.h"
+#include "platform/system/FolderLock.h"
 #include "platform/system/StoppableWait.h"
 
 #include <juce_core/juce_core.h>
@@ -23,27 +23,24 @@ namespace tessary
 
     The framework's own mechanism cannot do this here: its lock file is one per machine, in the shared
     temporary folder where another user can plant it, and it has no way to reach the running instance on this
-    platform. So the lock is the file "instance.lock" in the data folder, held through the platform's FileLock,
-    and the first instance listens on a loopback channel (InstanceChannel) whose port and a random token it
-    writes into the data folder.
+    platform. So the lock is held on the data folder itself (platform::FolderLock), which no removal or
+    replacement of a file in it ends, and the first instance listens on a loopback channel (InstanceChannel) whose
+    port and a random token it writes into the data folder.
 
-    A launch that finds the lock held asks the holder to show itself. A holder that cannot answer is ending
-    (its channel is closed) or not listening yet, so the launch tries the lock and the request in turn until
-    one succeeds or the limit passes; a holder that says it has no descriptor left for the launch ends it at
-    once. A lock file that cannot be used is never taken for a free lock: the launch asks the running instance,
-    if any, to show itself, and otherwise ends.
-
-    The lock is held on a file whose name anyone who can write the data folder may remove or replace; the
-    running instance then still holds its lock, on a file that has lost the name, and the next launch takes the
-    lock on the file now at the name. So a launch asks the channel even when it has taken the lock: an instance
-    that answers is the one of this data folder, whatever became of the lock's name, and the launch only has it
-    show itself. An instance that starts removes what it finds at the channel file that leads to no instance
-    (a file that a crashed instance left), so that launches wait for its own channel rather than find that.
+    A launch that takes the lock is the one instance, whatever stands at the channel file: what a crashed instance
+    left there, or what someone put there, is removed (a folder excepted), so that later launches wait for the new
+    instance's own channel rather than find that. A launch that finds the lock held asks the holder to show itself.
+    A holder that cannot answer is ending (its channel is closed) or not listening yet, so the launch tries the lock
+    and the request in turn until one succeeds or the limit passes; a holder that says it has no descriptor left
+    for the launch ends it at once. A data folder that cannot be made or opened is never taken for a free lock: the
+    launch asks the running instance, if any, to show itself, and otherwise ends.
 
     A channel file is only ever a plain file of this user's holding a port and a token, which the running
     instance writes whole and removes before it stops listening. While the lock is held, anything else at the
     channel file, or an address at which nothing listens in two rounds in a row, was put there by someone else:
-    the running instance cannot be reached, and the launch ends at once rather than wait out the limit.
+    the running instance cannot be reached, and the launch ends at once rather than wait out the limit. So does a
+    launch that finds no channel file while the data folder takes no new file (a full disk): the running instance
+    cannot have written its channel there, and getProblem() gives the system's reason.
 
     @code
     const SingleInstance instance;
@@ -58,18 +55,11 @@ public:
     {
         firstInstance,             ///< it holds the lock and runs
         shownRunningInstance,      ///< the running instance acknowledged the request to show itself
-        lockUnusable,              ///< the lock file cannot be used, and no running instance answered
+        dataFolderUnusable,        ///< the data folder cannot be made or opened, and no running instance answered
         noAnswer,                  ///< the lock stayed held, and its holder did not answer, for the whole limit
         runningInstanceOutOfFiles, ///< the running instance has no descriptor left for the launch
         channelUnusable,           ///< the lock is held, but the channel file is not the running instance's
-        noInstanceRunning          ///< Mode::handOverOnly: the lock was free, and was left free
-    };
-
-    /** What a launch may become. */
-    enum class Mode
-    {
-        runOrHandOver, ///< the first instance, or a hand-over to the running one
-        handOverOnly   ///< only a hand-over: a launch that cannot run leaves the lock to the next
+        channelUnwritable          ///< the lock is held, no channel file stands, and the data folder takes none
     };
 
     /** What the running instance answered a launch. */
@@ -86,15 +76,15 @@ public:
 
     /** Decides the launch: takes the lock of this data folder, or hands the launch to its holder, waiting at
         most about `limit` for a holder that neither answers nor ends. */
-    explicit SingleInstance (std::chrono::milliseconds limit = handOverLimit, Mode mode = Mode::runOrHandOver);
+    explicit SingleInstance (std::chrono::milliseconds limit = handOverLimit);
 
     Outcome getOutcome() const noexcept { return outcome; }
 
     /** True when this process holds the lock (the only instance). */
     bool isFirstInstance() const noexcept { return outcome == Outcome::firstInstance; }
 
-    /** "instance.lock" in the data folder. */
-    static juce::File getLockFile();
+    /** Outcome::channelUnwritable: why the data folder takes no file, as the system says it; else empty. */
+    const juce::String& getProblem() const noexcept { return problem; }
 
     /** "instance.channel" in the data folder: "<port> <token>" of the running instance. */
     static juce::File getChannelFile();
@@ -109,15 +99,17 @@ public:
                                             int timeoutMs = (int) answerWait.count());
 
 private:
-    std::unique_ptr<platform::FileLock> lock;
+    std::unique_ptr<platform::FolderLock> lock;
     Outcome outcome = Outcome::noAnswer;
+    juce::String problem;
 };
 
 /** The running instance's end of the channel: accepts local connections on a thread of its own and calls
     `onShowRequest` (on that thread) for each that presents the token. The launch is acknowledged only when
     the handler's reply says that the window shows, so that a launch that an ending instance can no longer
-    serve gets no answer and waits for its end. The channel file is removed again when the object goes, before
-    the channel stops listening, unless something else has replaced it meanwhile.
+    serve gets no answer and waits for its end. The channel file is written whole and readable by its owner alone
+    (platform::FileReplacement), and removed again when the object goes, before the channel stops listening, unless
+    something else has replaced it meanwhile.
 
     The thread serves every pending connection at once, so that a connection that sends nothing keeps no
     launch waiting: each has `requestTimeout` to send its one line of at most maxRequestBytes, and then
@@ -170,6 +162,9 @@ public:
     /** False when no loopback port or channel file could be had; second launches then find no one to ask. */
     bool isListening() const noexcept { return listening; }
 
+    /** Why the channel does not listen, in one English sentence naming the file; empty while it listens. */
+    const juce::String& getProblem() const noexcept { return problem; }
+
     /** The listening thread's name, as debuggers and process lists show it. */
     static constexpr const char* threadName = "InstanceChannel";
 
@@ -202,7 +197,7 @@ private:
     };
 
     juce::File channelFile;
-    juce::String channelText, token;
+    juce::String channelText, token, problem;
     Handler onShowRequest;
     std::chrono::milliseconds requestTimeout;
     juce::StreamingSocket listener;

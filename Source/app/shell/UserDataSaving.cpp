@@ -9,8 +9,19 @@
 
 #include <KavrelSpatial.h>
 
+#include <iostream>
+
 namespace tessary
 {
+namespace
+{
+/** For whoever runs the program: the screens have no place for it. */
+void reportUserDataProblem (const juce::String& problem)
+{
+    std::cerr << applicationName << ": " << problem << "." << std::endl;
+}
+} // namespace
+
 void ensureSessionFile (juce::ValueTree appState)
 {
     if (getProgramDataFile (library::sessionFileName).existsAsFile())
@@ -39,11 +50,15 @@ void ensureSessionFile (juce::ValueTree appState)
 
 UserDataFile makeUserDataFile()
 {
-    return UserDataFile (UserDataFile::getDefaultFile(), ensureSessionFile);
+    UserDataFile file (UserDataFile::getDefaultFile(), ensureSessionFile);
+    file.setProblemReport (reportUserDataProblem);
+    return file;
 }
 
 UserDataFile makeShutdownUserDataFile()
 {
-    return UserDataFile (UserDataFile::getDefaultFile(), {});
+    UserDataFile file (UserDataFile::getDefaultFile(), {});
+    file.setProblemReport (reportUserDataProblem);
+    return file;
 }
 } // namespace tessary

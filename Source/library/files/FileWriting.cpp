@@ -1,6 +1,7 @@
 #include "library/files/FileWriting.h"
 
 #include "platform/system/FileCreation.h"
+#include "platform/system/FileReplacement.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -15,17 +16,15 @@ std::filesystem::path toPath (const juce::File& file)
     return std::filesystem::path (file.getFullPathName().toStdString());
 }
 
-juce::String temporaryNamePrefix (const juce::File& target)
+std::span<const std::byte> bytesOf (const juce::MemoryBlock& block)
 {
-    return "." + target.getFileName() + ".part";
+    return { static_cast<const std::byte*> (block.getData()), block.getSize() };
 }
 } // namespace
 
 bool writeNewFile (const juce::File& file, const juce::MemoryBlock& block, bool ownerOnly)
 {
-    return platform::writeNewFile (toPath (file),
-                                   { static_cast<const std::byte*> (block.getData()), block.getSize() },
-                                   ownerOnly);
+    return platform::writeNewFile (toPath (file), bytesOf (block), ownerOnly);
 }
 
 bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& block, bool ownerOnly)
@@ -33,40 +32,12 @@ bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& b
     if (target.isDirectory() || ! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    for (int attempt = 0; attempt < 8; ++attempt)
-    {
-        const auto temporary = target.getSiblingFile (temporaryNamePrefix (target)
-                                                      + juce::String::toHexString ((int) randomNameNumber()));
-
-        if (temporary.exists())
-            continue;
-
-        if (! writeNewFile (temporary, block, ownerOnly))
-            return false;
-
-        std::error_code error;
-        std::filesystem::rename (toPath (temporary), toPath (target), error);
-
-        if (! error)
-            return true;
-
-        temporary.deleteFile();
-        return false;
-    }
-
-    return false;
+    return platform::replaceFile (toPath (target), bytesOf (block), ownerOnly);
 }
 
 void deleteStaleTemporaryFilesOf (const juce::File& target, std::chrono::milliseconds gracePeriod)
 {
-    const auto cutoff = juce::Time::getCurrentTime()
-                        - juce::RelativeTime::milliseconds ((juce::int64) gracePeriod.count());
-    const auto pattern = temporaryNamePrefix (target) + "*";
-
-    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, pattern,
-                                                            juce::File::findFiles))
-        if (entry.getModificationTime() <= cutoff)
-            entry.getFile().deleteFile();
+    platform::removeStaleTemporaryFiles (toPath (target), gracePeriod);
 }
 
 std::int32_t randomNameNumber()

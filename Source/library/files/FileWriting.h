@@ -8,13 +8,14 @@
 
 namespace tessary::library
 {
-/** Creates `file`, which must not exist yet, holding `block`, flushed to disk; with `ownerOnly` it is created
-    readable and writable by its owner alone in the same step. An existing file is left as it is. On any failure
-    nothing of this call stays behind and false is returned. */
+/** Creates `file`, which must not exist yet, holding `block`, flushed to disk, through the platform's one writer
+    (platform::NewFile); with `ownerOnly` it is created readable and writable by its owner alone in the same step.
+    An existing file is left as it is. On any failure nothing of this call stays behind and false is returned. */
 bool writeNewFile (const juce::File& file, const juce::MemoryBlock& block, bool ownerOnly);
 
-/** Writes `block` to a hidden temporary file beside `target`, flushes it and renames it over `target` in one
-    step, so readers see either the old or the new content. Creates the parent folder when needed. */
+/** Puts `block` in place of `target` whole, through the platform's one writer (platform::FileReplacement: a
+    temporary file made fresh beside it, flushed, then renamed over it), so readers see either the old or the new
+    content and nothing that stands at any name in the folder is followed. Creates the parent folder when needed. */
 bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& block, bool ownerOnly);
 
 /** Temporary files younger than this are left alone by the clean-ups: another flow, save or process may be

@@ -1,7 +1,7 @@
 #include "library/session/SessionFileLock.h"
 
-#include "library/session/SessionFile.h"
-#include "platform/system/FileLock.h"
+#include "core/AppInfo.h"
+#include "platform/system/FolderLock.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,7 +14,7 @@ namespace tessary::library
 {
 namespace
 {
-// Threads of this process queue here, other processes on the lock file; the file lock is taken once per thread,
+// Threads of this process queue here, other processes on the folder's lock; that is taken once per thread,
 // on its outermost hold. Never destroyed: a worker may still save while the process ends.
 class ProcessHold
 {
@@ -50,13 +50,13 @@ ProcessHold& processHold()
 }
 
 thread_local int holdDepth = 0;
-thread_local std::unique_ptr<platform::FileLock> fileLock;
+thread_local std::unique_ptr<platform::FolderLock> folderLock;
 
-std::filesystem::path lockFilePath()
+std::filesystem::path lockedFolder()
 {
-    const auto file = getProgramDataFilePath (sessionLockFileName);
-    file.getParentDirectory().createDirectory();
-    return std::filesystem::path (file.getFullPathName().toStdString());
+    const auto folder = getProgramDataFolder();
+    folder.createDirectory();
+    return std::filesystem::path (folder.getFullPathName().toStdString());
 }
 } // namespace
 
@@ -78,14 +78,15 @@ SessionFileLock::SessionFileLock()
 
     try
     {
-        fileLock = platform::FileLock::acquire (lockFilePath(), std::max (remaining, std::chrono::milliseconds (0)));
+        folderLock = platform::FolderLock::acquire (lockedFolder(), platform::FolderLock::Slot::session,
+                                                    std::max (remaining, std::chrono::milliseconds (0)));
     }
     catch (const std::exception&)
     {
-        fileLock.reset();
+        folderLock.reset();
     }
 
-    if (fileLock == nullptr)
+    if (folderLock == nullptr)
     {
         processHold().give();
         return;
@@ -100,7 +101,7 @@ SessionFileLock::~SessionFileLock()
     if (! held || --holdDepth > 0)
         return;
 
-    fileLock.reset();
+    folderLock.reset();
     processHold().give();
 }
 } // namespace tessary::library

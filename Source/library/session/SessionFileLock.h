@@ -5,15 +5,13 @@
 
 namespace tessary::library
 {
-/** The name of the lock file beside the session file in the data folder. */
-inline constexpr const char* sessionLockFileName = ".qtb_qalo.qlk.lock";
-
 /** How long a writer waits for another one before it gives up. */
 inline constexpr std::chrono::seconds sessionLockWait { 5 };
 
 /** Holds the advisory session-file lock while it lives: one holder across the threads of this process and every
-    other process that uses the same data folder. The lock file is owner-only, in the data folder. The same thread
-    may take it again while it holds it. Waiting is bounded: check isHeld() and leave the file alone without it. */
+    other process that uses the same data folder. The lock is held on the data folder itself (platform::FolderLock),
+    so that no file removed or replaced in it lets a second writer in. The same thread may take it again while it
+    holds it. Waiting is bounded: check isHeld() and leave the file alone without it. */
 class SessionFileLock
 {
 public:

@@ -12,8 +12,8 @@ namespace
 {
 constexpr int maximumHrtfIdLength = 128;
 
-// Files and folders of the system that share the data folder with the HRTF files. Hidden names (the session
-// lock, partial writes) are refused as a whole.
+// Files and folders of the system that share the data folder with the HRTF files, and the fixed name at which
+// earlier versions wrote the user data for the moment. Hidden names (partial writes) are refused as a whole.
 const char* const reservedNames[] = { "qtb_qalo.qlk", "error.log", "tessary.dat", "tessary_bak.dat", "EBWebView",
                                       "tessary.dat.partial", "instance.channel" };
 

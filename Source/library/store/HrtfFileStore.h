@@ -14,7 +14,7 @@ namespace tessary::library
 inline constexpr FileSignature hrtfFileHeader { 0xE3, 0xBD, 0xF0, 0x02, 0x01, 0x01, 0x00, 0x00 };
 
 /** True when the service's HRTF id may be used as a file name: 1 to 128 characters of [A-Za-z0-9._-], not starting
-    with "." (hidden files: the session lock, partial writes) or "temp_" (the clean-up would delete it), and not the
+    with "." (hidden files: partial writes) or "temp_" (the clean-up would delete it), and not the
     name of one of the system's own files. */
 bool isPlainHrtfId (const juce::String& hrtfId);
 
