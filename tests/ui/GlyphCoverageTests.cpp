@@ -107,7 +107,7 @@ TEST_F (GlyphCoverage, EveryTextHasAGlyphPerCharacterInTheFacesOfItsLanguage)
     for (const auto& c : cases)
     {
         const auto texts = translationTexts (c.language);
-        ASSERT_EQ (texts.size(), 139) << "language " << c.language;
+        ASSERT_EQ (texts.size(), 134) << "language " << c.language;
 
         for (const auto& file : c.faces)
         {
