@@ -688,8 +688,8 @@ TEST_F (Launches, AFirstLaunchThatCannotShowItsWindowSaysWhyAndLeavesTheDataFold
     quit (shown);
 }
 
-// A launch that only hands over needs no display of its own: it asks the running instance first, so a display that
-// never answers holds it no more than any other.
+// A launch that only hands over needs no display of its own: it asks the running instance first and never
+// connects to the display, so one that never answers holds it no more than any other.
 TEST_F (Launches, ASecondLaunchHandsOverWhateverItsDisplayDoes)
 {
     Launch instance;
@@ -697,15 +697,16 @@ TEST_F (Launches, ASecondLaunchHandsOverWhateverItsDisplayDoes)
 
     for (const auto transport : { SilentDisplay::Transport::unixSocket, SilentDisplay::Transport::tcp })
     {
-        const SilentDisplay silent (transport);
+        SilentDisplay silent (transport);
         SCOPED_TRACE (silent.getName());
         const ScopedEnvironment neverAnswers ("DISPLAY", silent.getName());
 
-        // A deadline for failure: the launch is waited for, and ends as soon as the instance has answered.
+        // A deadline for failure, within the display's own bound: the launch ends as soon as the instance answered.
         Launch second;
-        ASSERT_TRUE (eventually ([&] { return second.hasEnded(); }, 2s)) << "it waits on the display";
+        ASSERT_TRUE (eventually ([&] { return second.hasEnded(); }, 4s)) << "it waits on the display";
         const auto ended = second.end();
         EXPECT_EQ (ended.exitCode, 0) << ended.errors;
+        EXPECT_EQ (silent.countConnections(), 0u) << "it asked the display";
     }
 
     EXPECT_FALSE (instance.hasEnded());

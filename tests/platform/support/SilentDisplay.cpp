@@ -31,7 +31,7 @@ int listenOnUnixSocket (int number, std::string& socketFile)
     address.sun_family = AF_UNIX;
     std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
 
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0 && ::bind (fd, (const sockaddr*) &address, sizeof (address)) == 0 && ::listen (fd, 64) == 0)
     {
         socketFile = path;
@@ -51,7 +51,7 @@ int listenOnTcp (int number)
     address.sin_port = htons ((std::uint16_t) (6000 + number));
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
 
-    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0 && ::bind (fd, (const sockaddr*) &address, sizeof (address)) == 0 && ::listen (fd, 64) == 0)
         return fd;
 
@@ -75,8 +75,19 @@ SilentDisplay::SilentDisplay (Transport transport)
         throw std::runtime_error ("no display number is free for a silent display");
 }
 
+std::size_t SilentDisplay::countConnections()
+{
+    for (int connection; (connection = ::accept4 (listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+        connections.push_back (connection);
+
+    return connections.size();
+}
+
 SilentDisplay::~SilentDisplay()
 {
+    for (const int connection : connections)
+        ::close (connection);
+
     ::close (listener);
 
     if (! socketFile.empty())
