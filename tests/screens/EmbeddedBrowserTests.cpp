@@ -628,11 +628,17 @@ TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
         PageServer pages (pageThatRuns (c.content, c.script));
         addFilesAskedFor (pages);
         if (c.pageLaterAnAttachment)
+        {
+            // Asked for anew each time, never taken from the engine's cache.
+            pages.add ("index.html", pageThatRuns (c.content, c.script), "Cache-Control: no-store");
             pages.addLater ("index.html", "a report", "Content-Type: text/plain\nContent-Disposition: attachment; filename=\"report.txt\"");
+        }
         loaded.clear();
+        openedOutside.clear();
         show (pages.url());
 
         ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << failed.joinIntoString ("; ");
+        EXPECT_TRUE (openedOutside.isEmpty()) << openedOutside.joinIntoString ("; ");
         EXPECT_TRUE (desktop.addresses().empty());
         EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
         for (const auto& file : std::filesystem::recursive_directory_iterator (home.path()))
@@ -970,7 +976,8 @@ struct DesktopRequest
 };
 
 /** A page whose upper half runs the request's onClick when clicked, which runs its onLoad once loaded, and on
-    which report (what) asks the page's server for /what. It reports the pointer locked or refused. */
+    which report (what) asks the page's server for /what. It reports itself focused, and the pointer locked or
+    refused. */
 std::string pageThatAsks (const DesktopRequest& request)
 {
     return "<html><body style='margin:0;background:#204060'><input id='file' type='file' style='display:none'>"
@@ -978,6 +985,7 @@ std::string pageThatAsks (const DesktopRequest& request)
            + "\">upper</div><script>function report (what) { fetch (what); }"
              "document.addEventListener ('pointerlockchange', function () { report ('locked'); });"
              "document.addEventListener ('pointerlockerror', function () { report ('refused'); });"
+             "window.addEventListener ('focus', function () { report ('focused'); });"
              "window.onload = function () { " + request.onLoad + " };</script></body></html>";
 }
 
@@ -1018,10 +1026,18 @@ TEST_F (EmbeddedBrowser, WhatAPageAsksOfTheDesktopIsRefusedWithOrWithoutAClick)
         const auto engine = view->webView.getEngineProcessId();
         const auto page = view->webView.getScreenBounds();
 
-        window->toFront (false);
-        ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (page.getY() + page.getHeight() / 4),
-                                          "click", "1" }).exitCode, 0);
+        // Focused, as a page is that the user has clicked before: one that is not focused cannot ask for the
+        // pointer. A click on the lower half, which does nothing else, focuses it.
         const auto reported = [&] (const std::string& what) { return pages.wasRequested (what); };
+        const auto clickAt = [&] (int y)
+        {
+            return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (y), "click", "1" });
+        };
+        window->toFront (true);
+        ASSERT_TRUE (dispatchUntil ([&] { return window->isActiveWindow(); }, 30000)) << "the window is not active";
+        ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
+        ASSERT_TRUE (dispatchUntil ([&] { return reported ("/focused"); }, 30000)) << "the page was not focused";
+        ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
         if (c.reported.empty())
             ASSERT_TRUE (dispatchUntil ([&] { return reported ("/fullscreen") || reported ("/refused"); }, 30000)) << "no answer";
         else
