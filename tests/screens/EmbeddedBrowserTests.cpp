@@ -688,6 +688,21 @@ TEST_F (EmbeddedBrowser, ThePagesRendererRunsInNamespacesOfItsOwnWithoutNewPrivi
     }
 }
 
+namespace
+{
+/** Writes into `folder` a program that runs the page engine inside bubblewrap with `options` (the machine as a
+    test makes it), its standard error appended to `errors`. */
+std::filesystem::path engineInBubblewrap (const std::filesystem::path& folder, const std::string& options,
+                                          const std::filesystem::path& errors)
+{
+    const auto wrapper = folder / "engine";
+    std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / " << options << " -- '" << EngineProcess::getProgram().string()
+                            << "' \"$@\" 2>>'" << errors.string() << "'\n";
+    std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
+    return wrapper;
+}
+} // namespace
+
 TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSaysHowToRunWithoutIt)
 {
     LocalService service;
@@ -697,11 +712,9 @@ TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSays
     // The engine as on a machine that refuses user namespaces: in one of its own, which may make no more.
     const TemporaryDirectory folder;
     const auto errors = folder.path() / "engine-errors.txt";
-    const auto wrapper = folder.path() / "engine";
-    std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / --unshare-user --disable-userns --uid 65534 --gid 65534 -- '"
-                            << EngineProcess::getProgram().string() << "' \"$@\" 2>>'" << errors.string() << "'\n";
-    std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
-    const ScopedEnvironment engine ("TESSARY_BROWSER_ENGINE", wrapper.string());
+    const ScopedEnvironment engine ("TESSARY_BROWSER_ENGINE",
+                                    engineInBubblewrap (folder.path(), "--unshare-user --disable-userns --uid 65534 --gid 65534",
+                                                        errors).string());
     const auto errorText = [&] { return readProcessFile (errors); };
 
     show (pages.url());
@@ -731,17 +744,14 @@ TEST_F (EmbeddedBrowser, WhereWebKitCannotMakeTheSandboxThatTheTryOutMadeTheStan
     const auto groups = folder.path() / "try-out-groups.txt";
     const auto realSandbox = folder.path() / "bwrap";
     const auto refusingSandbox = folder.path() / "refusing-bwrap";
-    const auto wrapper = folder.path() / "engine";
     std::ofstream (realSandbox).close();
     std::ofstream (refusingSandbox) << "#!/bin/sh\nif [ \"$1\" = --args ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
                                     << "cut -d ' ' -f 5 /proc/$$/stat >> '" << groups.string() << "'\n"
                                     << "exec '" << realSandbox.string() << "' \"$@\"\n";
-    std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / --ro-bind /usr/bin/bwrap '" << realSandbox.string()
-                            << "' --ro-bind '" << refusingSandbox.string() << "' /usr/bin/bwrap -- '"
-                            << EngineProcess::getProgram().string() << "' \"$@\" 2>>'" << errors.string() << "'\n";
-    for (const auto& script : { refusingSandbox, wrapper })
-        std::filesystem::permissions (script, std::filesystem::perms::owner_all);
-    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", wrapper.string());
+    std::filesystem::permissions (refusingSandbox, std::filesystem::perms::owner_all);
+    const auto binds = "--ro-bind /usr/bin/bwrap '" + realSandbox.string() + "' --ro-bind '" + refusingSandbox.string()
+                       + "' /usr/bin/bwrap";
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", engineInBubblewrap (folder.path(), binds, errors).string());
     const auto errorText = [&] { return readProcessFile (errors); };
 
     show (pages.url());
