@@ -288,13 +288,16 @@ void PageEngine::loadFailedWith (std::string_view address, const GError& error)
     loadFailed = true;
 
     // A load stopped here, or by a newer one, leaves the page that was shown as it was; one that asked for
-    // credentials is a failure whatever came before.
+    // credentials is a failure whatever came before. A load that WebKit says a policy stopped, and that was not
+    // stopped here, was stopped by a newer load while it awaited its answer.
     const auto stopped = policy->takeStoppedLoad (address);
+    const bool byNewerLoad = (error.domain == WEBKIT_NETWORK_ERROR && error.code == WEBKIT_NETWORK_ERROR_CANCELLED)
+                             || (error.domain == WEBKIT_POLICY_ERROR
+                                 && error.code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE && ! stopped.stoppedHere);
 
     if (stopped.credentialsStatus != 0)
         send (EngineMessage::failed, std::string (credentialsKind) + " " + std::to_string (stopped.credentialsStatus));
-    else if ((stopped.stoppedHere && pageShown)
-             || (error.domain == WEBKIT_NETWORK_ERROR && error.code == WEBKIT_NETWORK_ERROR_CANCELLED))
+    else if ((stopped.stoppedHere && pageShown) || byNewerLoad)
         send (EngineMessage::cancelled);
     else
         send (EngineMessage::failed, kindOf (error) + " " + std::to_string (error.code));
