@@ -291,9 +291,10 @@ void PageEngine::loadFailedWith (std::string_view address, const GError& error)
     // credentials is a failure whatever came before. A load that WebKit says a policy stopped, and that was not
     // stopped here, was stopped by a newer load while it awaited its answer.
     const auto stopped = policy->takeStoppedLoad (address);
+    const bool interrupted = error.domain == WEBKIT_POLICY_ERROR
+                             && error.code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
     const bool byNewerLoad = (error.domain == WEBKIT_NETWORK_ERROR && error.code == WEBKIT_NETWORK_ERROR_CANCELLED)
-                             || (error.domain == WEBKIT_POLICY_ERROR
-                                 && error.code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE && ! stopped.stoppedHere);
+                             || (interrupted && ! stopped.stoppedHere);
 
     if (stopped.credentialsStatus != 0)
         send (EngineMessage::failed, std::string (credentialsKind) + " " + std::to_string (stopped.credentialsStatus));

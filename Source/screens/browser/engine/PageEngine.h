@@ -23,10 +23,10 @@ namespace tessary
     failed with the kind and code of the error, or cancelled. It answers every ping. It shows no developer
     tools and no error page of its own, and keeps its zoom at 1. What a page may do beyond showing itself is
     decided by PagePolicy (an address that a user's click asks to open outside the page goes to the
-    application) and refused by PageRefusals (permissions, dialogs, printing, fullscreen). The page's renderer runs in WebKit's sandbox and is ended beyond
-    memoryLimitMB; while the application's window is hidden the view is too, so the page sleeps as a hidden
-    browser tab does. When the channel ends (the application released the page, or ended) it leaves the GTK
-    main loop.
+    application) and refused by PageRefusals (permissions, dialogs, printing, fullscreen). The page's renderer
+    runs in WebKit's sandbox and is ended beyond memoryLimitMB; while the application's window is hidden the
+    view is too, so the page sleeps as a hidden browser tab does. When the channel ends (the application
+    released the page, or ended) it leaves the GTK main loop.
 
     The main thread of the engine's process, inside gtk_main(). */
 class PageEngine

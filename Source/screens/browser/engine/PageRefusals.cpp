@@ -48,7 +48,8 @@ void PageRefusals::connect (WebKitWebView* view)
     g_signal_connect (view, "print", G_CALLBACK (&showNothing<WebKitPrintOperation>), nullptr);
     g_signal_connect (view, "show-notification", G_CALLBACK (&showNothing<WebKitNotification>), nullptr);
     g_signal_connect (view, "script-dialog", G_CALLBACK (&showNothing<WebKitScriptDialog>), nullptr);
-    g_signal_connect (view, "enter-fullscreen", G_CALLBACK (+[] (WebKitWebView*, gpointer) -> gboolean { return TRUE; }), nullptr);
+    g_signal_connect (view, "enter-fullscreen", G_CALLBACK (+[] (WebKitWebView*, gpointer) -> gboolean { return TRUE; }),
+                      nullptr);
     g_signal_connect (view, "context-menu", G_CALLBACK (+[] (WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                              WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                       nullptr);

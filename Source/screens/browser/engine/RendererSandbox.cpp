@@ -28,8 +28,8 @@ constexpr std::string_view launchFailure = "readPIDFromPeer";
 
 std::string howToRunWithoutIt()
 {
-    return std::string ("To show pages without the sandbox, at your own risk, start the application with ") + RendererSandbox::offVariable
-           + "=1.\n";
+    return std::string ("To show pages without the sandbox, at your own risk, start the application with ")
+           + RendererSandbox::offVariable + "=1.\n";
 }
 
 bool isLaunchFailure (const GLogField* fields, gsize count)
