@@ -250,6 +250,28 @@ put("engine_channel", "seed-broken-run", packets("long 40 loaded https", "failed
 put("engine_channel", "seed-bad-length", packets("long 99999999999999999999 x", "long -1 x", "long 3", "more x"))
 
 
+# ---- what a page and its user do, judged by the page engine's rules (kind, address length, address) ----
+def steps(*items):
+    data = b""
+    for kind, address in items:
+        address = address.encode("utf-8")
+        data += bytes([kind, len(address)]) + address
+    return data
+
+
+put("page_rules", "seed-one-click-many-windows",
+    steps((0, ""), (5, "https://example.test/a"), (5, "https://example.test/b"), (5, "mailto:offers@example.test")))
+put("page_rules", "seed-clicked-attachment-repeated",
+    steps((0, ""), (2, "https://example.test/report.txt"), (7, "https://example.test/report.txt"),
+          (3, "https://example.test/report.txt"), (7, "https://example.test/report.txt")))
+put("page_rules", "seed-application-then-script",
+    steps((1, "https://example.test/"), (3, "https://example.test/"), (8, "https://example.test/"),
+          (3, "https://example.test/"), (7, "https://example.test/")))
+put("page_rules", "seed-click-redirected",
+    steps((0, ""), (2, "https://example.test/go"), (4, "mailto:offers@example.test"), (4, "https://example.test/x.zip"),
+          (7, "https://example.test/x.zip")))
+
+
 # ---- personal HRTF files (SOFA on HDF5), written with the local service's writer ----
 def personal_sofa_seeds():
     import sys

@@ -198,7 +198,7 @@ protected:
     juce::ValueTree appState = createAppState();
     std::unique_ptr<juce::DocumentWindow> window;
     ZORVAWebStoreView* view = nullptr;
-    juce::StringArray loaded, failed;
+    juce::StringArray loaded, failed, openedOutside;
 
     void SetUp() override
     {
@@ -224,6 +224,7 @@ protected:
         // Keep the screen's handlers and note what arrives.
         auto screenLoaded = view->webView.onPageLoaded;
         auto screenFailed = view->webView.onNavigationFailed;
+        auto screenOpenOutside = view->webView.onOpenOutside;
         view->webView.onPageLoaded = [this, screenLoaded] (const juce::String& address)
         {
             loaded.add (address);
@@ -233,6 +234,11 @@ protected:
         {
             failed.add (status);
             screenFailed (status);
+        };
+        view->webView.onOpenOutside = [this, screenOpenOutside] (const juce::String& address)
+        {
+            openedOutside.add (address);
+            screenOpenOutside (address);
         };
     }
 
@@ -484,46 +490,63 @@ TEST_F (EmbeddedBrowser, AnEngineThatHangsIsEndedAndShowsTheScreensMessage)
 
 namespace
 {
-/** A page whose upper half is `link` (an <a> element's attributes and text, or a <button>'s) and whose lower half
-    links to the page itself with the query "?after". */
-std::string pageWithLinkAbove (const std::string& link)
+/** A page whose upper half is the element that `link` opens (its tag and attributes, which end with the
+    half's style) and `rest` closes, and whose lower half links to the page itself with the query "?after". */
+std::string pageWithLinkAbove (const std::string& link, const std::string& rest = ">upper</a>")
 {
-    const std::string block = "display:block;position:absolute;left:0;width:100%;height:50%;";
-    return "<html><body style='margin:0;background:#204060'>" + link + " style='" + block
-           + "top:0;background:#2050d0'>upper</a><a href='?after' style='" + block + "top:50%;background:#c03020'>lower</a>"
-           + "</body></html>";
+    const std::string block = "display:block;position:absolute;left:0;width:100%;height:50%;border:0;";
+    return "<html><body style='margin:0;background:#204060'>" + link + " style='" + block + "top:0;background:#2050d0'"
+           + rest + "<a href='?after' style='" + block + "top:50%;background:#c03020'>lower</a></body></html>";
 }
 
 /** A page with `content` that runs `script` once it has loaded, frames included; after () loads it again with
-    the query "?after". A script that asks for something else first goes on after a request to the page's server,
-    which comes back after the engine has decided what it asked for. */
+    the query "?after". A script that asks for something else first goes on after a request to the page's server
+    (settle () asks again while a navigation that begins stops the page's requests), which comes back after the
+    engine has decided what it asked for. */
 std::string pageThatRuns (const std::string& content, const std::string& script)
 {
     return "<html><body style='background:#204060'>" + content + "<script>function after () { location.search = '?after'; }"
+           " function settle () { return fetch ('other.html').catch (settle); }"
            " window.onload = function () { if (location.search) return; " + script + "; };</script></body></html>";
 }
 
-/** Serves what the pages below ask for: a file of a kind the engine cannot show, a file sent as an attachment and
-    another page. */
+/** Serves what the pages below ask for: a file of a kind the engine cannot show, a file sent as an attachment,
+    another page, an address that sends the browser on to a mail address, and a frame whose link is the
+    attachment. */
 void addFilesAskedFor (PageServer& pages)
 {
     pages.add ("archive.zip", "PK\x05\x06", "Content-Type: application/zip");
     pages.add ("report.txt", "a report", "Content-Disposition: attachment; filename=\"report.txt\"");
     pages.add ("other.html", "<html><body>other</body></html>");
+    pages.add ("write-to-us", "", "Status: 302\nLocation: mailto:offers@example.test");
+    pages.add ("frame.html", "<html><body style='margin:0'><a href='report.txt' style='position:absolute;left:0;top:0;"
+                             "right:0;bottom:0;background:#2050d0'>report</a></body></html>");
 }
 
 struct OutsideLink
 {
     const char* name;
-    std::string link;    // the upper half's element, see pageWithLinkAbove
-    std::string address; // what the desktop gets, relative to the page server unless absolute
+    std::string link;                 // the upper half's element, see pageWithLinkAbove
+    std::string address;              // what the desktop gets, relative to the page server unless absolute
+    std::string rest = ">upper</a>";  // see pageWithLinkAbove
+    std::string awaited = {};         // a request of the page's to wait for before the page is used again
 };
 
 struct ScriptedRequest
 {
     const char* name;
     std::string content, script; // see pageThatRuns
+    bool pageLaterAnAttachment = false; // once the page asks for /later, its own address is an attachment
 };
+
+/** The script of a click's handler that, once the click's own navigation has begun, navigates twice more to the
+    link's address (no click leads to those), and then asks for "repeated". A navigation that begins stops the
+    page's requests under way: settle () asks the page's server until a request comes back, by which time the
+    engine has, as a rule, decided the navigation asked for before it. */
+constexpr const char* repeatTheLinkTwice = "var a = this.href; function settle () { return fetch ('other.html').catch (settle); }"
+                                           " function again () { location.href = a; return settle (); }"
+                                           " settle ().then (again).then (again).then (function tell () {"
+                                           " return fetch ('repeated').catch (tell); });";
 } // namespace
 
 TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndThePageStays)
@@ -535,16 +558,26 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
         { "AMailAddress", "<a href='mailto:offers@example.test?subject=Offer'", "mailto:offers@example.test?subject=Offer" },
         { "ANewWindow", "<a href='other.html' target='_blank'", "other.html" },
         { "AWindowOpenedOnTheClick", "<a href='#' onclick=\"window.open ('other.html'); return false;\"", "other.html" },
+        { "TwentyWindowsOpenedOnOneClick",
+          "<a href='#' onclick=\"for (var i = 0; i < 20; ++i) window.open ('other.html?' + i); return false;\"", "other.html?0" },
+        { "TenMailDraftsOnOneClick",
+          "<a href='#' onclick=\"for (var i = 0; i < 10; ++i) window.open ('mailto:offers@example.test?subject=' + i); return false;\"",
+          "mailto:offers@example.test?subject=0" },
+        { "AnAttachmentThenTheScriptRepeatingIt", std::string ("<a href='report.txt' onclick=\"") + repeatTheLinkTwice + "\"",
+          "report.txt", ">upper</a>", "/repeated" },
+        { "AnAddressThatSendsItOnToAMailAddress", "<a href='write-to-us'", "mailto:offers@example.test" },
+        { "AnAttachmentInAFrame", "<iframe src='frame.html'", "report.txt", "></iframe>" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const BrowserRecorder desktop;
-        PageServer pages (pageWithLinkAbove (c.link));
+        PageServer pages (pageWithLinkAbove (c.link, c.rest));
         addFilesAskedFor (pages);
         const auto expected = c.address.find (':') != std::string::npos ? c.address : pages.url (c.address).toStdString();
         loaded.clear();
+        openedOutside.clear();
         ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
         const auto engine = view->webView.getEngineProcessId();
 
@@ -557,10 +590,16 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
         ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
         ASSERT_TRUE (dispatchUntil ([&] { return ! desktop.addresses().empty(); }, 30000)) << "nothing reached the desktop";
         EXPECT_EQ (desktop.addresses(), std::vector<std::string> { expected });
+        if (! c.awaited.empty())
+        {
+            ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested (c.awaited); }, 30000)) << "no " << c.awaited;
+        }
 
-        // The page is still there to be clicked, and nothing was reported failed on the way.
+        // The page is still there to be clicked, and nothing was reported failed on the way. Whatever the click
+        // led to was handed over before the next page loads: once.
         ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
         ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page went";
+        EXPECT_EQ (openedOutside.joinIntoString ("; "), juce::String (expected));
         EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
         EXPECT_FALSE (view->noInternetDialog.isVisible());
         EXPECT_EQ (view->webView.getEngineProcessId(), engine);
@@ -576,6 +615,8 @@ TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
         { "AProgramsOwnScheme", "", "location.href = 'tessary-test:run'; fetch ('other.html').then (after)" },
         { "AFrameOfAZipFile", "<iframe src='archive.zip'></iframe>", "after ()" },
         { "AFrameOfAnAttachment", "<iframe src='report.txt'></iframe>", "after ()" },
+        { "TheApplicationsOwnAddressAgain", "",
+          "fetch ('later').then (function () { location.href = location.href; settle ().then (after); })", true },
     };
 
     const TemporaryDirectory home;
@@ -586,10 +627,18 @@ TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
         const BrowserRecorder desktop;
         PageServer pages (pageThatRuns (c.content, c.script));
         addFilesAskedFor (pages);
+        if (c.pageLaterAnAttachment)
+        {
+            // Asked for anew each time, never taken from the engine's cache.
+            pages.add ("index.html", pageThatRuns (c.content, c.script), "Cache-Control: no-store");
+            pages.addLater ("index.html", "a report", "Content-Type: text/plain\nContent-Disposition: attachment; filename=\"report.txt\"");
+        }
         loaded.clear();
+        openedOutside.clear();
         show (pages.url());
 
         ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << failed.joinIntoString ("; ");
+        EXPECT_TRUE (openedOutside.isEmpty()) << openedOutside.joinIntoString ("; ");
         EXPECT_TRUE (desktop.addresses().empty());
         EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
         for (const auto& file : std::filesystem::recursive_directory_iterator (home.path()))
@@ -639,6 +688,21 @@ TEST_F (EmbeddedBrowser, ThePagesRendererRunsInNamespacesOfItsOwnWithoutNewPrivi
     }
 }
 
+namespace
+{
+/** Writes into `folder` a program that runs the page engine inside bubblewrap with `options` (the machine as a
+    test makes it), its standard error appended to `errors`. */
+std::filesystem::path engineInBubblewrap (const std::filesystem::path& folder, const std::string& options,
+                                          const std::filesystem::path& errors)
+{
+    const auto wrapper = folder / "engine";
+    std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / " << options << " -- '" << EngineProcess::getProgram().string()
+                            << "' \"$@\" 2>>'" << errors.string() << "'\n";
+    std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
+    return wrapper;
+}
+} // namespace
+
 TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSaysHowToRunWithoutIt)
 {
     LocalService service;
@@ -648,11 +712,9 @@ TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSays
     // The engine as on a machine that refuses user namespaces: in one of its own, which may make no more.
     const TemporaryDirectory folder;
     const auto errors = folder.path() / "engine-errors.txt";
-    const auto wrapper = folder.path() / "engine";
-    std::ofstream (wrapper) << "#!/bin/sh\nexec bwrap --dev-bind / / --unshare-user --disable-userns --uid 65534 --gid 65534 -- '"
-                            << EngineProcess::getProgram().string() << "' \"$@\" 2>>'" << errors.string() << "'\n";
-    std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
-    const ScopedEnvironment engine ("TESSARY_BROWSER_ENGINE", wrapper.string());
+    const ScopedEnvironment engine ("TESSARY_BROWSER_ENGINE",
+                                    engineInBubblewrap (folder.path(), "--unshare-user --disable-userns --uid 65534 --gid 65534",
+                                                        errors).string());
     const auto errorText = [&] { return readProcessFile (errors); };
 
     show (pages.url());
@@ -667,6 +729,39 @@ TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSays
     const ScopedEnvironment off ("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1");
     ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
     EXPECT_NE (errorText().find ("pages run without WebKit's sandbox"), std::string::npos) << errorText();
+}
+
+TEST_F (EmbeddedBrowser, WhereWebKitCannotMakeTheSandboxThatTheTryOutMadeTheStandardErrorSaysHowToRunWithoutIt)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer pages (gradientPage);
+
+    // The engine in a mount namespace of its own, whose sandbox program makes the try-out's sandbox (noting the
+    // process group it runs in) and refuses WebKit's, as where the machine's namespaces run out in between.
+    const TemporaryDirectory folder;
+    const auto errors = folder.path() / "engine-errors.txt";
+    const auto groups = folder.path() / "try-out-groups.txt";
+    const auto realSandbox = folder.path() / "bwrap";
+    const auto refusingSandbox = folder.path() / "refusing-bwrap";
+    std::ofstream (realSandbox).close();
+    std::ofstream (refusingSandbox) << "#!/bin/sh\nif [ \"$1\" = --args ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
+                                    << "cut -d ' ' -f 5 /proc/$$/stat >> '" << groups.string() << "'\n"
+                                    << "exec '" << realSandbox.string() << "' \"$@\"\n";
+    std::filesystem::permissions (refusingSandbox, std::filesystem::perms::owner_all);
+    const auto binds = "--ro-bind /usr/bin/bwrap '" + realSandbox.string() + "' --ro-bind '" + refusingSandbox.string()
+                       + "' /usr/bin/bwrap";
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", engineInBubblewrap (folder.path(), binds, errors).string());
+    const auto errorText = [&] { return readProcessFile (errors); };
+
+    show (pages.url());
+    const auto engine = view->webView.getEngineProcessId();
+    ASSERT_TRUE (dispatchUntil ([&] { return view->noInternetDialog.isVisible(); }, 30000)) << loaded.joinIntoString ("; ");
+    EXPECT_TRUE (failed.contains (WebView2Host::engineEndedStatus)) << failed.joinIntoString ("; ");
+    EXPECT_NE (errorText().find ("readPIDFromPeer"), std::string::npos) << "WebKit did not fail as expected: " << errorText();
+    EXPECT_NE (errorText().find ("start the application with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"), std::string::npos)
+        << errorText();
+    EXPECT_EQ (readProcessFile (groups), std::to_string (engine) + "\n") << "the try-out's process group";
 }
 
 TEST_F (EmbeddedBrowser, ARendererBusyInAScriptIsGoneWithinTwoSecondsOfLeaving)
@@ -820,6 +915,8 @@ TEST_F (EmbeddedBrowser, AFailedPageIsReportedWithTheKindOfItsError)
     service.useForThisProcess();
     PageServer stopped (gradientPage);
     stopped.stop();
+    PageServer signIn (gradientPage);
+    signIn.add ("private.html", "<html><body>Sign in</body></html>", "Status: 401\nWWW-Authenticate: Basic realm=\"Offers\"");
 
     struct Case
     {
@@ -830,6 +927,7 @@ TEST_F (EmbeddedBrowser, AFailedPageIsReportedWithTheKindOfItsError)
     const Case cases[] = {
         { "NoServer", stopped.url(), "network " },
         { "AnUntrustedCertificate", juce::String (service.url ("probe")), "tls " },
+        { "ASignInAskedFor", signIn.url ("private.html"), "authentication 401" },
     };
 
     for (const auto& c : cases)
@@ -842,4 +940,206 @@ TEST_F (EmbeddedBrowser, AFailedPageIsReportedWithTheKindOfItsError)
             << failed[0];
         ASSERT_NO_FATAL_FAILURE (leave());
     }
+}
+
+TEST_F (EmbeddedBrowser, APageThatNavigatesByScriptSoonAfterItLoadsIsShown)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;   // run once the first page has loaded
+        std::string fragment; // of the address asked for
+    };
+    const std::string longFragment = "#" + std::string (60000, 'a');
+    const Case cases[] = {
+        { "AtOnce", "location.search = '?next';", {} },
+        { "AfterATenthOfASecond", "setTimeout (function () { location.search = '?next'; }, 100);", {} },
+        { "AfterHalfASecond", "setTimeout (function () { location.search = '?next'; }, 500);", {} },
+        { "ToAnAddressWithALongFragment", "setTimeout (function () { location.href = '?next" + longFragment + "'; }, 100);", {} },
+        { "FromAnAddressWithALongFragment", "setTimeout (function () { location.search = '?next'; }, 100);", longFragment },
+        { "AgainAndAgain", "setInterval (function () { location.reload (); }, 100);", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PageServer pages ("<html><body style='margin:0;background:linear-gradient(90deg,#c03020,#2050d0)'><h1>Moving on</h1>"
+                          "<script>window.onload = function () { if (location.search) return; " + c.script + " };</script>"
+                          "</body></html>");
+        failed.clear();
+        show (pages.url() + juce::String (c.fragment));
+
+        EXPECT_TRUE (dispatchUntil ([&] { return view->webView.isShowingPage(); }, 30000)) << "the page was not shown";
+        EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ").substring (0, 200);
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
+}
+
+namespace
+{
+struct DesktopRequest
+{
+    const char* name;
+    std::string onClick;  // run by a click on the page's upper half
+    std::string onLoad;   // run once the page has loaded
+    std::string reported; // what the page reports (a request of /reported) once the engine has answered it
+};
+
+/** A page whose upper half runs the request's onClick when clicked, which runs its onLoad once loaded, and on
+    which report (what) asks the page's server for /what. It reports itself focused, and the pointer locked or
+    refused. */
+std::string pageThatAsks (const DesktopRequest& request)
+{
+    return "<html><body style='margin:0;background:#204060'><input id='file' type='file' style='display:none'>"
+           "<div style='position:absolute;left:0;top:0;width:100%;height:50%;background:#2050d0' onclick=\"" + request.onClick
+           + "\">upper</div><script>function report (what) { fetch (what); }"
+             "document.addEventListener ('pointerlockchange', function () { report ('locked'); });"
+             "document.addEventListener ('pointerlockerror', function () { report ('refused'); });"
+             "window.addEventListener ('focus', function () { report ('focused'); });"
+             "window.onload = function () { " + request.onLoad + " };</script></body></html>";
+}
+
+/** Where the pointer stands on the screen. */
+std::pair<int, int> pointerPosition()
+{
+    const auto location = runToEnd ("xdotool", { "getmouselocation", "--shell" }).output;
+    int x = -1, y = -1;
+    std::istringstream lines (location);
+    for (std::string line; std::getline (lines, line);)
+        if (line.rfind ("X=", 0) == 0)
+            x = std::stoi (line.substr (2));
+        else if (line.rfind ("Y=", 0) == 0)
+            y = std::stoi (line.substr (2));
+    return { x, y };
+}
+} // namespace
+
+TEST_F (EmbeddedBrowser, WhatAPageAsksOfTheDesktopIsRefusedWithOrWithoutAClick)
+{
+    const DesktopRequest cases[] = {
+        { "ThePointer", "document.body.requestPointerLock ();", "", "/refused" },
+        { "PrintingOnAClick", "window.print (); report ('printed');", "", "/printed" },
+        { "PrintingWithoutAClick", "", "setTimeout (function () { window.print (); report ('printed'); }, 0);", "/printed" },
+        { "AFile", "var f = document.getElementById ('file'); f.oncancel = function () { report ('cancelled'); }; f.click ();",
+          "", "/cancelled" },
+        { "Notifications", "Notification.requestPermission ().then (function (answer) { report (answer); });", "", "/denied" },
+        { "AScriptDialog", "report (confirm ('Buy?') ? 'confirmed' : 'declined');", "", "/declined" },
+        { "Fullscreen", "document.documentElement.requestFullscreen ().then (function () { report ('fullscreen'); },"
+                        " function () { report ('refused'); });", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PageServer pages (pageThatAsks (c));
+        ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+        const auto engine = view->webView.getEngineProcessId();
+        const auto page = view->webView.getScreenBounds();
+
+        // Focused, as a page is that the user has clicked before: one that is not focused cannot ask for the
+        // pointer. A click on the lower half, which does nothing else, focuses it.
+        const auto reported = [&] (const std::string& what) { return pages.wasRequested (what); };
+        const auto clickAt = [&] (int y)
+        {
+            return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (y), "click", "1" });
+        };
+        window->toFront (true);
+        ASSERT_TRUE (dispatchUntil ([&] { return window->isActiveWindow(); }, 30000)) << "the window is not active";
+        ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
+        ASSERT_TRUE (dispatchUntil ([&] { return reported ("/focused"); }, 30000)) << "the page was not focused";
+        ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
+        if (c.reported.empty())
+            ASSERT_TRUE (dispatchUntil ([&] { return reported ("/fullscreen") || reported ("/refused"); }, 30000)) << "no answer";
+        else
+            ASSERT_TRUE (dispatchUntil ([&] { return reported (c.reported) || reported ("/locked"); }, 30000)) << "no answer";
+        EXPECT_FALSE (reported ("/locked")) << "the pointer was taken";
+
+        // The pointer goes where the mouse sends it, outside the page too.
+        const std::pair<int, int> outside { page.getX() + 10, page.getBottom() + 20 };
+        ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (outside.first), std::to_string (outside.second) }).exitCode, 0);
+        EXPECT_EQ (pointerPosition(), outside);
+
+        // No window of the engine's is shown but the page's own, where it was.
+        const WindowObserver observer (std::getenv ("DISPLAY"));
+        for (const auto shown : observer.windowsWith ("_NET_WM_PID", engine))
+        {
+            const auto state = observer.stateOf (shown);
+            if (! state.viewable)
+                continue;
+            const auto [x, y] = observer.screenPositionOf (shown);
+            EXPECT_EQ (juce::Rectangle<int> (x, y, state.width, state.height), page) << "a window of the engine's";
+        }
+
+        EXPECT_TRUE (view->webView.isShowingPage());
+        EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
+}
+
+namespace
+{
+/** The mount points of `process`, as it sees them. */
+std::vector<std::string> mountPointsOf (int process)
+{
+    std::vector<std::string> points;
+    std::istringstream lines (readProcessFile ("/proc/" + std::to_string (process) + "/mountinfo"));
+    for (std::string line; std::getline (lines, line);)
+    {
+        std::istringstream fields (line);
+        std::string id, parent, device, root, point;
+        if (fields >> id >> parent >> device >> root >> point)
+            points.push_back (point);
+    }
+    return points;
+}
+} // namespace
+
+TEST_F (EmbeddedBrowser, NothingOfTheUsersHomesIsSeenFromInsideThePagesRenderer)
+{
+    // A user's cache, settings and data, as WebKit's launcher looks for them.
+    const TemporaryDirectory home;
+    for (const auto* folder : { ".cache/fontconfig", ".config/gtk-3.0", ".config/fontconfig", ".local/share/fonts" })
+        std::filesystem::create_directories (home.path() / folder);
+    const ScopedEnvironment homeFolder ("HOME", home.path().string());
+    const ScopedEnvironment cacheHome ("XDG_CACHE_HOME", (home.path() / ".cache").string());
+    const ScopedEnvironment configHome ("XDG_CONFIG_HOME", (home.path() / ".config").string());
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", (home.path() / ".local/share").string());
+
+    PageServer pages (gradientPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto renderers = renderersAmong (processTree (view->webView.getEngineProcessId()));
+    ASSERT_FALSE (renderers.empty()) << "no renderer runs";
+
+    for (const auto renderer : renderers)
+    {
+        const auto points = mountPointsOf (renderer);
+        EXPECT_FALSE (points.empty()) << renderer;
+        for (const auto& point : points)
+            EXPECT_NE (point.rfind (home.path().string(), 0), 0u) << point << " is bound into renderer " << renderer;
+    }
+}
+
+TEST_F (EmbeddedBrowser, TheEngineRemovesTheFoldersOfItsRenderersSandboxesAtItsEnd)
+{
+    const TemporaryDirectory runtime;
+    std::filesystem::permissions (runtime.path(), std::filesystem::perms::owner_all);
+    const ScopedEnvironment runtimeFolder ("XDG_RUNTIME_DIR", runtime.path().string());
+    const auto leftovers = [&] (int engine)
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        const auto prefix = "webkit-" + std::to_string (engine) + "-";
+        for (const auto& entry : std::filesystem::directory_iterator (runtime.path() / ".flatpak", error))
+            if (entry.path().filename().string().rfind (prefix, 0) == 0)
+                names.push_back (entry.path().filename().string());
+        return names;
+    };
+
+    PageServer pages (gradientPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto engine = view->webView.getEngineProcessId();
+    ASSERT_FALSE (leftovers (engine).empty()) << "WebKit made no folder there: the test looks in the wrong place";
+
+    ASSERT_NO_FATAL_FAILURE (leave());
+    EXPECT_TRUE (leftovers (engine).empty());
 }

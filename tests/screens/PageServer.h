@@ -16,7 +16,8 @@ namespace tessary::test
 {
 /** A loopback HTTP server, on a port of its own, for pages and files whose content the test gives: what the
     embedded browser can load without the network. A file may carry headers of its own (a content type, a
-    Content-Disposition), and the server notes the path of every request it answers.
+    Content-Disposition, a Location) and a status of its own, and may be answered differently once the page has
+    asked for /later; the server notes the path of every request it answers.
 
     @code
     PageServer pages ("<html><body style='background:#1c7a3a'></body></html>");
@@ -45,12 +46,20 @@ public:
     }
 
     /** Serves `content` at /`name`, with `headers` ("Name: value" lines) beside the server's own; a
-        Content-Type among them replaces the one the server would give. */
+        Content-Type among them replaces the one the server would give, and a "Status: <code>" line answers
+        with that status instead of 200. */
     void add (const std::string& name, const std::string& content, const std::string& headers = {})
     {
         std::ofstream (served() / name, std::ios::binary) << content;
         if (! headers.empty())
             std::ofstream (served() / (name + ".headers")) << headers << "\n";
+    }
+
+    /** Once /later has been requested, answers /`name` (without a query) as add() would with `content` and
+        `headers`. */
+    void addLater (const std::string& name, const std::string& content, const std::string& headers = {})
+    {
+        add (name + ".later", content, headers);
     }
 
     juce::String url (const std::string& name = "index.html") const
@@ -78,9 +87,11 @@ public:
 
 private:
     static constexpr const char* serverScript = R"(
-import functools, http.server, sys
+import functools, http.server, io, os, sys
 
 class Handler (http.server.SimpleHTTPRequestHandler):
+    later = False
+
     def extra_headers (self):
         try:
             with open (self.translate_path (self.path) + '.headers') as lines:
@@ -96,14 +107,26 @@ class Handler (http.server.SimpleHTTPRequestHandler):
 
     def end_headers (self):
         for name, value in self.extra_headers():
-            if name.strip().lower() != 'content-type':
+            if name.strip().lower() not in ('content-type', 'status'):
                 self.send_header (name.strip(), value.strip())
         super().end_headers()
 
     def send_head (self):
         with open (sys.argv[3], 'a') as log:
             log.write (self.path + '\n')
-        return super().send_head()
+        Handler.later = Handler.later or self.path == '/later'
+        if Handler.later and '?' not in self.path and os.path.exists (self.translate_path (self.path) + '.later'):
+            self.path += '.later'
+        status = [int (value) for name, value in self.extra_headers() if name.strip().lower() == 'status']
+        if not status:
+            return super().send_head()
+        with open (self.translate_path (self.path), 'rb') as file:
+            body = file.read()
+        self.send_response (status[0])
+        self.send_header ('Content-Type', self.guess_type (self.path))
+        self.send_header ('Content-Length', str (len (body)))
+        self.end_headers()
+        return io.BytesIO (body)
 
     def log_message (self, *arguments):
         pass

@@ -12,14 +12,15 @@ namespace tessary
     The application sends: navigate (text: the address), ping, hidden and shown (its window was hidden from the
     desktop, or shown again: a hidden page sleeps).
     The engine sends: window (text: its window's id, in decimal, to be embedded), pong, starting (text: the
-    address), loaded (text: the address), drawn (the first page loaded is on the engine's window), failed
+    address), loaded (text: the address), drawn (after each loaded: the page is on the engine's window), failed
     (text: the kind of error, a space and its code in decimal, see below), cancelled, open (text: an address that
     a click on the page asked to open outside it, to be handed to the desktop).
 
     Kinds of error: network, policy, plugin, download, tls (the server's certificate or the secure connection
     failed; the code is GLib's TLS error), renderer (the page's renderer ended; the code is WebKit's reason:
     0 crashed, 1 over its memory limit, 2 ended on request), sandbox (the machine cannot make the renderer's
-    sandbox), or the name of the error's domain when it is none of these.
+    sandbox), authentication (the page asks for credentials, which the engine never gives; the code is the HTTP
+    status, 401 or 407), or the name of the error's domain when it is none of these.
 
     @code
     channel.send (EngineMessage { EngineMessage::navigate, address });

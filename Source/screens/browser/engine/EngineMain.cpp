@@ -23,7 +23,8 @@ bool readNumber (const char* text, unsigned int& number)
     return error == std::errc() && stop == end && number > 0;
 }
 
-/** --profile <folder>, --user-agent <text> and --memory-limit-mb <megabytes>; false at anything else. */
+/** --profile <folder> (the page's profile, and the engine's cache, config and data homes; without it, the
+    user's), --user-agent <text> and --memory-limit-mb <megabytes>; false at anything else. */
 bool readOptions (int argc, char** argv, tessary::PageEngine::Options& options)
 {
     for (int index = 1; index < argc; index += 2)
@@ -65,6 +66,7 @@ int main (int argc, char** argv)
 {
     // Whatever WebKit starts for the page ends with the engine's group, also when the application is killed.
     tessary::platform::endOwnGroupWithParent();
+    tessary::RendererSandbox::explainWebKitsFailure();
 
     tessary::PageEngine::Options options;
 
@@ -74,6 +76,9 @@ int main (int argc, char** argv)
                   << std::endl;
         return 2;
     }
+
+    if (! options.profileFolder.empty())
+        tessary::RendererSandbox::keepHomesInside (options.profileFolder);
 
     // Closed in whatever the engine starts from here on.
     auto channel = tessary::platform::PacketChannel::adopt (tessary::EngineChannel::engineEndNumber);
@@ -93,5 +98,6 @@ int main (int argc, char** argv)
         gtk_main();
     }
 
+    tessary::RendererSandbox::removeLeftovers();
     return 0;
 }

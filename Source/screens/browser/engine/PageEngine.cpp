@@ -1,5 +1,7 @@
 #include "screens/browser/engine/PageEngine.h"
 
+#include "screens/browser/engine/PageRefusals.h"
+
 #include <glib-unix.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
@@ -24,6 +26,9 @@ std::string inside (const std::string& folder, const char* name)
 {
     return folder + "/" + name;
 }
+
+/** The kind of error of a page that asks for credentials, which the engine never gives (see EngineMessage). */
+constexpr const char* credentialsKind = "authentication";
 
 /** The kind of a load's error, by the domain it comes from (see EngineMessage): the network's errors come from
     WebKit, from its HTTP library (with the library's status as code) and from the system's name and connection
@@ -148,22 +153,18 @@ void PageEngine::applySettings (WebKitWebView* view, const Options& options)
 
 void PageEngine::connectSignals()
 {
-    // Handled, so the engine shows none of its own: no menu, no dialog, no error page.
-    g_signal_connect (view, "context-menu", G_CALLBACK (+[] (WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                              WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
-                      nullptr);
-    g_signal_connect (view, "script-dialog",
-                      G_CALLBACK (+[] (WebKitWebView*, WebKitScriptDialog*, gpointer) -> gboolean { return TRUE; }), nullptr);
+    PageRefusals::connect (view);
 
     g_signal_connect (view, "load-changed", G_CALLBACK (+[] (WebKitWebView*, WebKitLoadEvent event, gpointer engine)
                       {
                           static_cast<PageEngine*> (engine)->loadChanged (event);
                       }), this);
 
-    g_signal_connect (view, "load-failed", G_CALLBACK (+[] (WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+    // Handled, so the engine shows no error page of its own.
+    g_signal_connect (view, "load-failed", G_CALLBACK (+[] (WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error,
                                                              gpointer engine) -> gboolean
                       {
-                          static_cast<PageEngine*> (engine)->loadFailedWith (*error);
+                          static_cast<PageEngine*> (engine)->loadFailedWith (address != nullptr ? address : "", *error);
                           return TRUE;
                       }), this);
 
@@ -267,29 +268,37 @@ void PageEngine::loadChanged (int loadEvent)
     if (loadEvent == WEBKIT_LOAD_STARTED)
     {
         loadFailed = false;
-        policy->takeRefusedPageLoad();
         send (EngineMessage::starting, addressText);
     }
     else if (loadEvent == WEBKIT_LOAD_COMMITTED)
     {
         pageShown = true;
+        paintWatch->documentReplaced();
     }
     else if (loadEvent == WEBKIT_LOAD_FINISHED && ! loadFailed)
     {
         send (EngineMessage::loaded, addressText);
-        paintWatch->start();
+        paintWatch->documentLoaded();
     }
 }
 
-void PageEngine::loadFailedWith (const GError& error)
+void PageEngine::loadFailedWith (std::string_view address, const GError& error)
 {
     // The engine ends every load, failed ones too, with a finished one.
     loadFailed = true;
 
-    // A load stopped here, or by a newer one, leaves the page that was shown as it was.
-    const bool refusedHere = policy->takeRefusedPageLoad() && pageShown;
+    // A load stopped here, or by a newer one, leaves the page that was shown as it was; one that asked for
+    // credentials is a failure whatever came before. A load that WebKit says a policy stopped, and that was not
+    // stopped here, was stopped by a newer load while it awaited its answer.
+    const auto stopped = policy->takeStoppedLoad (address);
+    const bool interrupted = error.domain == WEBKIT_POLICY_ERROR
+                             && error.code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
+    const bool byNewerLoad = (error.domain == WEBKIT_NETWORK_ERROR && error.code == WEBKIT_NETWORK_ERROR_CANCELLED)
+                             || (interrupted && ! stopped.stoppedHere);
 
-    if (refusedHere || (error.domain == WEBKIT_NETWORK_ERROR && error.code == WEBKIT_NETWORK_ERROR_CANCELLED))
+    if (stopped.credentialsStatus != 0)
+        send (EngineMessage::failed, std::string (credentialsKind) + " " + std::to_string (stopped.credentialsStatus));
+    else if ((stopped.stoppedHere && pageShown) || byNewerLoad)
         send (EngineMessage::cancelled);
     else
         send (EngineMessage::failed, kindOf (error) + " " + std::to_string (error.code));

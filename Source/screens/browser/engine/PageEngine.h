@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -18,14 +19,14 @@ namespace tessary
     the channel to the application (EngineMessage).
 
     It tells the application its window as soon as it exists, loads each address asked for, and reports each
-    page: started, loaded with its address, drawn (the first page loaded, once it is on the window), failed
-    with the kind and code of the error, or cancelled. It answers every ping. It shows no context menu, no
-    script dialog, no developer tools and no error page of its own, and keeps its zoom at 1. What a page may
-    do beyond showing itself is decided by PagePolicy: an address that a user's click asks to open outside
-    the page goes to the application. The page's renderer runs in WebKit's sandbox and is ended beyond
-    memoryLimitMB; while the application's window is hidden the view is too, so the page sleeps as a hidden
-    browser tab does. When the channel ends (the application released the page, or ended) it leaves the GTK
-    main loop.
+    page: started, loaded with its address, drawn (after each page loaded, once the page is on the window),
+    failed with the kind and code of the error, or cancelled. It answers every ping. It shows no developer
+    tools and no error page of its own, and keeps its zoom at 1. What a page may do beyond showing itself is
+    decided by PagePolicy (an address that a user's click asks to open outside the page goes to the
+    application) and refused by PageRefusals (permissions, dialogs, printing, fullscreen). The page's renderer
+    runs in WebKit's sandbox and is ended beyond memoryLimitMB; while the application's window is hidden the
+    view is too, so the page sleeps as a hidden browser tab does. When the channel ends (the application
+    released the page, or ended) it leaves the GTK main loop.
 
     The main thread of the engine's process, inside gtk_main(). */
 class PageEngine
@@ -64,7 +65,7 @@ private:
     void takeMessage (const std::string& message);
     void navigate (const std::string& address);
     void loadChanged (int loadEvent);
-    void loadFailedWith (const GError& error);
+    void loadFailedWith (std::string_view address, const GError& error);
 
     static void applySettings (WebKitWebView* view, const Options& options);
     static WebKitWebView* makeView (const Options& options);

@@ -66,7 +66,7 @@ bool holdsOtherThan (cairo_surface_t* image, const GdkRGBA& colour)
 } // namespace
 
 PagePaintWatch::PagePaintWatch (WebKitWebView* viewToWatch, std::function<void()> onPaintedToCall)
-    : view (viewToWatch), onPainted (std::move (onPaintedToCall)), framesCheck (g_cancellable_new())
+    : view (viewToWatch), onPainted (std::move (onPaintedToCall))
 {
     paintHandler = g_signal_connect_after (view, "draw", G_CALLBACK (+[] (GtkWidget*, cairo_t* context, gpointer watch)
                                            {
@@ -77,24 +77,46 @@ PagePaintWatch::PagePaintWatch (WebKitWebView* viewToWatch, std::function<void()
 
 PagePaintWatch::~PagePaintWatch()
 {
-    g_cancellable_cancel (framesCheck);
-    g_object_unref (framesCheck);
+    if (framesCheck != nullptr)
+    {
+        g_cancellable_cancel (framesCheck);
+        g_object_unref (framesCheck);
+    }
 
-    if (paintHandler != 0)
-        g_signal_handler_disconnect (view, paintHandler);
+    g_signal_handler_disconnect (view, paintHandler);
 }
 
-void PagePaintWatch::start()
+void PagePaintWatch::documentLoaded()
 {
     if (stage == Stage::idle)
         awaitFrames();
+    else
+        anotherDocument = true;
+}
+
+void PagePaintWatch::documentReplaced()
+{
+    if (stage == Stage::awaitingFrames)
+        awaitPaint();
 }
 
 void PagePaintWatch::awaitFrames()
 {
+    // A check of its own for each round: one whose document went is dropped, and never answers.
+    if (framesCheck != nullptr)
+        g_object_unref (framesCheck);
+
+    framesCheck = g_cancellable_new();
     stage = Stage::awaitingFrames;
     webkit_web_view_call_async_javascript_function (view, twoFramesLater, -1, nullptr, engineWorld, nullptr, framesCheck,
                                                     framesRan, this);
+}
+
+void PagePaintWatch::awaitPaint()
+{
+    g_cancellable_cancel (framesCheck);
+    stage = Stage::awaitingPaint;
+    gtk_widget_queue_draw (GTK_WIDGET (view));
 }
 
 void PagePaintWatch::framesRan (GObject* view, GAsyncResult* result, gpointer watch)
@@ -104,16 +126,13 @@ void PagePaintWatch::framesRan (GObject* view, GAsyncResult* result, gpointer wa
     if (auto* value = webkit_web_view_call_async_javascript_function_finish (WEBKIT_WEB_VIEW (view), result, &error))
         g_object_unref (value);
 
-    // Cancelled: the watch is gone. Any other end (the page went, its script failed) still leaves a paint to read.
-    const bool gone = g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    // Cancelled: the watch, or the round, is gone. Any other end (the page's script failed) still leaves a paint
+    // to read.
+    const bool dropped = g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     g_clear_error (&error);
 
-    if (gone)
-        return;
-
-    auto& self = *static_cast<PagePaintWatch*> (watch);
-    self.stage = Stage::awaitingPaint;
-    gtk_widget_queue_draw (GTK_WIDGET (view));
+    if (! dropped)
+        static_cast<PagePaintWatch*> (watch)->awaitPaint();
 }
 
 void PagePaintWatch::painted (cairo_t* context)
@@ -127,9 +146,12 @@ void PagePaintWatch::painted (cairo_t* context)
         return;
     }
 
-    stage = Stage::done;
-    g_signal_handler_disconnect (view, std::exchange (paintHandler, 0ul));
+    stage = Stage::idle;
+    oneColourRounds = 0;
     onPainted();
+
+    if (std::exchange (anotherDocument, false))
+        awaitFrames();
 }
 
 bool PagePaintWatch::showsMoreThanTheBackground (cairo_t* context) const

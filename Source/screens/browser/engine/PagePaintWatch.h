@@ -10,35 +10,40 @@ typedef struct _cairo cairo_t;
 
 namespace tessary
 {
-/** Tells once the view has painted its page into the engine's window, so that the window can be brought into
-    view without first showing an empty page.
+/** Tells, after each document that the view has loaded, once the view has painted the page into the engine's
+    window, so that the window can be brought into view without first showing an empty page.
 
     The page's own frames are no proof: WebKit paints the view in its background colour until the page's frame
     has reached the engine's process, which on a busy machine comes after the page has run its next frames.
-    So once two frames of the page have run, the view's next paint is read: one that holds more than the
-    background colour shows the page. A page of nothing but that colour shows after a few such rounds.
+    So once two frames of the document have run, the view's next paint is read: one that holds more than the
+    background colour shows the page. A page of nothing but that colour shows after a few such rounds. A
+    document that the page leaves before its two frames have run never answers: the next document's arrival
+    ends that wait, and the view's next paint (of whichever document reached the window) is read then.
 
     The engine's main thread. */
 class PagePaintWatch
 {
 public:
-    /** `onPainted` is called once, from the main loop, when the page is painted. */
+    /** `onPainted` is called from the main loop, once after each call of documentLoaded (two calls that come
+        before the first paint is read may share one). */
     PagePaintWatch (WebKitWebView* view, std::function<void()> onPainted);
     ~PagePaintWatch();
 
     PagePaintWatch (const PagePaintWatch&) = delete;
     PagePaintWatch& operator= (const PagePaintWatch&) = delete;
 
-    /** Starts watching the page that has just loaded; a watch that has started, or ended, stays as it is. */
-    void start();
+    /** The view's document has loaded: its paint is to be told. */
+    void documentLoaded();
+
+    /** A new document has replaced the view's document (a load was committed). */
+    void documentReplaced();
 
 private:
     enum class Stage
     {
         idle,
         awaitingFrames,
-        awaitingPaint,
-        done
+        awaitingPaint
     };
 
     /** The rounds after which a page that paints nothing but the background colour counts as painted. */
@@ -46,12 +51,14 @@ private:
 
     WebKitWebView* const view;
     const std::function<void()> onPainted;
-    GCancellable* const framesCheck;
+    GCancellable* framesCheck = nullptr;
     unsigned long paintHandler = 0;
     Stage stage = Stage::idle;
     int oneColourRounds = 0;
+    bool anotherDocument = false;
 
     void awaitFrames();
+    void awaitPaint();
     static void framesRan (GObject* view, GAsyncResult* result, void* watch);
     void painted (cairo_t* context);
     bool showsMoreThanTheBackground (cairo_t* context) const;

@@ -8,6 +8,10 @@ namespace tessary
 {
 namespace
 {
+/** The HTTP statuses of a response that asks for credentials: of the server, and of a proxy on the way. */
+constexpr unsigned int unauthorisedStatus = 401;
+constexpr unsigned int proxyUnauthorisedStatus = 407;
+
 /** Whether the view shows `response` itself: a kind of content it shows, not sent as an attachment. */
 bool isShowable (WebKitResponsePolicyDecision* decision)
 {
@@ -23,6 +27,12 @@ bool isShowable (WebKitResponsePolicyDecision* decision)
     const bool attachment = g_ascii_strcasecmp (disposition, "attachment") == 0;
     g_free (disposition);
     return ! attachment;
+}
+
+std::string addressOf (WebKitURIRequest* request)
+{
+    const char* address = webkit_uri_request_get_uri (request);
+    return address != nullptr ? address : "";
 }
 } // namespace
 
@@ -56,6 +66,8 @@ PagePolicy::PagePolicy (WebKitWebView* view, WebKitWebContext* contextToUse, Ope
                                         {
                                             static_cast<PagePolicy*> (policy)->downloadStarted (download);
                                         }), this);
+
+    connectInput (view);
 }
 
 PagePolicy::~PagePolicy()
@@ -67,51 +79,104 @@ PagePolicy::~PagePolicy()
 
 void PagePolicy::applicationAsked (const std::string& address)
 {
-    rules.noteUserRequest (address);
+    rules.noteApplicationRequest (address);
 }
 
-bool PagePolicy::takeRefusedPageLoad()
+PagePolicy::StoppedLoad PagePolicy::takeStoppedLoad (std::string_view address)
 {
-    return std::exchange (refusedPageLoad, false);
+    if (! stopped.stoppedHere || address != stoppedAddress)
+        return {};
+
+    stoppedAddress.clear();
+    return std::exchange (stopped, {});
+}
+
+void PagePolicy::connectInput (WebKitWebView* view)
+{
+    // Before the view takes them, so that the asking is there when the page's handlers run. A key held down
+    // repeats its presses: only its first is an asking.
+    g_signal_connect (view, "button-press-event", G_CALLBACK (+[] (GtkWidget*, GdkEvent*, gpointer policy) -> gboolean
+                      {
+                          static_cast<PagePolicy*> (policy)->rules.noteUserInput();
+                          return FALSE;
+                      }), this);
+
+    g_signal_connect (view, "key-press-event", G_CALLBACK (+[] (GtkWidget*, GdkEventKey* event, gpointer policy) -> gboolean
+                      {
+                          static_cast<PagePolicy*> (policy)->keyPressed (event->hardware_keycode);
+                          return FALSE;
+                      }), this);
+
+    g_signal_connect (view, "key-release-event", G_CALLBACK (+[] (GtkWidget*, GdkEventKey* event, gpointer policy) -> gboolean
+                      {
+                          static_cast<PagePolicy*> (policy)->keysDown.erase (event->hardware_keycode);
+                          return FALSE;
+                      }), this);
+}
+
+void PagePolicy::keyPressed (unsigned int key)
+{
+    if (keysDown.insert (key).second)
+        rules.noteUserInput();
 }
 
 void PagePolicy::decideNavigation (WebKitPolicyDecision* decision, bool newWindow)
 {
     auto* action = webkit_navigation_policy_decision_get_navigation_action (WEBKIT_NAVIGATION_POLICY_DECISION (decision));
-    const std::string address = webkit_uri_request_get_uri (webkit_navigation_action_get_request (action));
+    const auto address = addressOf (webkit_navigation_action_get_request (action));
     const bool byUser = webkit_navigation_action_is_user_gesture (action);
 
-    if (byUser)
-        rules.noteUserRequest (address);
+    if (newWindow)
+    {
+        apply (decision, rules.forNewWindow (address, byUser), address);
+        return;
+    }
 
-    apply (decision, newWindow ? PageRules::forNewWindow (address, byUser) : PageRules::forNavigation (address, byUser),
-           address);
+    const bool redirect = webkit_navigation_action_is_redirect (action);
+    const auto verdict = rules.forNavigation (address, byUser, redirect);
+
+    // A redirect refused ends a load that has begun, which is then no failure of the page shown before.
+    if (redirect && verdict != PageRules::Verdict::follow)
+        stop (address, 0);
+
+    apply (decision, verdict, address);
 }
 
 void PagePolicy::newWindowAsked (WebKitNavigationAction* action)
 {
-    const std::string address = webkit_uri_request_get_uri (webkit_navigation_action_get_request (action));
+    const auto address = addressOf (webkit_navigation_action_get_request (action));
 
-    if (PageRules::forNewWindow (address, webkit_navigation_action_is_user_gesture (action)) == PageRules::Verdict::openOutside)
+    if (rules.forNewWindow (address, webkit_navigation_action_is_user_gesture (action)) == PageRules::Verdict::openOutside)
         openOutside (address);
 }
 
 void PagePolicy::decideResponse (WebKitPolicyDecision* decision)
 {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION (decision);
+    const auto address = addressOf (webkit_response_policy_decision_get_request (response));
+    const bool pageItself = webkit_response_policy_decision_is_main_frame_main_resource (response);
+    const auto status = webkit_uri_response_get_status_code (webkit_response_policy_decision_get_response (response));
+
+    if (pageItself && (status == unauthorisedStatus || status == proxyUnauthorisedStatus))
+    {
+        rules.noteShowable (address);
+        stop (address, status);
+        webkit_policy_decision_ignore (decision);
+        return;
+    }
 
     if (isShowable (response))
     {
+        rules.noteShowable (address);
         webkit_policy_decision_use (decision);
         return;
     }
 
-    const bool pageItself = webkit_response_policy_decision_is_main_frame_main_resource (response);
-    const std::string address = webkit_uri_request_get_uri (webkit_response_policy_decision_get_request (response));
+    // Refused, the page's own load ends with a policy error.
+    if (pageItself)
+        stop (address, 0);
 
-    // Refused, the page's own load ends with a policy error, which is no failure of the page shown before.
-    refusedPageLoad = refusedPageLoad || pageItself;
-    apply (decision, rules.forUnshowable (address, pageItself), address);
+    apply (decision, rules.forUnshowable (address), address);
 }
 
 void PagePolicy::downloadStarted (WebKitDownload* download)
@@ -121,10 +186,16 @@ void PagePolicy::downloadStarted (WebKitDownload* download)
                       G_CALLBACK (+[] (WebKitDownload*, gchar*, gpointer) -> gboolean { return TRUE; }), nullptr);
     webkit_download_cancel (download);
 
-    const std::string address = webkit_uri_request_get_uri (webkit_download_get_request (download));
+    const auto address = addressOf (webkit_download_get_request (download));
 
-    if (rules.forUnshowable (address, true) == PageRules::Verdict::openOutside)
+    if (rules.forUnshowable (address) == PageRules::Verdict::openOutside)
         openOutside (address);
+}
+
+void PagePolicy::stop (const std::string& address, unsigned int credentialsStatus)
+{
+    stoppedAddress = address;
+    stopped = { true, credentialsStatus };
 }
 
 void PagePolicy::apply (WebKitPolicyDecision* decision, PageRules::Verdict verdict, const std::string& address)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace tessary
 {
@@ -49,17 +50,43 @@ bool isInsideThePage (std::string_view address)
 }
 } // namespace
 
-PageRules::Verdict PageRules::forNavigation (std::string_view address, bool byUser)
+void PageRules::noteUserInput()
 {
-    if (isWebAddress (address) || isInsideThePage (address))
+    unusedAsking = true;
+}
+
+void PageRules::noteApplicationRequest (std::string address)
+{
+    applicationRequest = std::move (address);
+}
+
+PageRules::Verdict PageRules::forNavigation (std::string_view address, bool byUser, bool redirect)
+{
+    // What stays inside the page, or is refused anyway, leaves every asking as it was.
+    if (isInsideThePage (address))
         return Verdict::follow;
 
-    return byUser && isMailAddress (address) ? Verdict::openOutside : Verdict::refuse;
+    const bool web = isWebAddress (address);
+
+    if (! web && ! isMailAddress (address))
+        return Verdict::refuse;
+
+    const bool asked = redirect ? askedAnswer.has_value() : takeAsking (address, byUser);
+    askedAnswer.reset();
+
+    if (! web)
+        return asked ? Verdict::openOutside : Verdict::refuse;
+
+    if (asked)
+        askedAnswer = std::string (address);
+
+    return Verdict::follow;
 }
 
 PageRules::Verdict PageRules::forNewWindow (std::string_view address, bool byUser)
 {
-    return byUser && isOpenableOutside (address) ? Verdict::openOutside : Verdict::refuse;
+    return byUser && isOpenableOutside (address) && std::exchange (unusedAsking, false) ? Verdict::openOutside
+                                                                                      : Verdict::refuse;
 }
 
 bool PageRules::isOpenableOutside (std::string_view address)
@@ -67,17 +94,36 @@ bool PageRules::isOpenableOutside (std::string_view address)
     return isWebAddress (address) || isMailAddress (address);
 }
 
-void PageRules::noteUserRequest (std::string address)
+PageRules::Verdict PageRules::forUnshowable (std::string_view address)
 {
-    userRequests.push_back (std::move (address));
+    if (! isAskedAnswer (address))
+        return Verdict::refuse;
 
-    if (userRequests.size() > rememberedRequests)
-        userRequests.pop_front();
+    askedAnswer.reset();
+    return Verdict::openOutside;
 }
 
-PageRules::Verdict PageRules::forUnshowable (std::string_view address, bool mainFrame) const
+void PageRules::noteShowable (std::string_view address)
 {
-    const bool asked = std::find (userRequests.begin(), userRequests.end(), address) != userRequests.end();
-    return mainFrame && asked && isWebAddress (address) ? Verdict::openOutside : Verdict::refuse;
+    if (isAskedAnswer (address))
+        askedAnswer.reset();
+}
+
+bool PageRules::takeAsking (std::string_view address, bool byUser)
+{
+    // The navigation that the application's request starts is the next one decided; a repeat of the navigation
+    // whose answer is still awaited keeps its asking, and uses none.
+    const bool byApplication = applicationRequest.has_value() && *applicationRequest == address;
+    applicationRequest.reset();
+
+    if (byApplication || isAskedAnswer (address))
+        return true;
+
+    return byUser && std::exchange (unusedAsking, false);
+}
+
+bool PageRules::isAskedAnswer (std::string_view address) const
+{
+    return askedAnswer.has_value() && *askedAnswer == address;
 }
 } // namespace tessary
