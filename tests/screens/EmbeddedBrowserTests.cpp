@@ -734,14 +734,26 @@ TEST_F (EmbeddedBrowser, AHiddenWindowsPageSleepsAndWakesWhenTheWindowShows)
     EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible"); }, 30000)) << "the page did not wake";
 }
 
-TEST_F (EmbeddedBrowser, APageWithAnAddressLongerThanAPacketIsReportedLoaded)
+TEST_F (EmbeddedBrowser, APageWithAnAddressLongerThanAPacketIsReportedLoadedWhileTheEngineAnswersPings)
 {
+    // Asked for an answer every five seconds: an engine that stops answering while an address crosses the channel
+    // is ended as silent. The longer address is more than the channel's socket holds at once, both ways.
+    WebView2Host::setAnswerTimeoutMs (5000);
     PageServer pages (gradientPage);
-    const auto address = pages.url() + "#" + juce::String::repeatedString ("a", 70000);
 
-    show (address);
-    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (address); }, 30000)) << failed.joinIntoString ("; ");
-    EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ").substring (0, 200);
+    for (const int length : { 70000, 400000 })
+    {
+        SCOPED_TRACE (length);
+        const auto address = pages.url() + "#" + juce::String::repeatedString ("a", length);
+        loaded.clear();
+        failed.clear();
+
+        show (address);
+        ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (address); }, 30000)) << failed.joinIntoString ("; ").substring (0, 200);
+        ASSERT_TRUE (dispatchUntil ([&] { return view->webView.isShowingPage(); }, 30000)) << "the page was not drawn";
+        EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ").substring (0, 200);
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
 }
 
 TEST_F (EmbeddedBrowser, OpeningAPageShowsNoWhiteFrame)

@@ -79,14 +79,29 @@ EngineProcess::EngineProcess (platform::PacketChannel channelToUse, platform::Ow
 
 EngineProcess::~EngineProcess()
 {
+    // The watch for sending holds the channel open: it goes first, so that the engine reads the channel's end.
     watch = nullptr;
+    sendingWatch = nullptr;
     channel.close();
     EngineReaper::keepUntilEnded (std::move (process));
 }
 
-bool EngineProcess::send (const EngineMessage& message) const
+bool EngineProcess::send (const EngineMessage& message)
 {
-    return channel.send (message);
+    if (! channel.send (message))
+        return false;
+
+    if (channel.isSending() && sendingWatch == nullptr)
+        sendingWatch = platform::DescriptorWatch::start (channel.getDescriptor(), [this] { sendWaiting(); },
+                                                         platform::DescriptorWatch::For::writing);
+
+    return true;
+}
+
+void EngineProcess::sendWaiting()
+{
+    if (channel.sendWaiting())
+        sendingWatch = nullptr;
 }
 
 void EngineProcess::kill() const
@@ -118,6 +133,7 @@ void EngineProcess::readChannel()
 
             case EngineChannel::Received::ended:
                 watch = nullptr;
+                sendingWatch = nullptr;
                 std::exchange (onEnded, nullptr)();
                 return;
         }

@@ -53,8 +53,9 @@ public:
     EngineProcess (const EngineProcess&) = delete;
     EngineProcess& operator= (const EngineProcess&) = delete;
 
-    /** Sends `message` without waiting; false when it cannot go (the engine is not reading, or has gone). */
-    bool send (const EngineMessage& message) const;
+    /** Sends `message` without waiting: what the engine has not taken yet goes on from the loop as it reads,
+        in order. False when it could never go (empty, or too long for the channel). */
+    bool send (const EngineMessage& message);
 
     /** Ends the engine at once (it has stopped answering). */
     void kill() const;
@@ -70,8 +71,10 @@ private:
     MessageHandler onMessage;
     std::function<void()> onEnded;
     std::unique_ptr<platform::DescriptorWatch> watch;
+    std::unique_ptr<platform::DescriptorWatch> sendingWatch; // while something waits to be sent
     const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     void readChannel();
+    void sendWaiting();
 };
 } // namespace tessary

@@ -42,7 +42,7 @@ int WebView2Host::getEngineProcessId() const noexcept
 
 void WebView2Host::navigate (const juce::String& address)
 {
-    // The engine reads what it is sent at once: an address that cannot go is one too long for the channel.
+    // What the engine has not read yet waits for it: an address that cannot go is one too long for the channel.
     if (engine != nullptr && ! engine->send ({ EngineMessage::navigate, address.toStdString() }))
         pageFailed ({});
 }
