@@ -568,6 +568,30 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
     }
 }
 
+TEST_F (EmbeddedBrowser, ManyWindowsOpenedOnOneClickMakeOneHandOver)
+{
+    const BrowserRecorder desktop;
+    PageServer pages (pageWithLinkAbove ("<a href='#' onclick=\"for (var i = 0; i < 20; ++i) window.open ('other.html?' + i);"
+                                         " return false;\""));
+    addFilesAskedFor (pages);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+
+    const auto page = view->webView.getScreenBounds();
+    const auto clickAt = [&] (int y)
+    {
+        return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (y), "click", "1" });
+    };
+    window->toFront (false);
+    ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return ! desktop.addresses().empty(); }, 30000)) << "nothing reached the desktop";
+
+    // The engine reports what the first click asked for before the load that the second one starts.
+    ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page went";
+    waitForLinkOpening (*view);
+    EXPECT_EQ (desktop.addresses(), std::vector<std::string> { pages.url ("other.html?0").toStdString() });
+}
+
 TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
 {
     const ScriptedRequest cases[] = {

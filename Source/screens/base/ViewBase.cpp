@@ -323,6 +323,15 @@ void ViewBase::openLink (const juce::String& address)
     linkOpener.open (address);
 }
 
+OpenInBrowser ViewBase::pageLinkOpening()
+{
+    return [this] (const juce::String& address)
+    {
+        linkFailureDialog.setVisible (false);
+        linkOpener.openForPage (address);
+    };
+}
+
 void ViewBase::showLinkFailure (const juce::String& address)
 {
     linkFailureDialog.showFor (address);

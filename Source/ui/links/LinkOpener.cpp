@@ -37,9 +37,33 @@ LinkOpener::~LinkOpener()
 
 void LinkOpener::open (const juce::String& address)
 {
+    start (address, false);
+}
+
+void LinkOpener::openForPage (const juce::String& address)
+{
     if (! isWebAddress (address) && ! isMailAddress (address))
         return;
 
+    const auto pageOpenerRuns = std::any_of (workers.begin(), workers.end(),
+                                             [] (const Worker& worker) { return worker.forPage && ! *worker.finished; });
+
+    if (! pageHandOvers.admit (HandOverPace::Clock::now(), pageOpenerRuns))
+    {
+        std::cerr << ("Refused to open " + address + ", asked for by a page: its last one is still being opened or "
+                      "came too short a time ago\n").toStdString() << std::flush;
+        return;
+    }
+
+    start (address, true);
+}
+
+void LinkOpener::start (const juce::String& asked, bool forPage)
+{
+    if (! isWebAddress (asked) && ! isMailAddress (asked))
+        return;
+
+    const auto address = isMailAddress (asked) ? withoutAttachments (asked) : asked;
     joinFinishedWorkers();
 
     auto finished = std::make_shared<std::atomic<bool>> (false);
@@ -48,7 +72,7 @@ void LinkOpener::open (const juce::String& address)
         watch (address);
         *finished = true;
     });
-    workers.push_back ({ std::move (thread), std::move (finished) });
+    workers.push_back ({ std::move (thread), std::move (finished), forPage });
 }
 
 bool LinkOpener::isOpening() const
