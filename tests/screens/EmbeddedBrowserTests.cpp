@@ -592,6 +592,44 @@ TEST_F (EmbeddedBrowser, ManyWindowsOpenedOnOneClickMakeOneHandOver)
     EXPECT_EQ (desktop.addresses(), std::vector<std::string> { pages.url ("other.html?0").toStdString() });
 }
 
+TEST_F (EmbeddedBrowser, AHandOverThatFailsIsToldAboveThePageAndItsCloseButtonGivesThePageItsRoomBack)
+{
+    // The desktop's opener finds no program for the address.
+    const TemporaryDirectory openerFolder;
+    std::ofstream (openerFolder.path() / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions (openerFolder.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const ScopedEnvironment path ("PATH", openerFolder.path().string() + ":" + std::getenv ("PATH"));
+
+    PageServer pages (pageWithLinkAbove ("<a href='mailto:offers@example.test?subject=Offer'"));
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto page = view->webView.getScreenBounds();
+    window->toFront (false);
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (page.getY() + page.getHeight() / 4),
+                                      "click", "1" }).exitCode, 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return view->linkFailureDialog.isVisible(); }, 30000)) << "no failure was told";
+
+    // The banner's own colour inside its left margin, where the page was blue, and the page's blue right below it;
+    // the page again where the banner was once it is closed.
+    const auto& banner = view->linkFailureDialog;
+    const auto probe = banner.getBoundsInParent().getCentre().withX (banner.getX() + 5);
+    const auto below = probe.withY (banner.getBottom() + 4);
+    const auto showsBanner = [&]
+    {
+        const auto shot = screenshot ("link-failure-above-the-page");
+        const auto seen = shot.getPixelAt (probe.x, probe.y);
+        const auto wanted = banner.backgroundColour;
+        return std::abs (seen.getRed() - wanted.getRed()) < 40 && std::abs (seen.getGreen() - wanted.getGreen()) < 40
+               && std::abs (seen.getBlue() - wanted.getBlue()) < 40 && shot.getPixelAt (below.x, below.y).getBlue() > 150;
+    };
+    EXPECT_TRUE (dispatchUntil (showsBanner, 20000)) << "the banner lies under the page, or the page went";
+
+    const auto close = banner.closeButton.getScreenBounds().getCentre();
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (close.x), std::to_string (close.y), "click", "1" }).exitCode, 0);
+    EXPECT_TRUE (dispatchUntil ([&] { return ! banner.isVisible(); }, 30000)) << "the close button took no click";
+    EXPECT_TRUE (dispatchUntil ([&] { return screenshot ("link-failure-closed").getPixelAt (probe.x, probe.y).getBlue() > 150; }, 20000))
+        << "the page does not show where the banner was";
+}
+
 TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
 {
     const ScriptedRequest cases[] = {

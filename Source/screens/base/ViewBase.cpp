@@ -64,6 +64,7 @@ ViewBase::ViewBase (juce::ValueTree tree)
         addChildComponent (child);
 
     webView.setUserDataFolder (dataFolderRelativePath);
+    webView.keepClearOf (linkFailureDialog);
     qrSubmissionComponent.setAppState (appState);
     qrSubmissionComponent.openInBrowser = linkOpening();
     appVersionLabel.setInterceptsMouseClicks (false, true);

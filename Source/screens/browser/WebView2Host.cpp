@@ -2,6 +2,7 @@
 
 #include "ui/links/ExternalLink.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tessary
@@ -57,11 +58,31 @@ void WebView2Host::updateBounds()
     auto bounds = area.getLocalBounds();
     if (! pageDrawn)
         bounds.setY (-area.getTopLevelComponent()->getLocalArea (&area, bounds).getBottom());
+    else
+        bounds.setTop (std::min (bounds.getBottom() - 1, roomAbove()));
 
     engineWindow->setBounds (bounds);
 
     // The embedded window follows the moves of its own component, not those of its parents.
     engineWindow->updateEmbeddedBounds();
+}
+
+void WebView2Host::setAreasAbove (std::vector<juce::Rectangle<int>> areas)
+{
+    areasAbove = std::move (areas);
+    updateBounds();
+}
+
+int WebView2Host::roomAbove() const
+{
+    // The engine's window covers whatever the application draws where it lies: it begins below them all.
+    int bottom = 0;
+
+    for (const auto& above : areasAbove)
+        if (above.intersects (area.getLocalBounds()))
+            bottom = std::max (bottom, above.getBottom());
+
+    return bottom;
 }
 
 void WebView2Host::take (const EngineMessage& message)
