@@ -15,6 +15,7 @@
 #include "PageServer.h"
 #include "ProcessFiles.h"
 #include "ScreenTestSupport.h"
+#include "VirtualDisplay.h"
 #include "WindowObserver.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -766,34 +768,117 @@ TEST_F (EmbeddedBrowser, APageThatTakesMemoryWithoutEndIsEndedAtTheLimitAndTheSc
     EXPECT_TRUE (failed.contains ("renderer 1")) << "ended over its memory limit: " << failed.joinIntoString ("; ");
 }
 
+namespace
+{
+/** An animated page (a canvas drawn anew at every frame and a turning square) that asks its server for
+    /hidden<n> and /visible<n> at the n-th change of its visibility each way. */
+constexpr const char* animatedPage
+    = "<html><body style='margin:0;background:#102030'><canvas id='c' width='686' height='438'></canvas>"
+      "<div style='width:60px;height:60px;background:#c03020;animation:turn 1s linear infinite'></div>"
+      "<style>@keyframes turn { to { transform: rotate(360deg); } }</style><script>"
+      "var c = document.getElementById ('c').getContext ('2d'), t = 0, hidden = 0, visible = 0;"
+      "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 686, 438);"
+      " requestAnimationFrame (draw); } draw ();"
+      "document.addEventListener ('visibilitychange', function () {"
+      " fetch (document.hidden ? 'hidden' + (++hidden) : 'visible' + (++visible)); });</script></body></html>";
+
+/** Waits for the engine's processes to settle once their page is hidden (a moment of work to put it away), then
+    expects them to use at most 2 % of a core over ten seconds: processor time over a span of real time, which a
+    loaded machine does not raise. */
+void expectTheEngineAsleep (int engine)
+{
+    const auto settled = dispatchUntil ([&] { return coreShareOver (engine, std::chrono::seconds (2)) <= 0.02; }, 60000);
+    const auto share = coreShareOver (engine, std::chrono::seconds (10));
+    EXPECT_TRUE (settled) << "the engine never went quiet";
+    EXPECT_LE (share, 0.02) << "the engine's processes used " << 100.0 * share << " % of a core";
+}
+} // namespace
+
 TEST_F (EmbeddedBrowser, AHiddenWindowsPageSleepsAndWakesWhenTheWindowShows)
 {
     // Each change of the page's visibility reaches its server.
-    PageServer pages ("<html><body style='margin:0;background:#102030'><canvas id='c' width='686' height='438'></canvas>"
-                      "<div style='width:60px;height:60px;background:#c03020;animation:turn 1s linear infinite'></div>"
-                      "<style>@keyframes turn { to { transform: rotate(360deg); } }</style><script>"
-                      "var c = document.getElementById ('c').getContext ('2d'), t = 0;"
-                      "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 686, 438);"
-                      " requestAnimationFrame (draw); } draw ();"
-                      "document.addEventListener ('visibilitychange', function () {"
-                      " fetch (document.hidden ? 'hidden' : 'visible'); });</script></body></html>");
+    PageServer pages (animatedPage);
     ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
     const auto engine = view->webView.getEngineProcessId();
 
     // As the application hides its window to the tray.
     window->setVisible (false);
     window->removeFromDesktop();
-    ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden"); }, 30000)) << "the page was not hidden";
-
-    // Once it has put its page away (a moment of work), the engine sleeps.
-    const auto settled = dispatchUntil ([&] { return coreShareOver (engine, std::chrono::seconds (2)) <= 0.02; }, 30000);
-    const auto share = coreShareOver (engine, std::chrono::seconds (10));
-    EXPECT_TRUE (settled) << "the engine never went quiet";
-    EXPECT_LE (share, 0.02) << "the engine's processes used " << 100.0 * share << " % of a core";
+    ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden1"); }, 30000)) << "the page was not hidden";
+    expectTheEngineAsleep (engine);
 
     window->addToDesktop();
     window->setVisible (true);
-    EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible"); }, 30000)) << "the page did not wake";
+    EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible1"); }, 30000)) << "the page did not wake";
+}
+
+namespace
+{
+/** The embedded browser on a display of the test's own with a window manager (openbox), which minimises windows
+    as a desktop's does. */
+class EmbeddedBrowserOnADesktop : public EmbeddedBrowser
+{
+protected:
+    VirtualDisplay display;
+    ScopedEnvironment useTheDisplay { "DISPLAY", display.getName() };
+    TemporaryDirectory windowManagerHome;
+    ChildProcess windowManager { "sh", { "-c", "HOME=\"$0\" exec openbox", windowManagerHome.path().string() } };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (WindowObserver (display.getName()).aWindowManagerTakesWindows (60s)) << "the window manager takes no window";
+        EmbeddedBrowser::SetUp();
+    }
+
+    // The framework goes while its display is still there: it closes its connection at its end.
+    void TearDown() override
+    {
+        EmbeddedBrowser::TearDown();
+        StyleRegistry::shutdown();
+        initialiser = nullptr;
+    }
+
+    std::string windowId() const
+    {
+        return std::to_string ((juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
+    }
+};
+} // namespace
+
+TEST_F (EmbeddedBrowserOnADesktop, AnAnimatedPageSleepsWhicheverWayTheWindowLeavesTheScreenAndWakesWhenItComesBack)
+{
+    struct Way
+    {
+        const char* name;
+        std::function<void()> hide, bringBack;
+    };
+    const Way ways[] = {
+        { "TheWindowsOwnMinimiseButton", [&] { view->minimizeWindowButton.triggerClick(); },
+          [&] { window->setMinimised (false); } },
+        { "TheWindowManagersMinimise", [&] { runToEnd ("xdotool", { "windowminimize", windowId() }); },
+          [&] { runToEnd ("xdotool", { "windowactivate", windowId() }); } },
+        { "HiddenToTheTray", [&] { window->setVisible (false); window->removeFromDesktop(); },
+          [&] { window->addToDesktop(); window->setVisible (true); } },
+    };
+
+    PageServer pages (animatedPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto engine = view->webView.getEngineProcessId();
+    int round = 0;
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        const auto count = std::to_string (++round);
+
+        way.hide();
+        ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden" + count); }, 30000)) << "the page was not hidden";
+        expectTheEngineAsleep (engine);
+
+        way.bringBack();
+        ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible" + count); }, 30000)) << "the page did not wake";
+        EXPECT_EQ (view->webView.getEngineProcessId(), engine);
+    }
 }
 
 TEST_F (EmbeddedBrowser, APageWithAnAddressLongerThanAPacketIsReportedLoadedWhileTheEngineAnswersPings)

@@ -199,9 +199,12 @@ void WebView2Host::componentVisibilityChanged()
     {
         area.removeChildComponent (engineWindow.get());
     }
+}
 
+void WebView2Host::tellEngineWhetherShown (bool shown)
+{
     if (engine != nullptr)
-        engine->send ({ showing ? EngineMessage::shown : EngineMessage::hidden, {} });
+        engine->send ({ shown ? EngineMessage::shown : EngineMessage::hidden, {} });
 }
 
 void WebView2Host::post (std::function<void()> report)

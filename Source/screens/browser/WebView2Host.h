@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/browser/EngineProcess.h"
+#include "screens/browser/OnScreenWatch.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -21,10 +22,10 @@ namespace tessary
     the engine reports that page drawn. A page that fails never brings it in, so the screen's own background and
     message show instead.
 
-    While the area is not showing (its window is hidden from the desktop) the engine is told so, and its page
-    sleeps as a hidden browser tab does until the window shows again. An address that a click on the page asks
-    to open outside it (a download, a mail address, a new window) goes to Reports::openOutside when it is a web
-    or mail address.
+    While the area is off the screen (hidden, or its window hidden from the desktop or minimised, whichever way:
+    see OnScreenWatch) the engine is told so, and its page sleeps as a hidden browser tab does until the area is
+    back on the screen. An address that a click on the page asks to open outside it (a download, a mail address,
+    a new window) goes to Reports::openOutside when it is a web or mail address.
 
     An engine that ends by itself (it crashed) or stops answering (it hangs: it shows no window within
     startTimeoutMs, or answers no ping within the answer time-out) is reported as a failed navigation, with the status engineEndedStatus or
@@ -100,6 +101,7 @@ private:
     bool pageLoaded = false;
     bool pageDrawn = false;
     std::vector<juce::Rectangle<int>> areasAbove;
+    OnScreenWatch onScreen { area, [this] (bool shown) { tellEngineWhetherShown (shown); } };
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     static inline int answerTimeoutMs = defaultAnswerTimeoutMs;
@@ -113,6 +115,7 @@ private:
     void openOutside (const juce::String& address);
     void pageFailed (const juce::String& status);
     void engineStopped (const char* status);
+    void tellEngineWhetherShown (bool shown);
     void timerCallback() override;
     void componentMovedOrResized (bool wasMoved, bool wasResized) override;
     void componentPeerChanged() override;
