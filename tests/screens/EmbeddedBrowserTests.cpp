@@ -356,14 +356,17 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
 
 TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
 {
+    // Hidden before the loop has turned once, the engine has said nothing yet: it is ended and collected with the
+    // hiding, whatever the loop's turns and timers do afterwards.
     PageServer pages (gradientPage);
     show (pages.url());
     EXPECT_TRUE (view->webView.hasBrowser());
     view->setVisible (false);
     EXPECT_FALSE (view->webView.hasBrowser());
+    EXPECT_TRUE (engineProcesses().empty()) << "the engine outlives its hiding";
     dispatchUntil ([] { return false; }, 300);
     EXPECT_TRUE (loaded.isEmpty());
-    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000));
+    EXPECT_TRUE (engineProcesses().empty());
 }
 
 TEST_F (EmbeddedBrowser, ABrowserWhosePageKeepsItBusyIsReleasedWhenTheScreenHides)

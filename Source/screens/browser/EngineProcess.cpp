@@ -83,7 +83,13 @@ EngineProcess::~EngineProcess()
     watch = nullptr;
     sendingWatch = nullptr;
     channel.close();
-    EngineReaper::keepUntilEnded (std::move (process));
+
+    // One that is still starting would read the end only once its loop runs, seconds later on a loaded machine;
+    // till then nothing but the reaper's turns would end it. Ending it takes the system milliseconds.
+    if (heard)
+        EngineReaper::keepUntilEnded (std::move (process));
+    else
+        process = nullptr;
 }
 
 bool EngineProcess::send (const EngineMessage& message)
@@ -120,12 +126,15 @@ void EngineProcess::readChannel()
         switch (channel.receive (text))
         {
             case EngineChannel::Received::message:
+                heard = true;
+
                 // The engine reports addresses that pages gave it: only whole UTF-8 reaches the framework.
                 if (platform::isValidUtf8 (text))
                     onMessage (EngineMessage::fromText (text));
                 break;
 
             case EngineChannel::Received::part:
+                heard = true;
                 break;
 
             case EngineChannel::Received::nothingYet:

@@ -21,7 +21,8 @@ namespace tessary
 
     Destroying it closes the channel, which tells the engine to end, and leaves the process to the
     EngineReaper, which collects it once it has ended and ends it if it lingers; either way its whole group
-    ends with it, a renderer busy in a script included.
+    ends with it, a renderer busy in a script included. An engine that has said nothing yet is still starting and
+    reads no channel: it is ended and collected at once instead.
 
     @code
     auto engine = EngineProcess::start (profile, userAgent, memoryLimitMB,
@@ -72,6 +73,7 @@ private:
     std::function<void()> onEnded;
     std::unique_ptr<platform::DescriptorWatch> watch;
     std::unique_ptr<platform::DescriptorWatch> sendingWatch; // while something waits to be sent
+    bool heard = false; // the engine has sent something: it runs its loop, and reads its channel
     const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     void readChannel();
