@@ -6,6 +6,7 @@
 #include "screens/webstore/ZORVAWebStoreView.h"
 
 #include "core/AppInfo.h"
+#include "platform/x11/WindowManagerHints.h"
 #include "screens/browser/WebView2Host.h"
 #include "ui/layout/LayoutRectangles.h"
 #include "ui/skin/SkinImages.h"
@@ -831,6 +832,15 @@ protected:
     {
         ASSERT_TRUE (WindowObserver (display.getName()).aWindowManagerTakesWindows (60s)) << "the window manager takes no window";
         EmbeddedBrowser::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        // Shown anew as the application shows its window: an ordinary window that asks for no frame.
+        window->setVisible (false);
+        window->removeFromDesktop();
+        window->addToDesktop();
+        platform::WindowManagerHints().describeAsNormalWindow (window->getPeer()->getNativeHandle(), "Embedded browser test");
+        window->setVisible (true);
     }
 
     // The framework goes while its display is still there: it closes its connection at its end.
@@ -875,7 +885,7 @@ TEST_F (EmbeddedBrowserOnADesktop, AnAnimatedPageSleepsWhicheverWayTheWindowLeav
         const auto count = std::to_string (++round);
 
         way.hide();
-        ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden" + count); }, 30000)) << "the page was not hidden";
+        EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden" + count); }, 30000)) << "the page was not hidden";
         expectTheEngineAsleep (engine);
 
         way.bringBack();
