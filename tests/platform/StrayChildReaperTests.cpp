@@ -6,6 +6,7 @@
 #include "platform/system/StrayChildReaper.h"
 
 #include "ChildProcess.h"
+#include "SignalHandling.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 using tessary::platform::OwnedProcess;
 using tessary::platform::StrayChildReaper;
+using tessary::test::currentHandlerOf;
 using tessary::test::eventually;
 using namespace std::chrono_literals;
 
@@ -56,14 +58,6 @@ bool isReadable (int descriptor, int timeoutMs)
     return result == 1;
 }
 
-using SignalHandler = void (*) (int);
-
-SignalHandler currentHandler()
-{
-    const auto handler = std::signal (SIGCHLD, SIG_DFL);
-    std::signal (SIGCHLD, handler);
-    return handler;
-}
 } // namespace
 
 TEST (StrayChildReaper, CollectsAChildThatEndedBeforeItAndOneThatEndsAfterAndSaysWhenOneEnds)
@@ -108,9 +102,9 @@ TEST (StrayChildReaper, TheEarlierHandlingIsBackWhenItGoes)
     std::signal (SIGCHLD, SIG_DFL);
     {
         const StrayChildReaper reaper;
-        EXPECT_NE (currentHandler(), SIG_DFL);
+        EXPECT_NE (currentHandlerOf (SIGCHLD), SIG_DFL);
     }
-    EXPECT_EQ (currentHandler(), SIG_DFL);
+    EXPECT_EQ (currentHandlerOf (SIGCHLD), SIG_DFL);
 
     const StrayChildReaper again;
     EXPECT_GE (again.getDescriptor(), 0) << "one at a time, but one after another";

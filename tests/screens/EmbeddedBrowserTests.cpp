@@ -269,6 +269,16 @@ protected:
         view->setVisible (true);
     }
 
+    /** Clicks the page as a user does, in the middle of its width and `down` (a share of its height) below its top;
+        the exit code of the click. */
+    int clickOnThePage (double down) const
+    {
+        const auto page = view->webView.getScreenBounds();
+        window->toFront (false);
+        return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()),
+                                      std::to_string (page.getY() + int (page.getHeight() * down)), "click", "1" }).exitCode;
+    }
+
     /** The window as the X server shows it (the browser is a window of another process inside it). */
     juce::Image screenshot (const std::string& name) const
     {
@@ -554,18 +564,12 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
         ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
         const auto engine = view->webView.getEngineProcessId();
 
-        const auto page = view->webView.getScreenBounds();
-        const auto clickAt = [&] (int y)
-        {
-            return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (y), "click", "1" });
-        };
-        window->toFront (false);
-        ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
+        ASSERT_EQ (clickOnThePage (0.25), 0);
         ASSERT_TRUE (dispatchUntil ([&] { return ! desktop.addresses().empty(); }, 30000)) << "nothing reached the desktop";
         EXPECT_EQ (desktop.addresses(), std::vector<std::string> { expected });
 
         // The page is still there to be clicked, and nothing was reported failed on the way.
-        ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
+        ASSERT_EQ (clickOnThePage (0.75), 0);
         ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page went";
         EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
         EXPECT_FALSE (view->noInternetDialog.isVisible());
@@ -582,17 +586,11 @@ TEST_F (EmbeddedBrowser, ManyWindowsOpenedOnOneClickMakeOneHandOver)
     addFilesAskedFor (pages);
     ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
 
-    const auto page = view->webView.getScreenBounds();
-    const auto clickAt = [&] (int y)
-    {
-        return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (y), "click", "1" });
-    };
-    window->toFront (false);
-    ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
+    ASSERT_EQ (clickOnThePage (0.25), 0);
     ASSERT_TRUE (dispatchUntil ([&] { return ! desktop.addresses().empty(); }, 30000)) << "nothing reached the desktop";
 
     // The engine reports what the first click asked for before the load that the second one starts.
-    ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
+    ASSERT_EQ (clickOnThePage (0.75), 0);
     ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page went";
     waitForLinkOpening (*view);
     EXPECT_EQ (desktop.addresses(), std::vector<std::string> { pages.url ("other.html?0").toStdString() });
@@ -608,10 +606,7 @@ TEST_F (EmbeddedBrowser, AHandOverThatFailsIsToldAboveThePageAndItsCloseButtonGi
 
     PageServer pages (pageWithLinkAbove ("<a href='mailto:offers@example.test?subject=Offer'"));
     ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
-    const auto page = view->webView.getScreenBounds();
-    window->toFront (false);
-    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (page.getY() + page.getHeight() / 4),
-                                      "click", "1" }).exitCode, 0);
+    ASSERT_EQ (clickOnThePage (0.25), 0);
     ASSERT_TRUE (dispatchUntil ([&] { return view->linkFailureDialog.isVisible(); }, 30000)) << "no failure was told";
 
     // The banner's own colour inside its left margin, where the page was blue, and the page's blue right below it;

@@ -2,14 +2,10 @@
 
 #include "platform/system/ChildClaims.h"
 
-#include <atomic>
-#include <cassert>
-#include <cerrno>
+#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -19,24 +15,6 @@ namespace tessary::platform
 {
 namespace
 {
-// Read by the signal handler, which may touch nothing but lock-free atomics and write().
-std::atomic<int> endWriteEnd { -1 };
-static_assert (std::atomic<int>::is_always_lock_free);
-
-// One object at a time, so one saved handling.
-struct sigaction previousHandling {};
-
-void noteAnEnd (int)
-{
-    const auto savedErrno = errno;
-    if (const int writeEnd = endWriteEnd.load(); writeEnd >= 0)
-    {
-        const char byte = 1;
-        [[maybe_unused]] const auto written = ::write (writeEnd, &byte, 1); // a full pipe has a call waiting already
-    }
-    errno = savedErrno;
-}
-
 /** Whether process `processId` is a child of `parent` that has ended and waits to be collected, as /proc tells. */
 bool isEndedChildOf (const std::string& processId, pid_t parent)
 {
@@ -57,43 +35,14 @@ bool isEndedChildOf (const std::string& processId, pid_t parent)
 }
 } // namespace
 
-StrayChildReaper::StrayChildReaper()
+StrayChildReaper::StrayChildReaper() : ends (SIGCHLD)
 {
-    assert (endWriteEnd.load() < 0);
-
-    int ends[2];
-    if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) == 0)
-    {
-        readEnd = ends[0];
-        endWriteEnd.store (ends[1]);
-
-        struct sigaction handling {};
-        handling.sa_handler = noteAnEnd;
-        ::sigemptyset (&handling.sa_mask);
-        handling.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-        ::sigaction (SIGCHLD, &handling, &previousHandling);
-    }
-
     collectStrays();
-}
-
-StrayChildReaper::~StrayChildReaper()
-{
-    if (readEnd < 0)
-        return;
-
-    ::sigaction (SIGCHLD, &previousHandling, nullptr);
-    ::close (endWriteEnd.exchange (-1));
-    ::close (readEnd);
 }
 
 int StrayChildReaper::collectStrays()
 {
-    if (readEnd >= 0)
-    {
-        char bytes[64];
-        while (::read (readEnd, bytes, sizeof (bytes)) > 0) {}
-    }
+    ends.take();
 
     // The system names no process's children but through /proc; a claimed child ending meanwhile is its owner's.
     const ChildClaims::Hold hold;

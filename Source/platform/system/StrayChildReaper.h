@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/SignalPipe.h"
+
 namespace tessary::platform
 {
 /** Collects the children of this process that have ended and that no one of ours collects (ChildClaims): those
@@ -21,19 +23,18 @@ class StrayChildReaper
 public:
     /** Collects the strays that have ended already, and watches for more. */
     StrayChildReaper();
-    ~StrayChildReaper();
 
     StrayChildReaper (const StrayChildReaper&) = delete;
     StrayChildReaper& operator= (const StrayChildReaper&) = delete;
 
     /** The descriptor that turns readable when a child has ended; -1 when no pipe could be made, in which case
         the strays are collected only when collectStrays is called. */
-    int getDescriptor() const noexcept { return readEnd; }
+    int getDescriptor() const noexcept { return ends.getDescriptor(); }
 
     /** Takes what the signal wrote and collects every ended child that no one claims; how many it collected. */
     int collectStrays();
 
 private:
-    int readEnd = -1;
+    SignalPipe ends;
 };
 } // namespace tessary::platform
