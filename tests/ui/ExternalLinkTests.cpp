@@ -234,11 +234,13 @@ TEST_F (LinkOpenerTest, APagesHandOversArePacedAndTheScreensOwnLinksAreNot)
         return lines;
     };
 
+    int handedOver = 0;
     for (int request = 0; request < 20; ++request)
-        opener->openForPage ("https://example.test/window-" + juce::String (request));
+        handedOver += opener->openForPage ("https://example.test/window-" + juce::String (request)) ? 1 : 0;
+    EXPECT_EQ (handedOver, 1);
 
     ASSERT_TRUE (dispatchUntil ([&] { return ! opened().empty(); }, 30000));
-    opener->openForPage ("https://example.test/while-the-first-runs");
+    EXPECT_FALSE (opener->openForPage ("https://example.test/while-the-first-runs"));
     opener->open ("https://example.test/help");
     ASSERT_TRUE (dispatchUntil ([&] { return opened().size() == 2; }, 30000)) << "the screen's own link waited";
 

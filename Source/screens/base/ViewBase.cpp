@@ -326,10 +326,11 @@ void ViewBase::openLink (const juce::String& address)
 
 OpenInBrowser ViewBase::pageLinkOpening()
 {
+    // A refused address leaves what the dialog says of the last one; its failure is reported later, if at all.
     return [this] (const juce::String& address)
     {
-        linkFailureDialog.setVisible (false);
-        linkOpener.openForPage (address);
+        if (linkOpener.openForPage (address))
+            linkFailureDialog.setVisible (false);
     };
 }
 

@@ -40,10 +40,10 @@ void LinkOpener::open (const juce::String& address)
     start (address, false);
 }
 
-void LinkOpener::openForPage (const juce::String& address)
+bool LinkOpener::openForPage (const juce::String& address)
 {
     if (! isWebAddress (address) && ! isMailAddress (address))
-        return;
+        return false;
 
     const auto pageOpenerRuns = std::any_of (workers.begin(), workers.end(),
                                              [] (const Worker& worker) { return worker.forPage && ! *worker.finished; });
@@ -52,10 +52,11 @@ void LinkOpener::openForPage (const juce::String& address)
     {
         std::cerr << ("Refused to open " + address + ", asked for by a page: its last one is still being opened or "
                       "came too short a time ago\n").toStdString() << std::flush;
-        return;
+        return false;
     }
 
     start (address, true);
+    return true;
 }
 
 void LinkOpener::start (const juce::String& asked, bool forPage)

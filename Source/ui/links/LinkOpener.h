@@ -44,8 +44,9 @@ public:
     void open (const juce::String& address);
 
     /** As open, for an address that a web page asked for: refused, with a line on the standard error, while the
-        opener of the page's last one still runs or within HandOverPace::minimumGap of its start. */
-    void openForPage (const juce::String& address);
+        opener of the page's last one still runs or within HandOverPace::minimumGap of its start. True when it
+        went to the desktop. */
+    bool openForPage (const juce::String& address);
 
     /** True while a worker still watches an opener; once false, every failure so far has been posted. */
     bool isOpening() const;
