@@ -117,6 +117,7 @@ void MainApplication::initialise (const juce::String&)
     getProgramDataFolder().createDirectory();
 
     termination = std::make_unique<TerminationRequest> ([this] { systemRequestedQuit(); });
+    strayChildren = std::make_unique<StrayChildCollection>();
 
     // Whether the window shows is decided on the message thread, where the framework acts on Ctrl-C before it
     // dispatches anything: a launch that comes while a quit is on its way is declined there. A show posted
@@ -229,6 +230,7 @@ void MainApplication::shutdown()
 
     // Saved: from here on SIGTERM ends the process at once again.
     termination = nullptr;
+    strayChildren = nullptr;
 
     if (! workersStopped)
     {

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/StrayChildCollection.h"
 #include "app/shell/TerminationRequest.h"
 #include "app/shell/WorkerThreads.h"
 #include "platform/x11/QueuedDisplayEvents.h"
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<platform::DisplayQueueWatch> displayQueueWatch;
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<TerminationRequest> termination;
+    std::unique_ptr<StrayChildCollection> strayChildren;
     WorkerThreads workers;
 
     bool stopWorkers();

@@ -1,12 +1,14 @@
 // The application as a user runs it, under the display the tests get (Xvfb), against the local service: it
 // starts, shows its window, hides and shows through its tray icon, answers a second launch, and quits cleanly
-// with its user data saved, also while one of its workers still waits for the service.
+// with its user data saved, also while one of its workers still waits for the service; it leaves no ended child
+// behind.
 #include "core/AppInfo.h"
 #include "state/AppKeys.h"
 #include "state/UserDataFile.h"
 
 #include "ChildProcess.h"
 #include "LocalService.h"
+#include "ProcessFiles.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
 #include "VirtualDisplay.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +275,50 @@ TEST_F (Application, StartsShowsHidesAnswersASecondLaunchAndQuitsWithItsDataSave
     EXPECT_NE (saved[AppStateKeys::OnboardSessionID].toString(), "-1");
     EXPECT_TRUE ((bool) saved[AppStateKeys::Visible]);
     EXPECT_FALSE (getProgramDataFile ("instance.channel").exists()) << "the hand-over channel is closed";
+}
+
+TEST_F (Application, LeavesNoEndedChildBehindWhenTheDesktopsSettingsAnswerLate)
+{
+    // The framework asks the desktop's settings program at its start, and gives up waiting after a moment: here
+    // the program answers a second later, as on a loaded machine, in a mount namespace where it stands in for
+    // the installed one.
+    const auto settings = root.path() / "gsettings";
+    const auto answered = root.path() / "answered";
+    // It notes its answer first: the framework has closed the pipe it would answer into by then.
+    std::ofstream (settings) << "#!/bin/sh\n/bin/sleep 1\necho answered >> '" << answered.string() << "'\necho \"'Adwaita'\"\n";
+    std::filesystem::permissions (settings, std::filesystem::perms::owner_all);
+    application = std::make_unique<ChildProcess> ("bwrap", std::vector<std::string> { "--dev-bind", "/", "/", "--bind",
+                                                   settings.string(), "/usr/bin/gsettings", "--die-with-parent", "--",
+                                                   TESSARY_APPLICATION });
+
+    const auto theApplication = [&]
+    {
+        for (const auto process : tessary::test::processTree (application->getProcessId()))
+        {
+            std::error_code error;
+            if (std::filesystem::read_symlink ("/proc/" + std::to_string (process) + "/exe", error) == TESSARY_APPLICATION)
+                return process;
+        }
+        return 0;
+    };
+    const auto endedChildren = [&]
+    {
+        std::vector<int> ended;
+        for (const auto& [process, stat] : tessary::test::allProcesses())
+            if (stat.parent == theApplication() && stat.state == 'Z')
+                ended.push_back (process);
+        return ended;
+    };
+    const auto answers = [&]
+    {
+        std::ifstream file (answered);
+        return (int) std::count (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>(), '\n');
+    };
+
+    ASSERT_TRUE (eventually ([&] { return theApplication() != 0 && answers() > 0; }, 60s))
+        << "the framework asked nothing; the application printed: " << application->errors();
+    EXPECT_TRUE (eventually ([&] { return endedChildren().empty(); }, 10s))
+        << endedChildren().size() << " ended children stay behind after " << answers() << " answers";
 }
 
 TEST_F (Application, QuitsWithItsDataSavedWhenTheDesktopSessionEnds)

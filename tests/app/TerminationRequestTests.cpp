@@ -3,12 +3,14 @@
 #include "app/shell/TerminationRequest.h"
 
 #include "MessageLoop.h"
+#include "SignalHandling.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 using tessary::TerminationRequest;
+using tessary::test::currentHandlerOf;
 using tessary::test::dispatchUntil;
 
 namespace
@@ -29,15 +31,6 @@ protected:
         });
     }
 };
-
-using SignalHandler = void (*) (int);
-
-SignalHandler currentHandler()
-{
-    const auto handler = std::signal (SIGTERM, SIG_DFL);
-    std::signal (SIGTERM, handler);
-    return handler;
-}
 } // namespace
 
 TEST_F (SigtermWatch, SignalsBeforeTheLoopComesRoundMakeOneCallOnTheMessageThread)
@@ -62,9 +55,9 @@ TEST_F (SigtermWatch, TheEarlierHandlingIsBackWhenTheWatcherGoes)
     std::signal (SIGTERM, SIG_IGN);
     {
         const auto watcher = watch();
-        EXPECT_NE (currentHandler(), SIG_IGN);
+        EXPECT_NE (currentHandlerOf (SIGTERM), SIG_IGN);
     }
-    EXPECT_EQ (currentHandler(), SIG_IGN);
+    EXPECT_EQ (currentHandlerOf (SIGTERM), SIG_IGN);
 
     // Ignored now, as before: the process lives on and nothing is called.
     ASSERT_EQ (std::raise (SIGTERM), 0);

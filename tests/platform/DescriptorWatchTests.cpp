@@ -1,7 +1,7 @@
 // A function called on the framework's message loop while a descriptor is readable, and never once its watch has
 // gone: also not in the turn in which that happened, and also not when the function itself ends the watch; one
-// watch per descriptor number, and none left turning for a descriptor closed under it. The loop alone, without a
-// display.
+// watch per descriptor number, and none left turning for a descriptor closed under it; a watch for writing beside
+// it, called while the descriptor takes more. The loop alone, without a display.
 #include "platform/loop/DescriptorWatch.h"
 #include "platform/system/PacketChannel.h"
 
@@ -398,4 +398,32 @@ INSTANTIATE_TEST_SUITE_P (FirstWatches, DescriptorWatchSecond,
 TEST_F (DescriptorWatchTest, NothingToWatchUnderANegativeNumber)
 {
     EXPECT_EQ (DescriptorWatch::start (-1, [] {}), nullptr);
+    EXPECT_EQ (DescriptorWatch::start (-1, [] {}, DescriptorWatch::For::writing), nullptr);
+}
+
+TEST_F (DescriptorWatchTest, AWatchForWritingGoesBesideOneForReadingAndIsCalledOnceTheOtherEndHasRead)
+{
+    auto [mine, theirs] = *PacketChannel::makePair();
+    int readCalls = 0, writeCalls = 0;
+    const auto reading = DescriptorWatch::start (mine.getDescriptor(), [&] { ++readCalls; });
+    ASSERT_NE (reading, nullptr);
+
+    // Full: the socket takes no more until the other end reads.
+    const std::string packet (PacketChannel::maxMessageBytes, 'x');
+    while (mine.send (packet)) {}
+    auto writing = DescriptorWatch::start (mine.getDescriptor(), [&] { ++writeCalls; }, DescriptorWatch::For::writing);
+    ASSERT_NE (writing, nullptr) << "refused beside the watch for reading";
+
+    runReadyTurns();
+    EXPECT_EQ (writeCalls, 0) << "called while the socket was full";
+
+    std::string message;
+    while (theirs.receive (message) == PacketChannel::Received::message) {}
+    EXPECT_TRUE (dispatchUntil ([&] { return writeCalls > 0; })) << "not called once the other end had read";
+    EXPECT_EQ (readCalls, 0);
+
+    // Its duplicate held the socket open; once it has gone, closing the descriptor ends the channel.
+    writing = nullptr;
+    mine.close();
+    EXPECT_EQ (theirs.receive (message), PacketChannel::Received::ended);
 }

@@ -1,23 +1,14 @@
 // SIGTERM turns into a readable request instead of ending the process, and its earlier handling comes back.
 #include "platform/system/TerminationSignal.h"
 
+#include "SignalHandling.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 using tessary::platform::TerminationSignal;
-
-namespace
-{
-using SignalHandler = void (*) (int);
-
-SignalHandler currentHandler()
-{
-    const auto handler = std::signal (SIGTERM, SIG_DFL);
-    std::signal (SIGTERM, handler);
-    return handler;
-}
-} // namespace
+using tessary::test::currentHandlerOf;
 
 TEST (TerminationSignal, SignalsBecomeOneRequestUntilTaken)
 {
@@ -40,9 +31,9 @@ TEST (TerminationSignal, TheEarlierHandlingIsBackWhenItGoes)
     std::signal (SIGTERM, SIG_IGN);
     {
         const TerminationSignal signal;
-        EXPECT_NE (currentHandler(), SIG_IGN);
+        EXPECT_NE (currentHandlerOf (SIGTERM), SIG_IGN);
     }
-    EXPECT_EQ (currentHandler(), SIG_IGN);
+    EXPECT_EQ (currentHandlerOf (SIGTERM), SIG_IGN);
     std::signal (SIGTERM, SIG_DFL);
 
     const TerminationSignal again;

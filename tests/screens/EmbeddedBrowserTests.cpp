@@ -6,6 +6,7 @@
 #include "screens/webstore/ZORVAWebStoreView.h"
 
 #include "core/AppInfo.h"
+#include "platform/x11/WindowManagerHints.h"
 #include "screens/browser/WebView2Host.h"
 #include "ui/layout/LayoutRectangles.h"
 #include "ui/skin/SkinImages.h"
@@ -15,6 +16,7 @@
 #include "PageServer.h"
 #include "ProcessFiles.h"
 #include "ScreenTestSupport.h"
+#include "VirtualDisplay.h"
 #include "WindowObserver.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -272,6 +275,16 @@ protected:
         view->setVisible (true);
     }
 
+    /** Clicks the page as a user does, in the middle of its width and `down` (a share of its height) below its top;
+        the exit code of the click. */
+    int clickOnThePage (double down) const
+    {
+        const auto page = view->webView.getScreenBounds();
+        window->toFront (false);
+        return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()),
+                                      std::to_string (page.getY() + int (page.getHeight() * down)), "click", "1" }).exitCode;
+    }
+
     /** The window as the X server shows it (the browser is a window of another process inside it). */
     juce::Image screenshot (const std::string& name) const
     {
@@ -360,14 +373,17 @@ TEST_F (EmbeddedBrowser, LoadsAPageInsideTheWindowAndShowsTheOfflineDialogWhenEv
 
 TEST_F (EmbeddedBrowser, HidingWhileTheBrowserStartsLeavesNothingRunning)
 {
+    // Hidden before the loop has turned once, the engine has said nothing yet: it is ended and collected with the
+    // hiding, whatever the loop's turns and timers do afterwards.
     PageServer pages (gradientPage);
     show (pages.url());
     EXPECT_TRUE (view->webView.hasBrowser());
     view->setVisible (false);
     EXPECT_FALSE (view->webView.hasBrowser());
+    EXPECT_TRUE (engineProcesses().empty()) << "the engine outlives its hiding";
     dispatchUntil ([] { return false; }, 300);
     EXPECT_TRUE (loaded.isEmpty());
-    EXPECT_TRUE (dispatchUntil ([] { return engineProcesses().empty(); }, 10000));
+    EXPECT_TRUE (engineProcesses().empty());
 }
 
 TEST_F (EmbeddedBrowser, ABrowserWhosePageKeepsItBusyIsReleasedWhenTheScreenHides)
@@ -581,13 +597,7 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
         ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
         const auto engine = view->webView.getEngineProcessId();
 
-        const auto page = view->webView.getScreenBounds();
-        const auto clickAt = [&] (int y)
-        {
-            return runToEnd ("xdotool", { "mousemove", std::to_string (page.getCentreX()), std::to_string (y), "click", "1" });
-        };
-        window->toFront (false);
-        ASSERT_EQ (clickAt (page.getY() + page.getHeight() / 4).exitCode, 0);
+        ASSERT_EQ (clickOnThePage (0.25), 0);
         ASSERT_TRUE (dispatchUntil ([&] { return ! desktop.addresses().empty(); }, 30000)) << "nothing reached the desktop";
         EXPECT_EQ (desktop.addresses(), std::vector<std::string> { expected });
         if (! c.awaited.empty())
@@ -597,7 +607,7 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
 
         // The page is still there to be clicked, and nothing was reported failed on the way. Whatever the click
         // led to was handed over before the next page loads: once.
-        ASSERT_EQ (clickAt (page.getY() + page.getHeight() * 3 / 4).exitCode, 0);
+        ASSERT_EQ (clickOnThePage (0.75), 0);
         ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page went";
         EXPECT_EQ (openedOutside.joinIntoString ("; "), juce::String (expected));
         EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
@@ -605,6 +615,59 @@ TEST_F (EmbeddedBrowser, AClickOnWhatThePageCannotShowHandsItToTheDesktopAndTheP
         EXPECT_EQ (view->webView.getEngineProcessId(), engine);
         ASSERT_NO_FATAL_FAILURE (leave());
     }
+}
+
+TEST_F (EmbeddedBrowser, ManyWindowsOpenedOnOneClickMakeOneHandOver)
+{
+    const BrowserRecorder desktop;
+    PageServer pages (pageWithLinkAbove ("<a href='#' onclick=\"for (var i = 0; i < 20; ++i) window.open ('other.html?' + i);"
+                                         " return false;\""));
+    addFilesAskedFor (pages);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+
+    ASSERT_EQ (clickOnThePage (0.25), 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return ! desktop.addresses().empty(); }, 30000)) << "nothing reached the desktop";
+
+    // The engine reports what the first click asked for before the load that the second one starts.
+    ASSERT_EQ (clickOnThePage (0.75), 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (pages.url() + "?after"); }, 30000)) << "the page went";
+    waitForLinkOpening (*view);
+    EXPECT_EQ (desktop.addresses(), std::vector<std::string> { pages.url ("other.html?0").toStdString() });
+}
+
+TEST_F (EmbeddedBrowser, AHandOverThatFailsIsToldAboveThePageAndItsCloseButtonGivesThePageItsRoomBack)
+{
+    // The desktop's opener finds no program for the address.
+    const TemporaryDirectory openerFolder;
+    std::ofstream (openerFolder.path() / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions (openerFolder.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const ScopedEnvironment path ("PATH", openerFolder.path().string() + ":" + std::getenv ("PATH"));
+
+    PageServer pages (pageWithLinkAbove ("<a href='mailto:offers@example.test?subject=Offer'"));
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    ASSERT_EQ (clickOnThePage (0.25), 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return view->linkFailureDialog.isVisible(); }, 30000)) << "no failure was told";
+
+    // The banner's own colour inside its left margin, where the page was blue, and the page's blue right below it;
+    // the page again where the banner was once it is closed.
+    const auto& banner = view->linkFailureDialog;
+    const auto probe = banner.getBoundsInParent().getCentre().withX (banner.getX() + 5);
+    const auto below = probe.withY (banner.getBottom() + 4);
+    const auto showsBanner = [&]
+    {
+        const auto shot = screenshot ("link-failure-above-the-page");
+        const auto seen = shot.getPixelAt (probe.x, probe.y);
+        const auto wanted = banner.backgroundColour;
+        return std::abs (seen.getRed() - wanted.getRed()) < 40 && std::abs (seen.getGreen() - wanted.getGreen()) < 40
+               && std::abs (seen.getBlue() - wanted.getBlue()) < 40 && shot.getPixelAt (below.x, below.y).getBlue() > 150;
+    };
+    EXPECT_TRUE (dispatchUntil (showsBanner, 20000)) << "the banner lies under the page, or the page went";
+
+    const auto close = banner.closeButton.getScreenBounds().getCentre();
+    ASSERT_EQ (runToEnd ("xdotool", { "mousemove", std::to_string (close.x), std::to_string (close.y), "click", "1" }).exitCode, 0);
+    EXPECT_TRUE (dispatchUntil ([&] { return ! banner.isVisible(); }, 30000)) << "the close button took no click";
+    EXPECT_TRUE (dispatchUntil ([&] { return screenshot ("link-failure-closed").getPixelAt (probe.x, probe.y).getBlue() > 150; }, 20000))
+        << "the page does not show where the banner was";
 }
 
 TEST_F (EmbeddedBrowser, WhatAPageAsksForWithoutAClickIsRefusedAndThePageStays)
@@ -799,44 +862,148 @@ TEST_F (EmbeddedBrowser, APageThatTakesMemoryWithoutEndIsEndedAtTheLimitAndTheSc
     EXPECT_TRUE (failed.contains ("renderer 1")) << "ended over its memory limit: " << failed.joinIntoString ("; ");
 }
 
+namespace
+{
+/** An animated page (a canvas drawn anew at every frame and a turning square) that asks its server for
+    /hidden<n> and /visible<n> at the n-th change of its visibility each way. */
+constexpr const char* animatedPage
+    = "<html><body style='margin:0;background:#102030'><canvas id='c' width='686' height='438'></canvas>"
+      "<div style='width:60px;height:60px;background:#c03020;animation:turn 1s linear infinite'></div>"
+      "<style>@keyframes turn { to { transform: rotate(360deg); } }</style><script>"
+      "var c = document.getElementById ('c').getContext ('2d'), t = 0, hidden = 0, visible = 0;"
+      "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 686, 438);"
+      " requestAnimationFrame (draw); } draw ();"
+      "document.addEventListener ('visibilitychange', function () {"
+      " fetch (document.hidden ? 'hidden' + (++hidden) : 'visible' + (++visible)); });</script></body></html>";
+
+/** Expects the engine's processes, once their page is hidden, to use at most 2 % of a core over ten seconds:
+    processor time over a span of real time. The page takes a moment of work to put itself away, and a loaded
+    machine makes a sleeping page's few wake-ups cost more now and then: spans are measured one after another
+    until one stays within, for two minutes at most. An awake page never does. */
+void expectTheEngineAsleep (int engine)
+{
+    double share = 1.0;
+    dispatchUntil ([&] { return (share = coreShareOver (engine, std::chrono::seconds (10))) <= 0.02; }, 120000);
+    EXPECT_LE (share, 0.02) << "the engine's processes used " << 100.0 * share << " % of a core";
+}
+} // namespace
+
 TEST_F (EmbeddedBrowser, AHiddenWindowsPageSleepsAndWakesWhenTheWindowShows)
 {
     // Each change of the page's visibility reaches its server.
-    PageServer pages ("<html><body style='margin:0;background:#102030'><canvas id='c' width='686' height='438'></canvas>"
-                      "<div style='width:60px;height:60px;background:#c03020;animation:turn 1s linear infinite'></div>"
-                      "<style>@keyframes turn { to { transform: rotate(360deg); } }</style><script>"
-                      "var c = document.getElementById ('c').getContext ('2d'), t = 0;"
-                      "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 686, 438);"
-                      " requestAnimationFrame (draw); } draw ();"
-                      "document.addEventListener ('visibilitychange', function () {"
-                      " fetch (document.hidden ? 'hidden' : 'visible'); });</script></body></html>");
+    PageServer pages (animatedPage);
     ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
     const auto engine = view->webView.getEngineProcessId();
 
     // As the application hides its window to the tray.
     window->setVisible (false);
     window->removeFromDesktop();
-    ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden"); }, 30000)) << "the page was not hidden";
-
-    // Once it has put its page away (a moment of work), the engine sleeps.
-    const auto settled = dispatchUntil ([&] { return coreShareOver (engine, std::chrono::seconds (2)) <= 0.02; }, 30000);
-    const auto share = coreShareOver (engine, std::chrono::seconds (10));
-    EXPECT_TRUE (settled) << "the engine never went quiet";
-    EXPECT_LE (share, 0.02) << "the engine's processes used " << 100.0 * share << " % of a core";
+    ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden1"); }, 30000)) << "the page was not hidden";
+    expectTheEngineAsleep (engine);
 
     window->addToDesktop();
     window->setVisible (true);
-    EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible"); }, 30000)) << "the page did not wake";
+    EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible1"); }, 30000)) << "the page did not wake";
 }
 
-TEST_F (EmbeddedBrowser, APageWithAnAddressLongerThanAPacketIsReportedLoaded)
+namespace
 {
-    PageServer pages (gradientPage);
-    const auto address = pages.url() + "#" + juce::String::repeatedString ("a", 70000);
+/** The embedded browser on a display of the test's own with a window manager (openbox), which minimises windows
+    as a desktop's does. */
+class EmbeddedBrowserOnADesktop : public EmbeddedBrowser
+{
+protected:
+    VirtualDisplay display;
+    ScopedEnvironment useTheDisplay { "DISPLAY", display.getName() };
+    TemporaryDirectory windowManagerHome;
+    ChildProcess windowManager { "sh", { "-c", "HOME=\"$0\" exec openbox", windowManagerHome.path().string() } };
 
-    show (address);
-    ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (address); }, 30000)) << failed.joinIntoString ("; ");
-    EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ").substring (0, 200);
+    void SetUp() override
+    {
+        ASSERT_TRUE (WindowObserver (display.getName()).aWindowManagerTakesWindows (60s)) << "the window manager takes no window";
+        EmbeddedBrowser::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        // Shown anew as the application shows its window: an ordinary window that asks for no frame.
+        window->setVisible (false);
+        window->removeFromDesktop();
+        window->addToDesktop();
+        platform::WindowManagerHints().describeAsNormalWindow (window->getPeer()->getNativeHandle(), "Embedded browser test");
+        window->setVisible (true);
+    }
+
+    // The framework goes while its display is still there: it closes its connection at its end.
+    void TearDown() override
+    {
+        EmbeddedBrowser::TearDown();
+        StyleRegistry::shutdown();
+        initialiser = nullptr;
+    }
+
+    std::string windowId() const
+    {
+        return std::to_string ((juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
+    }
+};
+} // namespace
+
+TEST_F (EmbeddedBrowserOnADesktop, AnAnimatedPageSleepsWhicheverWayTheWindowLeavesTheScreenAndWakesWhenItComesBack)
+{
+    struct Way
+    {
+        const char* name;
+        std::function<void()> hide, bringBack;
+    };
+    const Way ways[] = {
+        { "TheWindowsOwnMinimiseButton", [&] { view->minimizeWindowButton.triggerClick(); },
+          [&] { window->setMinimised (false); } },
+        { "TheWindowManagersMinimise", [&] { runToEnd ("xdotool", { "windowminimize", windowId() }); },
+          [&] { runToEnd ("xdotool", { "windowactivate", windowId() }); } },
+        { "HiddenToTheTray", [&] { window->setVisible (false); window->removeFromDesktop(); },
+          [&] { window->addToDesktop(); window->setVisible (true); } },
+    };
+
+    PageServer pages (animatedPage);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    const auto engine = view->webView.getEngineProcessId();
+    int round = 0;
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        const auto count = std::to_string (++round);
+
+        way.hide();
+        EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/hidden" + count); }, 30000)) << "the page was not hidden";
+        expectTheEngineAsleep (engine);
+
+        way.bringBack();
+        ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible" + count); }, 30000)) << "the page did not wake";
+        EXPECT_EQ (view->webView.getEngineProcessId(), engine);
+    }
+}
+
+TEST_F (EmbeddedBrowser, APageWithAnAddressLongerThanAPacketIsReportedLoadedWhileTheEngineAnswersPings)
+{
+    // Asked for an answer every five seconds: an engine that stops answering while an address crosses the channel
+    // is ended as silent. The longer address is more than the channel's socket holds at once, both ways.
+    WebView2Host::setAnswerTimeoutMs (5000);
+    PageServer pages (gradientPage);
+
+    for (const int length : { 70000, 400000 })
+    {
+        SCOPED_TRACE (length);
+        const auto address = pages.url() + "#" + juce::String::repeatedString ("a", length);
+        loaded.clear();
+        failed.clear();
+
+        show (address);
+        ASSERT_TRUE (dispatchUntil ([&] { return loaded.contains (address); }, 30000)) << failed.joinIntoString ("; ").substring (0, 200);
+        ASSERT_TRUE (dispatchUntil ([&] { return view->webView.isShowingPage(); }, 30000)) << "the page was not drawn";
+        EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ").substring (0, 200);
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
 }
 
 TEST_F (EmbeddedBrowser, OpeningAPageShowsNoWhiteFrame)

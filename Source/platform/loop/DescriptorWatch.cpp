@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace tessary::platform
 {
@@ -30,19 +32,48 @@ struct DescriptorWatch::Watched
 {
     const int descriptor;
     const std::function<void()> onReady;
+    const bool ownsDescriptor; // a duplicate made for writing, closed with the watch
     bool inLoop = true; // false once it stopped itself: the number may since belong to another watch
+
+    Watched (int descriptorToWatch, std::function<void()> function, bool owned)
+        : descriptor (descriptorToWatch), onReady (std::move (function)), ownsDescriptor (owned)
+    {
+    }
+
+    Watched (const Watched&) = delete;
+    Watched& operator= (const Watched&) = delete;
+
+    ~Watched()
+    {
+        if (ownsDescriptor)
+            ::close (descriptor);
+    }
 };
 
-std::unique_ptr<DescriptorWatch> DescriptorWatch::start (int descriptor, std::function<void()> onReady)
+std::unique_ptr<DescriptorWatch> DescriptorWatch::start (int descriptor, std::function<void()> onReady, For use)
 {
-    if (descriptor < 0 || isWatchedAlready (descriptor))
+    if (descriptor < 0)
         return nullptr;
 
-    auto watched = std::make_shared<Watched> (Watched { descriptor, std::move (onReady) });
+    // The loop keeps one registration per number: a number of its own leaves the one for reading alone.
+    const auto watchedNumber = use == For::writing ? ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0) : descriptor;
+
+    if (watchedNumber < 0)
+        return nullptr;
+
+    if (isWatchedAlready (watchedNumber))
+    {
+        if (use == For::writing)
+            ::close (watchedNumber);
+
+        return nullptr;
+    }
+
+    auto watched = std::make_shared<Watched> (watchedNumber, std::move (onReady), use == For::writing);
 
     // The loop may call a callback in the turn in which it was unregistered (it collects the ready ones first):
     // the weak reference drops that call, which would otherwise reach a function whose owner has gone.
-    juce::LinuxEventLoop::registerFdCallback (descriptor, [weak = std::weak_ptr (watched)] (int)
+    juce::LinuxEventLoop::registerFdCallback (watchedNumber, [weak = std::weak_ptr (watched)] (int)
     {
         // Held for the call: the function may end its own watch.
         const auto current = weak.lock();
@@ -57,7 +88,7 @@ std::unique_ptr<DescriptorWatch> DescriptorWatch::start (int descriptor, std::fu
         }
 
         current->onReady();
-    });
+    }, use == For::writing ? POLLOUT : POLLIN);
 
     return std::unique_ptr<DescriptorWatch> (new DescriptorWatch (std::move (watched)));
 }

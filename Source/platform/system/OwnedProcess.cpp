@@ -1,5 +1,6 @@
 #include "platform/system/OwnedProcess.h"
 
+#include "platform/system/ChildClaims.h"
 #include "platform/system/ExecPreparation.h"
 
 #include <cerrno>
@@ -69,10 +70,13 @@ std::optional<OwnedProcess> OwnedProcess::start (const std::filesystem::path& pr
     pid_t child = -1;
     {
         const SignalsHeldForFork held;
+        const ChildClaims::Hold claims;
         child = ::fork();
 
         if (child == 0)
             becomeProgram (path.c_str(), words.data(), handed, parent, group);
+
+        ChildClaims::claim (child);
     }
 
     if (child < 0)
@@ -106,6 +110,7 @@ OwnedProcess::~OwnedProcess()
 
         // A killed process ends at once: this waits only for the system to take it down.
         while (::waitpid (processId, nullptr, 0) < 0 && errno == EINTR) {}
+        ChildClaims::release (processId);
     }
 
     if (endDescriptor >= 0)
@@ -129,6 +134,10 @@ bool OwnedProcess::collect()
 
     // ECHILD: someone else collected it (a process that ignores its children's ends has them collected).
     collected = result == processId || (result < 0 && errno == ECHILD);
+
+    if (collected)
+        ChildClaims::release (processId);
+
     return collected;
 }
 

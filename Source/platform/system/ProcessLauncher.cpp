@@ -1,5 +1,6 @@
 #include "platform/system/ProcessLauncher.h"
 
+#include "platform/system/ChildClaims.h"
 #include "platform/system/ExecPreparation.h"
 
 #include <algorithm>
@@ -188,10 +189,13 @@ bool startAsOrphan (const Launch& launch, int endReport = -1)
     pid_t intermediate = -1;
     {
         const SignalsHeldForFork held;
+        const ChildClaims::Hold claims;
         intermediate = ::fork();
 
         if (intermediate == 0)
             leaveProgramToTheSystem (launch, execFailure, endReport);
+
+        ChildClaims::claim (intermediate);
     }
 
     ::close (execFailure[1]);
@@ -205,6 +209,7 @@ bool startAsOrphan (const Launch& launch, int endReport = -1)
     int status = 0;
 
     while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR) {}
+    ChildClaims::release (intermediate);
 
     // End of file: the program's exec closed the pipe. Anything read: the errno of a failed exec.
     int execError = 0;

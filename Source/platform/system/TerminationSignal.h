@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/SignalPipe.h"
+
 namespace tessary::platform
 {
 /** SIGTERM, which a desktop session sends its programs when it ends, as a descriptor that an event loop can
@@ -16,20 +18,16 @@ class TerminationSignal
 {
 public:
     TerminationSignal();
-    ~TerminationSignal();
-
-    TerminationSignal (const TerminationSignal&) = delete;
-    TerminationSignal& operator= (const TerminationSignal&) = delete;
 
     /** The descriptor that turns readable when the signal came; -1 when no pipe could be made, in which case
         SIGTERM keeps its earlier handling. */
-    int getDescriptor() const noexcept { return readEnd; }
+    int getDescriptor() const noexcept { return pipe.getDescriptor(); }
 
     /** Reads everything pending: true when the signal came at least once since the last call. Several signals
         make one request. */
-    bool takeRequests();
+    bool takeRequests() { return pipe.take(); }
 
 private:
-    int readEnd = -1;
+    SignalPipe pipe;
 };
 } // namespace tessary::platform

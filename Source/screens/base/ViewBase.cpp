@@ -64,6 +64,7 @@ ViewBase::ViewBase (juce::ValueTree tree)
         addChildComponent (child);
 
     webView.setUserDataFolder (dataFolderRelativePath);
+    webView.keepClearOf (linkFailureDialog);
     qrSubmissionComponent.setAppState (appState);
     qrSubmissionComponent.openInBrowser = linkOpening();
     appVersionLabel.setInterceptsMouseClicks (false, true);
@@ -321,6 +322,16 @@ void ViewBase::openLink (const juce::String& address)
     // What it said of an earlier link says nothing of this one.
     linkFailureDialog.setVisible (false);
     linkOpener.open (address);
+}
+
+OpenInBrowser ViewBase::pageLinkOpening()
+{
+    // A refused address leaves what the dialog says of the last one; its failure is reported later, if at all.
+    return [this] (const juce::String& address)
+    {
+        if (linkOpener.openForPage (address))
+            linkFailureDialog.setVisible (false);
+    };
 }
 
 void ViewBase::showLinkFailure (const juce::String& address)

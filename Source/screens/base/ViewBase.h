@@ -135,6 +135,10 @@ protected:
     /** openLink, for the parts of the screen that open links of their own (dialogs, the QR window, updates). */
     OpenInBrowser linkOpening() { return [this] (const juce::String& address) { openLink (address); }; }
 
+    /** As linkOpening, for the addresses that the embedded web page asks to open outside it, which are paced
+        (LinkOpener::openForPage). */
+    OpenInBrowser pageLinkOpening();
+
     /** The banner's update button: clears the errors and starts the download with the banner showing it.
         Ignored while an update runs. */
     void startBannerUpdate();

@@ -13,29 +13,49 @@ constexpr std::string_view runMore = "more";
 
 EngineChannel::EngineChannel (platform::PacketChannel channelToUse) : channel (std::move (channelToUse)) {}
 
-bool EngineChannel::send (const EngineMessage& message) const
+bool EngineChannel::send (const EngineMessage& message)
 {
-    const auto text = message.toText();
+    auto text = message.toText();
 
-    if (text.size() > maxMessageBytes)
+    if (text.empty() || text.size() > maxMessageBytes)
         return false;
 
-    if (text.size() <= platform::PacketChannel::maxMessageBytes)
-        return channel.send (text);
+    waiting.push_back (std::move (text));
+    sendWaiting();
+    return true;
+}
 
-    const auto header = std::string (runStart) + " " + std::to_string (text.size()) + " ";
-    const auto firstBytes = platform::PacketChannel::maxMessageBytes - header.size();
+bool EngineChannel::sendWaiting()
+{
+    while (! waiting.empty())
+    {
+        const auto& text = waiting.front();
+        const auto [packet, carried] = nextPacketOf (text);
 
-    if (! channel.send (header + text.substr (0, firstBytes)))
-        return false;
-
-    const auto moreBytes = platform::PacketChannel::maxMessageBytes - runMore.size() - 1;
-
-    for (auto start = firstBytes; start < text.size(); start += moreBytes)
-        if (! channel.send (std::string (runMore) + " " + text.substr (start, moreBytes)))
+        if (! channel.send (packet))
             return false;
 
+        sentOfFirst += carried;
+
+        if (sentOfFirst == text.size())
+        {
+            waiting.pop_front();
+            sentOfFirst = 0;
+        }
+    }
+
     return true;
+}
+
+EngineChannel::Packet EngineChannel::nextPacketOf (const std::string& text) const
+{
+    if (text.size() <= platform::PacketChannel::maxMessageBytes)
+        return { text, text.size() };
+
+    const auto prefix = sentOfFirst == 0 ? std::string (runStart) + " " + std::to_string (text.size()) + " "
+                                         : std::string (runMore) + " ";
+    const auto part = text.substr (sentOfFirst, platform::PacketChannel::maxMessageBytes - prefix.size());
+    return { prefix + part, part.size() };
 }
 
 EngineChannel::Received EngineChannel::receive (std::string& message)

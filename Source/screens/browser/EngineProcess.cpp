@@ -79,14 +79,35 @@ EngineProcess::EngineProcess (platform::PacketChannel channelToUse, platform::Ow
 
 EngineProcess::~EngineProcess()
 {
+    // The watch for sending holds the channel open: it goes first, so that the engine reads the channel's end.
     watch = nullptr;
+    sendingWatch = nullptr;
     channel.close();
-    EngineReaper::keepUntilEnded (std::move (process));
+
+    // One that is still starting would read the end only once its loop runs, seconds later on a loaded machine;
+    // till then nothing but the reaper's turns would end it. Ending it takes the system milliseconds.
+    if (heard)
+        EngineReaper::keepUntilEnded (std::move (process));
+    else
+        process = nullptr;
 }
 
-bool EngineProcess::send (const EngineMessage& message) const
+bool EngineProcess::send (const EngineMessage& message)
 {
-    return channel.send (message);
+    if (! channel.send (message))
+        return false;
+
+    if (channel.isSending() && sendingWatch == nullptr)
+        sendingWatch = platform::DescriptorWatch::start (channel.getDescriptor(), [this] { sendWaiting(); },
+                                                         platform::DescriptorWatch::For::writing);
+
+    return true;
+}
+
+void EngineProcess::sendWaiting()
+{
+    if (channel.sendWaiting())
+        sendingWatch = nullptr;
 }
 
 void EngineProcess::kill() const
@@ -105,12 +126,15 @@ void EngineProcess::readChannel()
         switch (channel.receive (text))
         {
             case EngineChannel::Received::message:
+                heard = true;
+
                 // The engine reports addresses that pages gave it: only whole UTF-8 reaches the framework.
                 if (platform::isValidUtf8 (text))
                     onMessage (EngineMessage::fromText (text));
                 break;
 
             case EngineChannel::Received::part:
+                heard = true;
                 break;
 
             case EngineChannel::Received::nothingYet:
@@ -118,6 +142,7 @@ void EngineProcess::readChannel()
 
             case EngineChannel::Received::ended:
                 watch = nullptr;
+                sendingWatch = nullptr;
                 std::exchange (onEnded, nullptr)();
                 return;
         }

@@ -21,7 +21,8 @@ namespace tessary
 
     Destroying it closes the channel, which tells the engine to end, and leaves the process to the
     EngineReaper, which collects it once it has ended and ends it if it lingers; either way its whole group
-    ends with it, a renderer busy in a script included.
+    ends with it, a renderer busy in a script included. An engine that has said nothing yet is still starting and
+    reads no channel: it is ended and collected at once instead.
 
     @code
     auto engine = EngineProcess::start (profile, userAgent, memoryLimitMB,
@@ -53,8 +54,9 @@ public:
     EngineProcess (const EngineProcess&) = delete;
     EngineProcess& operator= (const EngineProcess&) = delete;
 
-    /** Sends `message` without waiting; false when it cannot go (the engine is not reading, or has gone). */
-    bool send (const EngineMessage& message) const;
+    /** Sends `message` without waiting: what the engine has not taken yet goes on from the loop as it reads,
+        in order. False when it could never go (empty, or too long for the channel). */
+    bool send (const EngineMessage& message);
 
     /** Ends the engine at once (it has stopped answering). */
     void kill() const;
@@ -70,8 +72,11 @@ private:
     MessageHandler onMessage;
     std::function<void()> onEnded;
     std::unique_ptr<platform::DescriptorWatch> watch;
+    std::unique_ptr<platform::DescriptorWatch> sendingWatch; // while something waits to be sent
+    bool heard = false; // the engine has sent something: it runs its loop, and reads its channel
     const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     void readChannel();
+    void sendWaiting();
 };
 } // namespace tessary

@@ -11,7 +11,12 @@ namespace tessary
 {
 WebView2Component::WebView2Component() = default;
 
-WebView2Component::~WebView2Component() = default;
+WebView2Component::~WebView2Component()
+{
+    for (auto& above : componentsAbove)
+        if (above != nullptr)
+            above->removeComponentListener (this);
+}
 
 void WebView2Component::setUserDataFolder (const juce::String& name)
 {
@@ -72,6 +77,7 @@ void WebView2Component::ensureBrowserCreated()
         return;
 
     host = std::make_unique<WebView2Host> (*this, getProfileFolder(), userAgent, makeReports());
+    leaveRoomForComponentsAbove();
 
     if (pendingURL.isNotEmpty())
     {
@@ -108,5 +114,36 @@ void WebView2Component::resized()
 
     if (host != nullptr)
         host->updateBounds();
+}
+
+void WebView2Component::keepClearOf (juce::Component& above)
+{
+    componentsAbove.emplace_back (&above);
+    above.addComponentListener (this);
+    leaveRoomForComponentsAbove();
+}
+
+void WebView2Component::leaveRoomForComponentsAbove()
+{
+    if (host == nullptr)
+        return;
+
+    std::vector<juce::Rectangle<int>> areas;
+
+    for (const auto& above : componentsAbove)
+        if (above != nullptr && above->isVisible())
+            areas.push_back (getLocalArea (above, above->getLocalBounds()));
+
+    host->setAreasAbove (std::move (areas));
+}
+
+void WebView2Component::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    leaveRoomForComponentsAbove();
+}
+
+void WebView2Component::componentVisibilityChanged (juce::Component&)
+{
+    leaveRoomForComponentsAbove();
 }
 } // namespace tessary

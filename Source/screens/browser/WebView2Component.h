@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tessary
 {
@@ -34,7 +35,7 @@ namespace tessary
     @endcode
 
     Message thread. */
-class WebView2Component : public juce::Component
+class WebView2Component : public juce::Component, private juce::ComponentListener
 {
 public:
     static constexpr const char* userAgent = "Mozilla/5.0 (Linux; Android 6.0; Nexus 5 Build/MRA58N) AppleWebKit/537.36 "
@@ -79,6 +80,10 @@ public:
     /** Makes the browser when there is none, the component is showing and it sits on the desktop. */
     void ensureBrowserCreated();
 
+    /** Keeps the page clear of `above`, a component that the screen lays over this one (a message), whenever it
+        is visible: the page is a window of another program, and would cover it, so it shows below it instead. */
+    void keepClearOf (juce::Component& above);
+
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -87,9 +92,13 @@ private:
     std::unique_ptr<WebView2Host> host;
     juce::String userDataFolderName;
     juce::String pendingURL;
+    std::vector<juce::Component::SafePointer<juce::Component>> componentsAbove;
 
     juce::String getProfileFolder() const;
     WebView2Host::Reports makeReports();
+    void leaveRoomForComponentsAbove();
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    void componentVisibilityChanged (juce::Component& component) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebView2Component)
 };

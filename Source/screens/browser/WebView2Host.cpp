@@ -2,6 +2,7 @@
 
 #include "ui/links/ExternalLink.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tessary
@@ -42,7 +43,7 @@ int WebView2Host::getEngineProcessId() const noexcept
 
 void WebView2Host::navigate (const juce::String& address)
 {
-    // The engine reads what it is sent at once: an address that cannot go is one too long for the channel.
+    // What the engine has not read yet waits for it: an address that cannot go is one too long for the channel.
     if (engine != nullptr && ! engine->send ({ EngineMessage::navigate, address.toStdString() }))
         pageFailed ({});
 }
@@ -57,11 +58,31 @@ void WebView2Host::updateBounds()
     auto bounds = area.getLocalBounds();
     if (! pageDrawn)
         bounds.setY (-area.getTopLevelComponent()->getLocalArea (&area, bounds).getBottom());
+    else
+        bounds.setTop (std::min (bounds.getBottom() - 1, roomAbove()));
 
     engineWindow->setBounds (bounds);
 
     // The embedded window follows the moves of its own component, not those of its parents.
     engineWindow->updateEmbeddedBounds();
+}
+
+void WebView2Host::setAreasAbove (std::vector<juce::Rectangle<int>> areas)
+{
+    areasAbove = std::move (areas);
+    updateBounds();
+}
+
+int WebView2Host::roomAbove() const
+{
+    // The engine's window covers whatever the application draws where it lies: it begins below them all.
+    int bottom = 0;
+
+    for (const auto& above : areasAbove)
+        if (above.intersects (area.getLocalBounds()))
+            bottom = std::max (bottom, above.getBottom());
+
+    return bottom;
 }
 
 void WebView2Host::take (const EngineMessage& message)
@@ -178,9 +199,12 @@ void WebView2Host::componentVisibilityChanged()
     {
         area.removeChildComponent (engineWindow.get());
     }
+}
 
+void WebView2Host::tellEngineWhetherShown (bool shown)
+{
     if (engine != nullptr)
-        engine->send ({ showing ? EngineMessage::shown : EngineMessage::hidden, {} });
+        engine->send ({ shown ? EngineMessage::shown : EngineMessage::hidden, {} });
 }
 
 void WebView2Host::post (std::function<void()> report)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "screens/browser/EngineProcess.h"
+#include "screens/browser/OnScreenWatch.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tessary
 {
@@ -14,15 +16,16 @@ namespace tessary
     engine's page reports into the owner's Reports.
 
     The engine's window is a window of another process laid over the application's window, and it covers
-    whatever the screen draws there. Until the engine has drawn the first page asked for, that window would
-    show an empty page: meanwhile it lies just above the application's window, clipped away whole but at its
-    size, and it takes its place once the engine reports that page drawn. A page that fails never brings it
-    in, so the screen's own background and message show instead.
+    whatever the screen draws there: what the screen lays over the page (setAreasAbove) pushes the page below
+    it. Until the engine has drawn the first page asked for, that window would show an empty page: meanwhile it
+    lies just above the application's window, clipped away whole but at its size, and it takes its place once
+    the engine reports that page drawn. A page that fails never brings it in, so the screen's own background and
+    message show instead.
 
-    While the area is not showing (its window is hidden from the desktop) the engine is told so, and its page
-    sleeps as a hidden browser tab does until the window shows again. An address that a click on the page asks
-    to open outside it (a download, a mail address, a new window) goes to Reports::openOutside when it is a web
-    or mail address.
+    While the area is off the screen (hidden, or its window hidden from the desktop or minimised, whichever way:
+    see OnScreenWatch) the engine is told so, and its page sleeps as a hidden browser tab does until the area is
+    back on the screen. An address that a click on the page asks to open outside it (a download, a mail address,
+    a new window) goes to Reports::openOutside when it is a web or mail address.
 
     An engine that ends by itself (it crashed) or stops answering (it hangs: it shows no window within
     startTimeoutMs, or answers no ping within the answer time-out) is reported as a failed navigation, with the status engineEndedStatus or
@@ -59,6 +62,11 @@ public:
     /** Follows the area's bounds (above the application's window until the page asked for is drawn). */
     void updateBounds();
 
+    /** Leaves `areas` (in the area's coordinates, where something of the screen lies over the page: a message)
+        to the application's window, which the engine's window would cover: while any of them lies over the area,
+        the drawn page shows below the lowest, on the rest of the area. */
+    void setAreasAbove (std::vector<juce::Rectangle<int>> areas);
+
     /** The longest the engine may take to start and show its window, which a loaded machine slows down. */
     static constexpr int startTimeoutMs = 30000;
 
@@ -92,6 +100,8 @@ private:
     bool awaitingAnswer = true; // the engine's window, at first
     bool pageLoaded = false;
     bool pageDrawn = false;
+    std::vector<juce::Rectangle<int>> areasAbove;
+    OnScreenWatch onScreen { area, [this] (bool shown) { tellEngineWhetherShown (shown); } };
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     static inline int answerTimeoutMs = defaultAnswerTimeoutMs;
@@ -99,11 +109,13 @@ private:
 
     void take (const EngineMessage& message);
     void embedWindow (std::string_view windowId);
+    int roomAbove() const;
     void pageFinished (const juce::String& address);
     void pageDrawnOnce();
     void openOutside (const juce::String& address);
     void pageFailed (const juce::String& status);
     void engineStopped (const char* status);
+    void tellEngineWhetherShown (bool shown);
     void timerCallback() override;
     void componentMovedOrResized (bool wasMoved, bool wasResized) override;
     void componentPeerChanged() override;

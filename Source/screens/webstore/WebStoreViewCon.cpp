@@ -19,7 +19,7 @@ WebStoreViewCon::WebStoreViewCon (const juce::ValueTree& tree) : WebStoreView (t
     nextButton.onClick = [this] { setViewState (appState, ViewId::confirmation); };
 
     webView.onNavigationFailed = [this] (const juce::String&) { pageFailed(); };
-    webView.onOpenOutside = linkOpening();
+    webView.onOpenOutside = pageLinkOpening();
     webView.onPageLoaded = [this] (const juce::String&)
     {
         const ScopedStateLock lock;

@@ -15,6 +15,11 @@ bool isWebAddress (const juce::String& address);
     after it. */
 bool isMailAddress (const juce::String& address);
 
+/** `mailAddress` without the fields that name files for the mail program to attach ("attach", "attachment", in
+    any case and however their names are escaped): a page, or whoever wrote the address, could otherwise have the
+    user's own files sent with the mail. The other fields stay as they are, in order. */
+juce::String withoutAttachments (const juce::String& mailAddress);
+
 /** Takes a web address to the user's default browser, and tells the user when it could not: the screens
     hand theirs (ViewBase::openLink) to the parts that show links. */
 using OpenInBrowser = std::function<void (const juce::String& address)>;

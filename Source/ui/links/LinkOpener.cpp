@@ -37,9 +37,34 @@ LinkOpener::~LinkOpener()
 
 void LinkOpener::open (const juce::String& address)
 {
+    start (address, false);
+}
+
+bool LinkOpener::openForPage (const juce::String& address)
+{
     if (! isWebAddress (address) && ! isMailAddress (address))
+        return false;
+
+    const auto pageOpenerRuns = std::any_of (workers.begin(), workers.end(),
+                                             [] (const Worker& worker) { return worker.forPage && ! *worker.finished; });
+
+    if (! pageHandOvers.admit (HandOverPace::Clock::now(), pageOpenerRuns))
+    {
+        std::cerr << ("Refused to open " + address + ", asked for by a page: its last one is still being opened or "
+                      "came too short a time ago\n").toStdString() << std::flush;
+        return false;
+    }
+
+    start (address, true);
+    return true;
+}
+
+void LinkOpener::start (const juce::String& asked, bool forPage)
+{
+    if (! isWebAddress (asked) && ! isMailAddress (asked))
         return;
 
+    const auto address = isMailAddress (asked) ? withoutAttachments (asked) : asked;
     joinFinishedWorkers();
 
     auto finished = std::make_shared<std::atomic<bool>> (false);
@@ -48,7 +73,7 @@ void LinkOpener::open (const juce::String& address)
         watch (address);
         *finished = true;
     });
-    workers.push_back ({ std::move (thread), std::move (finished) });
+    workers.push_back ({ std::move (thread), std::move (finished), forPage });
 }
 
 bool LinkOpener::isOpening() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/StoppableWait.h"
+#include "ui/links/HandOverPace.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,7 +17,9 @@ namespace tessary
     on the message thread, when one could not be opened: the desktop's opener is missing or ends with a failure
     (it found no browser to ask). Each address is watched by a worker of its own until its opener ends, which
     may be as late as the browser's end; the worker writes each failure to the standard error before it
-    reports it.
+    reports it. It is the one door through which every address reaches the desktop: a mail address goes without
+    the files it names to attach (withoutAttachments), and the addresses that a web page asks for are paced
+    (HandOverPace).
 
     @code
     LinkOpener opener { [this] (const juce::String& address) { showCouldNotOpen (address); } };
@@ -40,6 +43,11 @@ public:
         else is ignored. */
     void open (const juce::String& address);
 
+    /** As open, for an address that a web page asked for: refused, with a line on the standard error, while the
+        opener of the page's last one still runs or within HandOverPace::minimumGap of its start. True when it
+        went to the desktop. */
+    bool openForPage (const juce::String& address);
+
     /** True while a worker still watches an opener; once false, every failure so far has been posted. */
     bool isOpening() const;
 
@@ -48,12 +56,15 @@ private:
     {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
+        bool forPage = false;
     };
 
     std::shared_ptr<FailureReport> failureReport;
     platform::StoppableWait stopWatching;
     std::vector<Worker> workers;
+    HandOverPace pageHandOvers;
 
+    void start (const juce::String& address, bool forPage);
     void watch (const juce::String& address);
     void report (const juce::String& address, const juce::String& reason);
     void joinFinishedWorkers();

@@ -179,23 +179,19 @@ void PageEngine::connectSignals()
 
 void PageEngine::send (std::string_view word, std::string_view text)
 {
-    // Reports wait, in order, while the application's end is full: they are few, and none may be lost. One that
+    // Reports wait in the channel, in order, while the application's end is full: none may be lost. One that
     // could never go (an address beyond the channel's limit) goes without its text.
-    auto message = EngineMessage { word, text }.toText();
+    const EngineMessage message { word, text };
 
-    if (message.size() > EngineChannel::maxMessageBytes)
-        message = word;
+    if (! channel.send (message))
+        channel.send ({ word, {} });
 
-    unsent.push_back (std::move (message));
     sendUnsent();
 }
 
 void PageEngine::sendUnsent()
 {
-    while (! unsent.empty() && channel.send (EngineMessage::fromText (unsent.front())))
-        unsent.pop_front();
-
-    if (unsent.empty() || sendWatch != 0)
+    if (channel.sendWaiting() || sendWatch != 0)
         return;
 
     sendWatch = g_unix_fd_add (channel.getDescriptor(), G_IO_OUT, [] (int, GIOCondition, gpointer engine) -> gboolean

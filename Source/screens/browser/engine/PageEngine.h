@@ -4,7 +4,6 @@
 #include "screens/browser/engine/PagePaintWatch.h"
 #include "screens/browser/engine/PagePolicy.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +54,6 @@ private:
     std::unique_ptr<PagePaintWatch> paintWatch;
     unsigned int channelWatch = 0;
     unsigned int sendWatch = 0;
-    std::deque<std::string> unsent;
     bool loadFailed = false;
     bool pageShown = false;
 
