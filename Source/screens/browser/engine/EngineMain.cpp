@@ -33,22 +33,22 @@ bool readOptions (int argc, char** argv, tessary::PageEngine::Options& options)
 {
     for (int index = 1; index < argc; ++index)
     {
-        if (argv[index] == sandboxTriedFlag)
+        const std::string_view option = argv[index];
+
+        if (option == sandboxTriedFlag)
         {
             options.sandboxTriedBefore = true;
             continue;
         }
 
-        if (index + 1 >= argc)
+        if (++index >= argc)
             return false;
 
-        const char* value = argv[++index];
-
-        if (std::strcmp (argv[index - 1], "--profile") == 0)
-            options.profileFolder = value;
-        else if (std::strcmp (argv[index - 1], "--user-agent") == 0)
-            options.userAgent = value;
-        else if (std::strcmp (argv[index - 1], "--memory-limit-mb") != 0 || ! readNumber (value, options.memoryLimitMB))
+        if (option == "--profile")
+            options.profileFolder = argv[index];
+        else if (option == "--user-agent")
+            options.userAgent = argv[index];
+        else if (option != "--memory-limit-mb" || ! readNumber (argv[index], options.memoryLimitMB))
             return false;
     }
 
