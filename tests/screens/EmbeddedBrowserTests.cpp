@@ -188,6 +188,8 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE (WebView2Component::isBrowserAvailable()) << "no page engine at " << EngineProcess::getProgram();
+        // Each test as a run of its own: its first engine tries the sandbox out.
+        EngineProcess::forgetSandboxTryOut();
 
         installTranslation (LanguageId::english);
         writeState (appState, AppStateKeys::UILanguage, LanguageId::english);
@@ -743,6 +745,20 @@ std::filesystem::path engineInBubblewrap (const std::filesystem::path& folder, c
     std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
     return wrapper;
 }
+
+/** Writes into `folder` a program that runs the page engine as engineInBubblewrap does, in a mount namespace of its
+    own where the sandbox's program is a shell script that runs `lines` first and then the real program. */
+std::filesystem::path engineWithSandboxProgram (const std::filesystem::path& folder, const std::string& lines,
+                                                const std::filesystem::path& errors)
+{
+    const auto realSandbox = folder / "bwrap";
+    const auto standIn = folder / "stand-in-bwrap";
+    std::ofstream (realSandbox).close();
+    std::ofstream (standIn) << "#!/bin/sh\n" << lines << "exec '" << realSandbox.string() << "' \"$@\"\n";
+    std::filesystem::permissions (standIn, std::filesystem::perms::owner_all);
+    return engineInBubblewrap (folder, "--ro-bind /usr/bin/bwrap '" + realSandbox.string() + "' --ro-bind '" + standIn.string()
+                                           + "' /usr/bin/bwrap", errors);
+}
 } // namespace
 
 TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSaysHowToRunWithoutIt)
@@ -784,16 +800,9 @@ TEST_F (EmbeddedBrowser, WhereWebKitCannotMakeTheSandboxThatTheTryOutMadeTheStan
     const TemporaryDirectory folder;
     const auto errors = folder.path() / "engine-errors.txt";
     const auto groups = folder.path() / "try-out-groups.txt";
-    const auto realSandbox = folder.path() / "bwrap";
-    const auto refusingSandbox = folder.path() / "refusing-bwrap";
-    std::ofstream (realSandbox).close();
-    std::ofstream (refusingSandbox) << "#!/bin/sh\nif [ \"$1\" = --args ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
-                                    << "cut -d ' ' -f 5 /proc/$$/stat >> '" << groups.string() << "'\n"
-                                    << "exec '" << realSandbox.string() << "' \"$@\"\n";
-    std::filesystem::permissions (refusingSandbox, std::filesystem::perms::owner_all);
-    const auto binds = "--ro-bind /usr/bin/bwrap '" + realSandbox.string() + "' --ro-bind '" + refusingSandbox.string()
-                       + "' /usr/bin/bwrap";
-    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", engineInBubblewrap (folder.path(), binds, errors).string());
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE",
+        engineWithSandboxProgram (folder.path(), "if [ \"$1\" = --args ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
+                                                 "cut -d ' ' -f 5 /proc/$$/stat >> '" + groups.string() + "'\n", errors).string());
     const auto errorText = [&] { return readProcessFile (errors); };
 
     show (pages.url());
@@ -811,7 +820,6 @@ TEST_F (EmbeddedBrowser, TheSandboxIsTriedOutByEachEngineUntilOneFindsItAndThenB
     LocalService service;
     service.useForThisProcess();
     PageServer pages (gradientPage);
-    EngineProcess::forgetSandboxTryOut();
 
     // The engine in a mount namespace of its own, whose sandbox program notes each try-out (WebKit's own sandboxes
     // begin with --args) and refuses it while the file `refuse` exists, as on a machine mended in between.
@@ -819,17 +827,11 @@ TEST_F (EmbeddedBrowser, TheSandboxIsTriedOutByEachEngineUntilOneFindsItAndThenB
     const auto errors = folder.path() / "engine-errors.txt";
     const auto tries = folder.path() / "try-outs.txt";
     const auto refuse = folder.path() / "refuse";
-    const auto realSandbox = folder.path() / "bwrap";
-    const auto countingSandbox = folder.path() / "counting-bwrap";
-    std::ofstream (realSandbox).close();
     std::ofstream (refuse).close();
-    std::ofstream (countingSandbox) << "#!/bin/sh\nif [ \"$1\" != --args ]; then echo try >> '" << tries.string() << "'\n"
-                                    << "  if [ -e '" << refuse.string() << "' ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
-                                    << "fi\nexec '" << realSandbox.string() << "' \"$@\"\n";
-    std::filesystem::permissions (countingSandbox, std::filesystem::perms::owner_all);
-    const auto binds = "--ro-bind /usr/bin/bwrap '" + realSandbox.string() + "' --ro-bind '" + countingSandbox.string()
-                       + "' /usr/bin/bwrap";
-    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", engineInBubblewrap (folder.path(), binds, errors).string());
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE",
+        engineWithSandboxProgram (folder.path(), "if [ \"$1\" != --args ]; then echo try >> '" + tries.string() + "'\n"
+                                                 "  if [ -e '" + refuse.string() + "' ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
+                                                 "fi\n", errors).string());
     const auto countTries = [&]
     {
         const auto lines = readProcessFile (tries);
