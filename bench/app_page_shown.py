@@ -18,6 +18,11 @@ application:
                 every frame, an element turned by a style animation): the engine's processes with that page shown,
                 and again with the window hidden by a click on the tray icon (after --settle-seconds), where the
                 page sleeps as a hidden browser tab does
+  visits        in a session of its own, --visits times: from the click on the call to action to the page's colours
+                in the window, then BACK, each click --visit-settle-seconds after the account screen came back with
+                the engine prepared for the next click (its renderer running); and before the first, the prepared
+                engine waiting on the account screen (after --settle-seconds): its processes' share of a core over
+                --idle-seconds, their resident memory (VmRSS) and their proportional share of it (Pss)
 
 Needs Xvfb, trayer, xdotool, ImageMagick's import, Debian's python3 with the local service's packages, and Linux
 /proc. Run by scripts/bench; by hand:
@@ -28,6 +33,7 @@ Needs Xvfb, trayer, xdotool, ImageMagick's import, Debian's python3 with the loc
 import argparse
 import json
 import os
+import re
 import signal
 import ssl
 import subprocess
@@ -52,6 +58,9 @@ ACCEPTED_DIFFERENCE = 0.03            # the application with the page shown, abo
 PAGE = ("<html><head><title>Offer</title></head><body style='margin:0;background:#1c7a3a'>"
         "<h1 style='color:#ffe000;font-size:64px'>Offer page</h1></body></html>")
 CALL_TO_ACTION_BLUE = (0x20, 0x60, 0xc0)
+BACK = (560, 36)                      # the page's screen's BACK, in the window
+ENGINE_NAME = "tessary-browser"       # the page engine's process, its name cut to 15 characters as /proc keeps it
+RENDERER_NAME = "WebKitWebProces"
 
 # The same green, with a canvas drawn anew at every frame and an element turned by a style animation in its top left
 # corner, away from where the window is read.
@@ -77,12 +86,12 @@ def in_app_message(address):
                               "Dismiss_1": {"Dismiss_text_en": "Not now", "Dismiss_text_color": "#FFCCCCCC"}}}}
 
 
-def wait_until(condition, what, limit):
+def wait_until(condition, what, limit, interval=0.2):
     deadline = time.monotonic() + limit
     while not (result := condition()):
         if time.monotonic() > deadline:
             raise RuntimeError("%s: not after %.0f s" % (what, limit))
-        time.sleep(0.2)
+        time.sleep(interval)
     return result
 
 
@@ -278,11 +287,17 @@ def core_shares_over(pid, seconds, interval=1.0):
     return time_spent.gained[""] / elapsed, sum(by_name.values()), by_name
 
 
-def resident_megabytes_of_all(processes):
+def proportional_megabytes_of(pid):
+    """The process's proportional share of the memory it uses (Pss): shared pages count divided among their users."""
+    rollup = Path("/proc/%d/smaps_rollup" % pid).read_text()
+    return int(re.search(r"^Pss:\s*(\d+) kB", rollup, re.MULTILINE).group(1)) / 1024
+
+
+def resident_megabytes_of_all(processes, measure=resident_megabytes_of):
     total = 0.0
     for process in processes:
         try:
-            total += resident_megabytes_of(process.pid)
+            total += measure(process.pid)
         except (FileNotFoundError, ProcessLookupError, AttributeError):
             pass    # ended, or a zombie without memory
     return total
@@ -317,13 +332,36 @@ class PageSession:
             return None
         return wait_until(shown, "the account screen with the in-app message", 60)
 
+    def xdotool(self, *arguments):
+        run_quietly(["xdotool", *map(str, arguments)], self.application.environment)
+
     def open_page(self, where):
-        """Clicks the call to action as a user does, moves the pointer off the window and waits for the page."""
-        xdotool = lambda *arguments: run_quietly(["xdotool", *map(str, arguments)], self.application.environment)
-        xdotool("mousemove", "--sync", *where)
-        xdotool("click", "1")
-        xdotool("mousemove", "--sync", *POINTER_PARK)
-        wait_until(lambda: (picture := self.picture()) and picture.shows_page(), "the page", 90)
+        """Clicks the call to action as a user does, moves the pointer off the window and waits for the page; the
+        seconds from the click to the page's colours in the window (to within one capture of the screen)."""
+        self.xdotool("mousemove", "--sync", *where)
+        clicked = time.monotonic()
+        self.xdotool("click", "1")
+        self.xdotool("mousemove", "--sync", *POINTER_PARK)
+        wait_until(lambda: (picture := self.picture()) and picture.shows_page(), "the page", 90, interval=0)
+        return time.monotonic() - clicked
+
+    def go_back(self):
+        """Clicks BACK on the page's screen, and waits for the account screen with the message."""
+        picture = self.picture()
+        self.xdotool("mousemove", "--sync", picture.left + BACK[0], picture.top + BACK[1])
+        self.xdotool("click", "1")
+        self.xdotool("mousemove", "--sync", *POINTER_PARK)
+        return self.wait_for_message()
+
+    def prepared_engine(self):
+        """Waits for the one engine that waits for the click, with its renderer running; its processes."""
+        def ready():
+            engines = [p for p in descendants_of(self.pid) if p.name == ENGINE_NAME]
+            if len(engines) != 1:
+                return None
+            processes = [engines[0]] + descendants_of(engines[0].pid)
+            return processes if any(p.name == RENDERER_NAME for p in processes) else None
+        return wait_until(ready, "the prepared engine", 60)
 
     def measure(self, seconds):
         shares = core_shares_over(self.pid, seconds)
@@ -382,6 +420,30 @@ def measure_animated(program, display, cpus, page_url, settle, idle):
         session.end()
 
 
+def measure_visits(program, display, cpus, page_url, visits, visit_settle, settle, idle):
+    """(the prepared engine waiting on the account screen: its share of a core, resident MB, proportional MB;
+    seconds from each click to the page)."""
+    session = PageSession(program, display, cpus, page_url)
+    try:
+        where = session.wait_for_message()
+        session.prepared_engine()
+        time.sleep(settle)
+        _, waiting, _ = session.measure(idle)
+        engine = session.prepared_engine()
+        resident = resident_megabytes_of_all(engine)
+        proportional = resident_megabytes_of_all(engine, proportional_megabytes_of)
+        shown = []
+        for visit in range(visits):
+            if visit > 0:
+                where = session.go_back()
+                session.prepared_engine()
+                time.sleep(visit_settle)
+            shown.append(session.open_page(where))
+        return dict(waiting=waiting, resident=resident, proportional=proportional, shown=shown)
+    finally:
+        session.end()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("programs", nargs="+", help="the application's executable(s), measured in turns")
@@ -390,10 +452,13 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="sessions per program")
     parser.add_argument("--settle-seconds", type=float, default=10.0)
     parser.add_argument("--idle-seconds", type=float, default=20.0)
+    parser.add_argument("--visits", type=int, default=10, help="clicks to the page per session of visits")
+    parser.add_argument("--visit-settle-seconds", type=float, default=3.0)
     options = parser.parse_args()
 
     results = {p: [] for p in options.programs}
     animated = {p: [] for p in options.programs}
+    visits = {p: [] for p in options.programs}
     print("load average before: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]), flush=True)
     with Display() as display, PageServer() as pages:
         for run in range(options.runs):
@@ -412,6 +477,12 @@ def main():
                 animated[program].append(moving)
                 print("animated %d %s: engine processes shown %.3f %%, hidden %.3f %%"
                       % (run + 1, program, moving["shown"] * 100, moving["hidden"] * 100), flush=True)
+                visited = measure_visits(program, display.name, options.cpus, pages.url, options.visits,
+                                         options.visit_settle_seconds, options.settle_seconds, options.idle_seconds)
+                visits[program].append(visited)
+                print("visits %d %s: prepared engine waiting %.3f %%, %.1f MB resident, %.1f MB proportional; click to "
+                      "page %s" % (run + 1, program, visited["waiting"] * 100, visited["resident"],
+                                   visited["proportional"], " ".join("%.3f" % s for s in visited["shown"])), flush=True)
     print("load average after: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]))
     print("processors: %s" % (options.cpus or "any of %d" % os.cpu_count()))
     print()
@@ -435,6 +506,17 @@ def main():
         runs = animated[program]
         print("| %s | %s | %s |" % (program, spread([r["shown"] for r in runs], "%", 100, 3),
                                     spread([r["hidden"] for r in runs], "%", 100, 3)))
+    print()
+    print("| program | click to page on the screen (visits) | prepared engine waiting: share of a core | resident "
+          "| proportional (Pss) |")
+    print("|---|---|---|---|---|")
+    for program in options.programs:
+        runs = visits[program]
+        shown = [s for r in runs for s in r["shown"]]
+        print("| %s | %s (%d) | %s | %s | %s |"
+              % (program, spread(shown, "s", digits=3), len(shown), spread([r["waiting"] for r in runs], "%", 100, 3),
+                 spread([r["resident"] for r in runs], "MB", digits=0),
+                 spread([r["proportional"] for r in runs], "MB", digits=0)))
     return 0
 
 
