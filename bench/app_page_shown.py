@@ -19,18 +19,20 @@ application:
                 and again with the window hidden by a click on the tray icon (after --settle-seconds), where the
                 page sleeps as a hidden browser tab does
   visits        in a session of its own, --visits times: from the click on the call to action to the page's colours
-                in the window, then BACK, each click --visit-settle-seconds after the account screen came back with
+                in the window (read a pixel at a time through Xlib, every 5 ms), then BACK, each click --visit-settle-seconds after the account screen came back with
                 the engine prepared for the next click (its renderer running); and before the first, the prepared
                 engine waiting on the account screen (after --settle-seconds): its processes' share of a core over
                 --idle-seconds, their resident memory (VmRSS) and their proportional share of it (Pss)
 
-Needs Xvfb, trayer, xdotool, ImageMagick's import, Debian's python3 with the local service's packages, and Linux
-/proc. Run by scripts/bench; by hand:
+Needs Xvfb, trayer, xdotool, ImageMagick's import, libX11, Debian's python3 with the local service's packages, and
+Linux /proc. Run by scripts/bench; by hand:
 
     bench/app_page_shown.py --cpus 6,7 build-bench-app/.../"Tessary Brevanko ZORVA Edition" [other ...]
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import json
 import os
 import re
@@ -59,6 +61,7 @@ PAGE = ("<html><head><title>Offer</title></head><body style='margin:0;background
         "<h1 style='color:#ffe000;font-size:64px'>Offer page</h1></body></html>")
 CALL_TO_ACTION_BLUE = (0x20, 0x60, 0xc0)
 BACK = (560, 36)                      # the page's screen's BACK, in the window
+PAGE_PROBES = ((360, 300), (600, 450))  # where the page's screen shows the page, in the window
 ENGINE_NAME = "tessary-browser"       # the page engine's process, its name cut to 15 characters as /proc keeps it
 RENDERER_NAME = "WebKitWebProces"
 
@@ -197,7 +200,49 @@ class Picture:
 
     def shows_page(self):
         """The page's green where the page's screen shows the page."""
-        return all(g > 100 and r < 60 and b < 90 for r, g, b in (self.at(360, 300), self.at(600, 450)))
+        return all(is_page_green(self.at(x, y)) for x, y in PAGE_PROBES)
+
+
+class PixelProbe:
+    """Single pixels of the screen read through Xlib on a connection of its own: a few milliseconds a read, where a
+    capture by ImageMagick's import takes a quarter of a second, which would count towards the time to the page."""
+
+    ALL_PLANES, Z_PIXMAP = 0xffffffffffffffff, 2
+
+    def __init__(self, display):
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XGetImage.restype = ctypes.c_void_p
+        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.xlib.XGetPixel.restype = ctypes.c_ulong
+        self.xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.xlib.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.xlib.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise RuntimeError("cannot open display %s" % display)
+        self.root = self.xlib.XDefaultRootWindow(self.connection)
+
+    def at(self, x, y):
+        """(red, green, blue) of the screen's pixel at (x, y), on a 24-bit display."""
+        image = self.xlib.XGetImage(self.connection, self.root, x, y, 1, 1, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            raise RuntimeError("the display gave no image at %d,%d" % (x, y))
+        pixel = self.xlib.XGetPixel(image, 0, 0)
+        self.xlib.XDestroyImage(image)
+        return (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.connection)
+
+
+def is_page_green(colour):
+    red, green, blue = colour
+    return green > 100 and red < 60 and blue < 90
 
 
 class Process:
@@ -337,13 +382,19 @@ class PageSession:
 
     def open_page(self, where):
         """Clicks the call to action as a user does, moves the pointer off the window and waits for the page; the
-        seconds from the click to the page's colours in the window (to within one capture of the screen)."""
-        self.xdotool("mousemove", "--sync", *where)
-        clicked = time.monotonic()
-        self.xdotool("click", "1")
-        self.xdotool("mousemove", "--sync", *POINTER_PARK)
-        wait_until(lambda: (picture := self.picture()) and picture.shows_page(), "the page", 90, interval=0)
-        return time.monotonic() - clicked
+        seconds from the click to the page's colours in the window."""
+        window = self.picture()
+        probe = PixelProbe(self.display)
+        try:
+            self.xdotool("mousemove", "--sync", *where)
+            clicked = time.monotonic()
+            self.xdotool("click", "1")
+            self.xdotool("mousemove", "--sync", *POINTER_PARK)
+            wait_until(lambda: all(is_page_green(probe.at(window.left + x, window.top + y)) for x, y in PAGE_PROBES),
+                       "the page", 90, interval=0.005)
+            return time.monotonic() - clicked
+        finally:
+            probe.close()
 
     def go_back(self):
         """Clicks BACK on the page's screen, and waits for the account screen with the message."""

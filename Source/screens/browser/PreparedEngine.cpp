@@ -37,11 +37,6 @@ std::optional<PreparedEngine::Handover> PreparedEngine::take (const Settings& se
     return std::nullopt;
 }
 
-int PreparedEngine::getEngineProcessId() const noexcept
-{
-    return engine != nullptr ? engine->getProcessId() : -1;
-}
-
 void PreparedEngine::actionMoved (bool shown)
 {
     if (shown)
@@ -77,10 +72,9 @@ void PreparedEngine::start()
 
 void PreparedEngine::hear (const EngineMessage& message)
 {
-    // A renderer that failed while it waited shows no page: the engine is let go.
     if (message.word == EngineMessage::window)
         windowId = message.text;
-    else if (message.word == EngineMessage::failed)
+    else if (message.word == EngineMessage::failed) // its renderer ended while it waited: it would show no page
         engine = nullptr;
 }
 } // namespace tessary

@@ -61,9 +61,6 @@ public:
         messages and its end go nowhere until the taker gives them handlers (EngineProcess::setHandlers). */
     static std::optional<Handover> take (const Settings& settings);
 
-    /** The waiting engine's process, else -1. */
-    int getEngineProcessId() const noexcept;
-
 private:
     const Settings settings;
     std::unique_ptr<EngineProcess> engine;
