@@ -133,6 +133,35 @@ TEST_F (ViewHost, AHiddenWindowKeepsNoNativeWindowNoTooltipOrPointerWatchAndNoLa
     EXPECT_EQ (window->getBounds().getWidth(), 720);
 }
 
+TEST_F (ViewHost, ThePageScreensPictureIsDecodedOnceAtTheWindowsPixelSizeAndKept)
+{
+    const auto& background = getSkinImages().webViewBackground;
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto scale = (float) peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
+
+    // The window paints what it shows at its pixel scale; its own repaints come when the display asks.
+    const auto show = [&] (int viewId)
+    {
+        setViewState (appState, viewId);
+        ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (viewId); })) << viewId;
+        auto& view = *content().getView (viewId);
+        view.createComponentSnapshot (view.getLocalBounds(), true, scale);
+    };
+
+    show (ViewId::webPage);
+    show (ViewId::account);
+    appState.setProperty (AppStateKeys::Visible, false, nullptr);
+    appState.setProperty (AppStateKeys::Visible, true, nullptr);
+    show (ViewId::webPage);
+    show (ViewId::confirmation);
+    show (ViewId::webPage);
+    EXPECT_EQ (background.getDecodeCount(), 1) << "the page screen opened three times, another screen and a hidden window between";
+
+    background.getRenderedAt (juce::roundToInt (720.0f * scale), juce::roundToInt (512.0f * scale));
+    EXPECT_EQ (background.getDecodeCount(), 1) << "held at the window's pixel size, scale " << scale;
+}
+
 TEST_F (ViewHost, AWindowPartlyOffTheDisplayIsMovedBackAtTheNextScreenChange)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();

@@ -1,5 +1,6 @@
 #include "FileModeWatch.h"
 #include "LibraryDataFolder.h"
+#include "PlantedInPlace.h"
 
 #include "library/store/HrtfFileStore.h"
 
@@ -10,6 +11,8 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace tessary::library
 {
@@ -179,6 +182,52 @@ TEST_F (HrtfFileStoreTest, MissingOrEmptyFilesGiveNoCopy)
     EXPECT_FALSE (makeHrtfTempCopy (onlySignature).written);
 
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFiles, "temp_*"), 0);
+}
+
+// Whoever can write the data folder may put something at an HRTF file's name that no store leaves there. The copy
+// (made in the game's audio plugin) neither waits on it, nor follows it, nor reads it whole: it makes no copy, as
+// for a missing file. Only a plain file is looked at for its signature, so that a synchronisation pulls a fresh file
+// in place of anything else.
+TEST_F (HrtfFileStoreTest, WhatStandsInPlaceOfTheFileGivesNoCopy)
+{
+    const auto file = *getHrtfFilePath ("hrtf-1");
+    const auto place = std::filesystem::path (file.getFullPathName().toStdString());
+    const auto goodFile = *getHrtfFilePath ("hrtf-elsewhere");
+    ASSERT_TRUE (storeHrtfFile (goodFile, bytesOf ("SOFA payload")));
+
+    for (const auto& thing : test::thingsPlantedInPlaceOf (maximumHrtfFileBytes))
+    {
+        SCOPED_TRACE (thing.name);
+        std::filesystem::remove_all (place);
+
+        if (! thing.plant (place, goodFile.getFullPathName().toStdString()))
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user who cannot make devices skips this case";
+            continue;
+        }
+
+        bool ended = false;
+        EXPECT_EQ (test::callWithDeadline (place, [&file] { return fileHasSignature (file, hrtfFileHeader); }, ended),
+                   thing.plainFile);
+        EXPECT_TRUE (ended) << "the signature check waits";
+
+        EXPECT_FALSE (test::callWithDeadline (place, [&file] { return makeHrtfTempCopy (file).written; }, ended));
+        EXPECT_TRUE (ended) << "the copy waits";
+    }
+
+    EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFiles, "temp_*"), 0);
+}
+
+// A maximal file (64 MiB sealed, read, opened twice and copied) costs too much for a test: the reading at exactly
+// a bound is shown through the session file, and here the HRTF bound is held against what a store really adds
+// around a block (signature, nonce and tag).
+TEST_F (HrtfFileStoreTest, TheFileBoundIsTheLargestHrtfAndWhatAStoreAddsAroundIt)
+{
+    const auto block = bytesOf ("SOFA payload");
+    const auto file = *getHrtfFilePath ("hrtf-1");
+    ASSERT_TRUE (storeHrtfFile (file, block));
+
+    EXPECT_EQ ((std::int64_t) maximumHrtfFileBytes - maximumHrtfBytes, file.getSize() - (std::int64_t) block.getSize());
 }
 
 TEST_F (HrtfFileStoreTest, ReplacingKeepsOneCompleteFile)

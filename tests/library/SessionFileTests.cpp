@@ -1,9 +1,11 @@
 #include "LibraryDataFolder.h"
+#include "PlantedInPlace.h"
 
 #include "library/session/SessionFile.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -62,6 +64,56 @@ TEST_F (SessionFileTest, UnreadableFilesLoadAsVoidWithoutLastGoodCopy)
         data.writeSessionBytes (juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
         EXPECT_TRUE (load().isVoid());
     }
+}
+
+// Whoever can write the data folder may put something at the session file's name that no save leaves there. The load
+// (in the game's audio plugin) neither waits on it, nor follows it, nor reads it whole: it counts as an unreadable
+// file, giving the last-good copy, written back where it can be, or without one nothing.
+TEST_F (SessionFileTest, WhatStandsInPlaceOfTheFileLoadsAsAnUnreadableFile)
+{
+    const auto place = std::filesystem::path (data.file (sessionFileName).getFullPathName().toStdString());
+    const auto goodFile = data.file ("elsewhere.qlk");
+    juce::MemoryBlock goodBytes (sessionFileHeader.data(), sessionFileHeader.size());
+    goodBytes.append ("{\"planted\": {}}", 15);
+    ASSERT_TRUE (goodFile.replaceWithData (goodBytes.getData(), goodBytes.getSize()));
+
+    for (const auto& thing : test::thingsPlantedInPlaceOf (maximumSessionFileBytes))
+        for (const bool withLastGood : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << thing.name << (withLastGood ? ", with" : ", without") << " a last-good copy");
+            clearLastGoodSessionData();
+            std::filesystem::remove_all (place);
+
+            if (withLastGood)
+            {
+                data.writeSessionJson ("{\"kept\": {}}");
+                ASSERT_EQ (getStoredSessionCount (load()), 1);
+                std::filesystem::remove (place);
+            }
+
+            if (! thing.plant (place, goodFile.getFullPathName().toStdString()))
+            {
+                EXPECT_NE (::geteuid(), 0u) << "only a user who cannot make devices skips this case";
+                continue;
+            }
+
+            bool ended = false;
+            const auto root = test::callWithDeadline (place, [this] { return load(); }, ended);
+            EXPECT_TRUE (ended) << "the load waits";
+            EXPECT_EQ (juce::JSON::toString (root, true), juce::String (withLastGood ? "{\"kept\": {}}" : "null"));
+
+            juce::MemoryBlock goodAfter;
+            EXPECT_TRUE (goodFile.loadFileAsData (goodAfter) && goodAfter == goodBytes) << "what a link led to changed";
+        }
+}
+
+// The bound counts the whole file, signature included; the zero bytes of a sparse end close the text.
+TEST_F (SessionFileTest, AFileExactlyAtTheBoundIsRead)
+{
+    data.writeSessionJson ("{\"a\": {}}");
+    std::filesystem::resize_file (data.file (sessionFileName).getFullPathName().toStdString(), maximumSessionFileBytes);
+
+    EXPECT_EQ (getStoredSessionCount (load()), 1);
 }
 
 TEST_F (SessionFileTest, TextAfterZeroByteIsIgnored)

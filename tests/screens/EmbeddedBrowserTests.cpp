@@ -266,6 +266,29 @@ protected:
                                       std::to_string (page.getY() + int (page.getHeight() * down)), "click", "1" }).exitCode;
     }
 
+    /** Whether the animated page's canvas (its top left corner) and its turning square (beside it) are each seen
+        changing on the screen three times, read as fast as the display gives them. */
+    bool drawsAnimatedFrames() const
+    {
+        window->toFront (false);
+        const WindowObserver observer (std::getenv ("DISPLAY"));
+        const auto page = view->webView.getScreenBounds();
+        const juce::Rectangle<int> areas[] = { { page.getX() + 10, page.getY() + 10, 180, 80 },
+                                               { page.getX() + 280, page.getY() + 130, 140, 140 } };
+        std::vector<std::uint32_t> last[2];
+        int changes[2] = {};
+        return dispatchUntil ([&]
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                auto now = observer.screenArea (areas[i].getX(), areas[i].getY(), areas[i].getWidth(), areas[i].getHeight()).pixels;
+                changes[i] += ! last[i].empty() && now != last[i] ? 1 : 0;
+                last[i] = std::move (now);
+            }
+            return changes[0] >= 3 && changes[1] >= 3;
+        }, 30000);
+    }
+
     /** The window as the X server shows it (the browser is a window of another process inside it). */
     juce::Image screenshot (const std::string& name) const
     {
@@ -899,14 +922,17 @@ TEST_F (EmbeddedBrowser, APageThatTakesMemoryWithoutEndIsEndedAtTheLimitAndTheSc
 
 namespace
 {
-/** An animated page (a canvas drawn anew at every frame and a turning square) that asks its server for
-    /hidden<n> and /visible<n> at the n-th change of its visibility each way. */
+/** An animated page (a canvas in the top left corner drawn anew at every frame, and beside it a square turned by
+    a style animation) that asks its server for /hidden<n> and /visible<n> at the n-th change of its visibility
+    each way. */
 constexpr const char* animatedPage
-    = "<html><body style='margin:0;background:#102030'><canvas id='c' width='686' height='438'></canvas>"
-      "<div style='width:60px;height:60px;background:#c03020;animation:turn 1s linear infinite'></div>"
+    = "<html><body style='margin:0;background:#102030'>"
+      "<canvas id='c' width='200' height='100' style='position:absolute;left:0;top:0'></canvas>"
+      "<div style='position:absolute;left:300px;top:150px;width:100px;height:100px;background:#c03020;"
+      "animation:turn 1s linear infinite'></div>"
       "<style>@keyframes turn { to { transform: rotate(360deg); } }</style><script>"
       "var c = document.getElementById ('c').getContext ('2d'), t = 0, hidden = 0, visible = 0;"
-      "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 686, 438);"
+      "function draw () { c.fillStyle = 'hsl(' + (++t % 360) + ',80%,40%)'; c.fillRect (0, 0, 200, 100);"
       " requestAnimationFrame (draw); } draw ();"
       "document.addEventListener ('visibilitychange', function () {"
       " fetch (document.hidden ? 'hidden' + (++hidden) : 'visible' + (++visible)); });</script></body></html>";
@@ -929,6 +955,7 @@ TEST_F (EmbeddedBrowser, AHiddenWindowsPageSleepsAndWakesWhenTheWindowShows)
     PageServer pages (animatedPage);
     ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
     const auto engine = view->webView.getEngineProcessId();
+    EXPECT_TRUE (drawsAnimatedFrames()) << "with the page shown";
 
     // As the application hides its window to the tray.
     window->setVisible (false);
@@ -939,6 +966,7 @@ TEST_F (EmbeddedBrowser, AHiddenWindowsPageSleepsAndWakesWhenTheWindowShows)
     window->addToDesktop();
     window->setVisible (true);
     EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/visible1"); }, 30000)) << "the page did not wake";
+    EXPECT_TRUE (drawsAnimatedFrames()) << "with the window shown again";
 }
 
 namespace

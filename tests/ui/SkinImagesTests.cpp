@@ -131,3 +131,37 @@ TEST_F (SkinImageTable, PicturesAreOpaqueTranslucentOrCutOutWhereTheScreensNeedI
     EXPECT_LT (pill.getAlpha(), 0xff) << "translucent";
     EXPECT_LT (pill.getBrightness(), 0.2f) << "dark";
 }
+
+TEST_F (SkinImageTable, ARenderedPictureIsDecodedOnceForItsSizeAndOutlivesTheDecode)
+{
+    loadSkinImages();
+    auto& background = getSkinImages().webViewBackground;
+    const auto decodes = [&] { return background.getDecodeCount(); };
+    ASSERT_EQ (decodes(), 0);
+
+    const auto picture = background.getRenderedAt (720, 512);
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 720, 512));
+    EXPECT_EQ (decodes(), 1);
+    EXPECT_FALSE (background.isDecoded()) << "the full-size decode made for it is not kept";
+
+    EXPECT_EQ (background.getRenderedAt (720, 512), picture) << "the same pixels again, not rendered anew";
+    background.release();
+    EXPECT_EQ (background.getRenderedAt (720, 512), picture) << "letting go of the decode keeps the rendered picture";
+    EXPECT_EQ (decodes(), 1);
+
+    ASSERT_NE (background.get(), nullptr);
+    EXPECT_EQ (decodes(), 2) << "the drawable is decoded on its own request";
+    const auto larger = background.getRenderedAt (1440, 1024);
+    EXPECT_EQ (larger.getBounds(), juce::Rectangle<int> (0, 0, 1440, 1024)) << "another size is rendered anew";
+    EXPECT_EQ (decodes(), 2) << "from the drawable already held";
+
+    for (const auto size : { juce::Point<int> (0, 512), juce::Point<int> (720, 0), juce::Point<int> (-720, -512) })
+        EXPECT_FALSE (background.getRenderedAt (size.x, size.y).isValid()) << size.toString();
+
+    loadSkinImages();
+    EXPECT_EQ (decodes(), 0) << "counted from the skin's load";
+    EXPECT_NE (background.getRenderedAt (1440, 1024), larger) << "a new load renders anew";
+    releaseSkinImages();
+    EXPECT_FALSE (background.getRenderedAt (1440, 1024).isValid()) << "nothing without a skin";
+}

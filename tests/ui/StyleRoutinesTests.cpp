@@ -402,6 +402,60 @@ TEST_F (StyleRoutines, SuccessBackgroundIllustrationPerLanguage)
         EXPECT_FALSE (same (render (language), english)) << language;
 }
 
+TEST_F (StyleRoutines, ThePageScreensBackgroundIsThePictureAsDrawnBeforeAtEveryScaleRenderedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        float scale;
+        juce::Rectangle<float> area;
+    };
+    const Case cases[] = {
+        { "the window on a display at 1", 1.0f, { 0.0f, 0.0f, 720.0f, 512.0f } },
+        { "at 2", 2.0f, { 0.0f, 0.0f, 720.0f, 512.0f } },
+        { "at 1.25", 1.25f, { 0.0f, 0.0f, 720.0f, 512.0f } },
+        { "moved in its parent", 1.0f, { 10.0f, 20.0f, 720.0f, 512.0f } },
+    };
+
+    // What the screen drew before: the full-size picture stretched over the area, on black.
+    const auto paintWith = [] (float scale, juce::Rectangle<float> area, auto&& paint)
+    {
+        const auto size = (area.getBottomRight() * scale).roundToInt();
+        juce::Image image (juce::Image::RGB, size.x, size.y, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paint (g);
+        return image;
+    };
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    for (const auto& c : cases)
+    {
+        loadSkinImages();
+        const auto& background = getSkinImages().webViewBackground;
+        const auto drawn = paintWith (c.scale, c.area, [&] (juce::Graphics& g) { paintWebViewBackground (g, c.area); });
+        paintWith (c.scale, c.area, [&] (juce::Graphics& g) { paintWebViewBackground (g, c.area); });
+        EXPECT_EQ (background.getDecodeCount(), 1) << c.name << ": a second paint decodes nothing";
+        EXPECT_FALSE (background.isDecoded()) << c.name << ": only the rendered pixels are kept";
+        background.getRenderedAt (juce::roundToInt (720.0f * c.scale), juce::roundToInt (512.0f * c.scale));
+        EXPECT_EQ (background.getDecodeCount(), 1) << c.name << ": held at the pixels the area covers";
+
+        const auto before = paintWith (c.scale, c.area, [&] (juce::Graphics& g)
+        {
+            g.fillAll (juce::Colours::black);
+            background.get()->drawWithin (g, c.area, juce::RectanglePlacement::stretchToFit, 1.0f);
+        });
+        EXPECT_EQ (differingPixels (drawn, before), 0) << c.name;
+    }
+}
+
 TEST_F (StyleRoutines, BackgroundsFillBlackWithoutPictures)
 {
     releaseSkinImages();

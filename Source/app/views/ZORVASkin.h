@@ -30,7 +30,9 @@ public:
     juce::LookAndFeel* getAlertWindowLookAndFeel (const juce::ValueTree& appState) override;
 
     /** Lets go of the full-window backgrounds and illustrations that `shownViewId` does not draw. The small
-        pictures (logo, button plate, icons) are kept once decoded: together they hold less than a megabyte. */
+        pictures (logo, button plate, icons) are kept once decoded: together they hold less than a megabyte; so
+        is the page screen's background, rendered at the size the screen draws it (1.5 MB at scale 1), so that
+        opening the page again decodes nothing. */
     void releaseImagesNotShownBy (int shownViewId) override;
 };
 } // namespace tessary

@@ -2,12 +2,14 @@
 
 #include "core/AppInfo.h"
 #include "core/JsonInput.h"
+#include "library/files/FileReading.h"
 #include "library/files/FileWriting.h"
 
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace tessary::library
 {
@@ -42,18 +44,6 @@ juce::File getProgramDataFilePath (const juce::String& name)
     return getProgramDataFile (name);
 }
 
-bool readSignature (juce::InputStream& stream, const FileSignature& signature)
-{
-    if (stream.isExhausted())
-        return false;
-
-    FileSignature read {};
-    if (stream.read (read.data(), (int) read.size()) != (int) read.size())
-        return false;
-
-    return read == signature;
-}
-
 bool writeSessionFileHeader (juce::OutputStream& stream)
 {
     return stream.write (sessionFileHeader.data(), sessionFileHeader.size());
@@ -63,15 +53,10 @@ juce::var loadSessionFile (const juce::File& path)
 {
     juce::var result;
 
-    if (path.existsAsFile())
+    if (const auto content = readDataFolderFile (path, maximumSessionFileBytes);
+        content.has_value() && startsWithSignature (*content, sessionFileHeader))
     {
-        if (auto stream = path.createInputStream(); stream != nullptr && readSignature (*stream, sessionFileHeader))
-        {
-            juce::MemoryBlock rest;
-            stream->readIntoMemoryBlock (rest);
-            result = parseOutsideJson ({ static_cast<const char*> (rest.getData()), rest.getSize() },
-                                       JsonRoot::anyValue);
-        }
+        result = parseOutsideJson (std::string_view (*content).substr (sessionFileHeader.size()), JsonRoot::anyValue);
 
         if (! result.isVoid())
             rememberLastGood (result);

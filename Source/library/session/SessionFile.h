@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,12 @@ using FileSignature = std::array<std::uint8_t, 8>;
 
 inline constexpr const char* sessionFileName = "qtb_qalo.qlk";
 inline constexpr FileSignature sessionFileHeader { 0xE3, 0xBD, 0xF0, 0x01, 0x01, 0x01, 0x00, 0x00 };
+
+/** The largest session file that is read, signature included; a larger one reads as an unreadable file. What the
+    library writes there is a few small records per session (addresses, ids, image names, release notes): some
+    kilobytes each, so even a thousand onboardings stay within a few MiB. The bound is several times that, and it
+    keeps what the load holds in the game's process (the bytes and the values parsed from them) to tens of MiB. */
+inline constexpr std::size_t maximumSessionFileBytes = 16 * 1024 * 1024;
 
 /** Property names of a session record. */
 namespace sessionKeys
@@ -38,15 +45,14 @@ namespace sessionKeys
 /** The file `name` directly in the data folder (the same file the desktop application sees). Creates nothing. */
 juce::File getProgramDataFilePath (const juce::String& name);
 
-/** True when the stream is not at its end and its next 8 bytes equal `signature`. */
-bool readSignature (juce::InputStream& stream, const FileSignature& signature);
-
 /** Writes the session file's signature; true when all 8 bytes were written. */
 bool writeSessionFileHeader (juce::OutputStream& stream);
 
-/** Reads the session file. A missing, unsigned or unparsable file (text that is not valid UTF-8 or holds a number
-    the JSON parser cannot hold counts as unparsable) gives the process's last-good copy (which is
-    written back at once) or, without one, a void value that holds no sessions. */
+/** Reads the session file. One that cannot be read gives the process's last-good copy (which is written back at
+    once) or, without one, a void value that holds no sessions: a missing, unsigned or unparsable file (text that is
+    not valid UTF-8 or holds a number the JSON parser cannot hold counts as unparsable), a file larger than
+    maximumSessionFileBytes, and anything else that stands at its name (a folder, a link, a named pipe, a device,
+    a socket: see readDataFolderFile), which is neither followed nor waited on. */
 juce::var loadSessionFile (const juce::File& path);
 
 /** Writes `data` (void becomes an empty object, in the caller's variable too) to a temporary file beside `path`,

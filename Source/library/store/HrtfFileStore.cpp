@@ -1,5 +1,6 @@
 #include "library/store/HrtfFileStore.h"
 
+#include "library/files/FileReading.h"
 #include "library/files/FileWriting.h"
 
 #include <kavrel_uniqueid/uniqueid/EncryptedBlock.h>
@@ -22,6 +23,18 @@ juce::MemoryBlock withHrtfHeader (const juce::MemoryBlock& body)
     juce::MemoryBlock block (hrtfFileHeader.data(), hrtfFileHeader.size());
     block.append (body.getData(), body.getSize());
     return block;
+}
+
+// What follows the signature of the stored file; empty when the file cannot be read or holds no more than that.
+// The bytes read are freed on return, before the body is opened into another block: a file is held twice at most.
+juce::MemoryBlock readStoredBody (const juce::File& path)
+{
+    const auto content = readDataFolderFile (path, maximumHrtfFileBytes);
+
+    if (! content.has_value() || content->size() <= hrtfFileHeader.size())
+        return {};
+
+    return { content->data() + hrtfFileHeader.size(), content->size() - hrtfFileHeader.size() };
 }
 } // namespace
 
@@ -53,11 +66,7 @@ std::optional<juce::File> getHrtfFilePath (const juce::String& hrtfId)
 
 bool fileHasSignature (const juce::File& path, const FileSignature& signature)
 {
-    if (! path.existsAsFile())
-        return false;
-
-    auto stream = path.createInputStream();
-    return stream != nullptr && readSignature (*stream, signature);
+    return dataFolderFileStartsWith (path, signature);
 }
 
 std::vector<std::uint8_t> getHrtfKey()
@@ -82,11 +91,10 @@ HrtfTempCopy makeHrtfTempCopy (const juce::File& path)
 {
     HrtfTempCopy copy;
 
-    juce::MemoryBlock block;
-    if (! path.existsAsFile() || ! path.loadFileAsData (block) || block.getSize() <= hrtfFileHeader.size())
-        return copy;
+    auto block = readStoredBody (path);
 
-    block.removeSection (0, hrtfFileHeader.size());
+    if (block.getSize() == 0)
+        return copy;
 
     if (! decryptData (getHrtfKey(), block) && decryptData (getFallbackHrtfKey(), block))
     {

@@ -41,9 +41,6 @@ SessionResult runProfileSync (const SyncArguments& arguments);
 /** Makes every running and later synchronisation of this process behave as cancelled; the process is ending. */
 void stopAllSyncs() noexcept;
 
-/** The largest HRTF file accepted from the service, announced or received: 64 MiB. */
-inline constexpr std::int64_t maximumHrtfBytes = 64 * 1024 * 1024;
-
 /** Deletes the "temp_*" files directly in the data folder, and the partial files of interrupted whole-file
     writes, that were last changed at least `gracePeriod` ago. */
 void deleteStaleTemporaryFiles (std::chrono::milliseconds gracePeriod = temporaryFileGracePeriod);

@@ -40,13 +40,53 @@ static_assert (std::size (embeddedImages) == std::size (SkinImages::entries));
 
 juce::Drawable* SkinImage::get() const
 {
-    if (drawable == nullptr && loaded && ! undecodable)
-    {
-        drawable = juce::Drawable::createFromImageData (fileData, (size_t) fileSize);
-        undecodable = (drawable == nullptr);
-    }
+    if (drawable == nullptr)
+        drawable = decode();
 
     return drawable.get();
+}
+
+juce::Image SkinImage::getRenderedAt (int width, int height) const
+{
+    if (width < 1 || height < 1)
+        return {};
+
+    if (rendered.isValid() && rendered.getWidth() == width && rendered.getHeight() == height)
+        return rendered;
+
+    const auto decodedHere = drawable == nullptr ? decode() : nullptr;
+    const auto* picture = decodedHere != nullptr ? decodedHere.get() : drawable.get();
+
+    if (picture == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        picture->drawWithin (g, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+    }
+    rendered = image;
+    return rendered;
+}
+
+std::unique_ptr<juce::Drawable> SkinImage::decode() const
+{
+    if (! loaded || undecodable)
+        return nullptr;
+
+    ++decodeCount;
+    auto decoded = juce::Drawable::createFromImageData (fileData, (size_t) fileSize);
+    undecodable = (decoded == nullptr);
+    return decoded;
+}
+
+void SkinImage::reset (bool loadedNow) noexcept
+{
+    release();
+    rendered = {};
+    loaded = loadedNow;
+    undecodable = false;
+    decodeCount = 0;
 }
 
 SkinImages::SkinImages()
@@ -62,22 +102,13 @@ SkinImages::SkinImages()
 void SkinImages::load()
 {
     for (auto entry : entries)
-    {
-        auto& image = this->*entry;
-        image.release();
-        image.loaded = true;
-        image.undecodable = false;
-    }
+        (this->*entry).reset (true);
 }
 
 void SkinImages::clear()
 {
     for (auto entry : entries)
-    {
-        auto& image = this->*entry;
-        image.release();
-        image.loaded = false;
-    }
+        (this->*entry).reset (false);
 }
 
 SkinImages& getSkinImages()

@@ -8,7 +8,9 @@ namespace tessary
 {
 /** One picture of the edition: its embedded PNG file and, once something has drawn it, the drawable decoded
     from that file. A full-window background decodes to tens of megabytes, so a picture is decoded only when
-    it is first asked for, and a screen that no longer shows may let it go again. Message thread. */
+    it is first asked for, and a screen that no longer shows may let it go again. A screen that draws a picture
+    at one size on every paint asks for it rendered at that size instead: only those pixels are kept, and they
+    stay when the full-size decode is let go. Message thread. */
 class SkinImage
 {
 public:
@@ -17,10 +19,18 @@ public:
         is loaded anew). */
     juce::Drawable* get() const;
 
+    /** The picture stretched over `width` × `height` pixels, rendered once and kept until another size is asked
+        for or the skin is loaded anew; a decode made for it is not kept. Null while no skin is loaded, when the
+        file does not decode or when either size is below one pixel. */
+    juce::Image getRenderedAt (int width, int height) const;
+
     /** True while the drawable is held decoded. */
     bool isDecoded() const noexcept { return drawable != nullptr; }
 
-    /** Destroys the decoded drawable; the next request decodes the file again. */
+    /** How many times the embedded file was decoded since the skin was loaded. */
+    int getDecodeCount() const noexcept { return decodeCount; }
+
+    /** Destroys the decoded drawable; the next request decodes the file again. A rendered picture stays. */
     void release() noexcept { drawable.reset(); }
 
 private:
@@ -31,7 +41,12 @@ private:
     bool loaded = false;
     // Decoding on request fills these in for readers that hold the table as const.
     mutable bool undecodable = false;
+    mutable int decodeCount = 0;
     mutable std::unique_ptr<juce::Drawable> drawable;
+    mutable juce::Image rendered;
+
+    std::unique_ptr<juce::Drawable> decode() const;
+    void reset (bool loadedNow) noexcept;
 };
 
 /** The pictures of the edition. The skin makes the table usable when it is created (loadSkinImages) and
@@ -85,7 +100,8 @@ struct SkinImages
     /** Makes every entry usable, each decoded afresh on its next request. */
     void load();
 
-    /** Destroys every decoded drawable, in table order, and leaves every entry null until the next load(). */
+    /** Destroys every decoded drawable and rendered picture, in table order, and leaves every entry null until
+        the next load(). */
     void clear();
 };
 

@@ -19,7 +19,21 @@ void fillBlackThenDraw (juce::Graphics& g, const juce::Drawable* picture, juce::
 
 void paintWebViewBackground (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    fillBlackThenDraw (g, getSkinImages().webViewBackground.get(), area);
+    g.fillAll (juce::Colours::black);
+
+    // The screen's pixels on the display (its size times the display's and the interface's scale), which the
+    // picture is rendered at once, so that every paint only copies it.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto picture = getSkinImages().webViewBackground.getRenderedAt (juce::roundToInt (area.getWidth() * scale),
+                                                                          juce::roundToInt (area.getHeight() * scale));
+    if (! picture.isValid())
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (picture, juce::AffineTransform::scale (area.getWidth() / (float) picture.getWidth(),
+                                                                   area.getHeight() / (float) picture.getHeight())
+                                         .translated (area.getX(), area.getY()));
 }
 
 void paintSettingsBackground (juce::Graphics& g, juce::Rectangle<float> area)

@@ -7,8 +7,10 @@ namespace tessary
 /*  Backgrounds of the screens and the headline marker, called from a screen's paint. Each background fills
     everything black first, so a missing picture leaves a black screen. Message thread. */
 
-void paintWebViewBackground (juce::Graphics& g, juce::Rectangle<float> area);
 void paintSettingsBackground (juce::Graphics& g, juce::Rectangle<float> area);
+
+/** The page screen's background, from its picture rendered once at the pixels `area` covers on the display. */
+void paintWebViewBackground (juce::Graphics& g, juce::Rectangle<float> area);
 
 /** The success background, and the illustration of the interface language (German, French, Japanese, or
     the default one for every other value) within the illustration's rectangle. */

@@ -151,6 +151,9 @@ void PageEngine::applySettings (WebKitWebView* view, const Options& options)
         webkit_settings_set_user_agent (settings, options.userAgent.c_str());
 
     webkit_settings_set_enable_developer_extras (settings, FALSE);
+    // Drawn in software, as on machines without a graphics driver, the page shows sooner and costs less without
+    // the compositor's layers; animations and a hidden window's sleep are the same.
+    webkit_settings_set_hardware_acceleration_policy (settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_web_view_set_zoom_level (view, 1.0);
 }
 
