@@ -18,16 +18,24 @@ application:
                 every frame, an element turned by a style animation): the engine's processes with that page shown,
                 and again with the window hidden by a click on the tray icon (after --settle-seconds), where the
                 page sleeps as a hidden browser tab does
+  visits        in a session of its own, --visits times: from the click on the call to action to the page's colours
+                in the window (read a pixel at a time through Xlib, every 5 ms), then BACK, each click --visit-settle-seconds after the account screen came back with
+                the engine prepared for the next click (its renderer running); and before the first, the prepared
+                engine waiting on the account screen (after --settle-seconds): its processes' share of a core over
+                --idle-seconds, their resident memory (VmRSS) and their proportional share of it (Pss)
 
-Needs Xvfb, trayer, xdotool, ImageMagick's import, Debian's python3 with the local service's packages, and Linux
-/proc. Run by scripts/bench; by hand:
+Needs Xvfb, trayer, xdotool, ImageMagick's import, libX11, Debian's python3 with the local service's packages, and
+Linux /proc. Run by scripts/bench; by hand:
 
     bench/app_page_shown.py --cpus 6,7 build-bench-app/.../"Tessary Brevanko ZORVA Edition" [other ...]
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import json
 import os
+import re
 import signal
 import ssl
 import subprocess
@@ -52,6 +60,10 @@ ACCEPTED_DIFFERENCE = 0.03            # the application with the page shown, abo
 PAGE = ("<html><head><title>Offer</title></head><body style='margin:0;background:#1c7a3a'>"
         "<h1 style='color:#ffe000;font-size:64px'>Offer page</h1></body></html>")
 CALL_TO_ACTION_BLUE = (0x20, 0x60, 0xc0)
+BACK = (560, 36)                      # the page's screen's BACK, in the window
+PAGE_PROBES = ((360, 300), (600, 450))  # where the page's screen shows the page, in the window
+ENGINE_NAME = "tessary-browser"       # the page engine's process, its name cut to 15 characters as /proc keeps it
+RENDERER_NAME = "WebKitWebProces"
 
 # The same green, with a canvas drawn anew at every frame and an element turned by a style animation in its top left
 # corner, away from where the window is read.
@@ -77,12 +89,12 @@ def in_app_message(address):
                               "Dismiss_1": {"Dismiss_text_en": "Not now", "Dismiss_text_color": "#FFCCCCCC"}}}}
 
 
-def wait_until(condition, what, limit):
+def wait_until(condition, what, limit, interval=0.2):
     deadline = time.monotonic() + limit
     while not (result := condition()):
         if time.monotonic() > deadline:
             raise RuntimeError("%s: not after %.0f s" % (what, limit))
-        time.sleep(0.2)
+        time.sleep(interval)
     return result
 
 
@@ -188,7 +200,49 @@ class Picture:
 
     def shows_page(self):
         """The page's green where the page's screen shows the page."""
-        return all(g > 100 and r < 60 and b < 90 for r, g, b in (self.at(360, 300), self.at(600, 450)))
+        return all(is_page_green(self.at(x, y)) for x, y in PAGE_PROBES)
+
+
+class PixelProbe:
+    """Single pixels of the screen read through Xlib on a connection of its own: a few milliseconds a read, where a
+    capture by ImageMagick's import takes a quarter of a second, which would count towards the time to the page."""
+
+    ALL_PLANES, Z_PIXMAP = 0xffffffffffffffff, 2
+
+    def __init__(self, display):
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XGetImage.restype = ctypes.c_void_p
+        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.xlib.XGetPixel.restype = ctypes.c_ulong
+        self.xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.xlib.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.xlib.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise RuntimeError("cannot open display %s" % display)
+        self.root = self.xlib.XDefaultRootWindow(self.connection)
+
+    def at(self, x, y):
+        """(red, green, blue) of the screen's pixel at (x, y), on a 24-bit display."""
+        image = self.xlib.XGetImage(self.connection, self.root, x, y, 1, 1, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            raise RuntimeError("the display gave no image at %d,%d" % (x, y))
+        pixel = self.xlib.XGetPixel(image, 0, 0)
+        self.xlib.XDestroyImage(image)
+        return (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.connection)
+
+
+def is_page_green(colour):
+    red, green, blue = colour
+    return green > 100 and red < 60 and blue < 90
 
 
 class Process:
@@ -278,11 +332,17 @@ def core_shares_over(pid, seconds, interval=1.0):
     return time_spent.gained[""] / elapsed, sum(by_name.values()), by_name
 
 
-def resident_megabytes_of_all(processes):
+def proportional_megabytes_of(pid):
+    """The process's proportional share of the memory it uses (Pss): shared pages count divided among their users."""
+    rollup = Path("/proc/%d/smaps_rollup" % pid).read_text()
+    return int(re.search(r"^Pss:\s*(\d+) kB", rollup, re.MULTILINE).group(1)) / 1024
+
+
+def resident_megabytes_of_all(processes, measure=resident_megabytes_of):
     total = 0.0
     for process in processes:
         try:
-            total += resident_megabytes_of(process.pid)
+            total += measure(process.pid)
         except (FileNotFoundError, ProcessLookupError, AttributeError):
             pass    # ended, or a zombie without memory
     return total
@@ -317,13 +377,42 @@ class PageSession:
             return None
         return wait_until(shown, "the account screen with the in-app message", 60)
 
+    def xdotool(self, *arguments):
+        run_quietly(["xdotool", *map(str, arguments)], self.application.environment)
+
     def open_page(self, where):
-        """Clicks the call to action as a user does, moves the pointer off the window and waits for the page."""
-        xdotool = lambda *arguments: run_quietly(["xdotool", *map(str, arguments)], self.application.environment)
-        xdotool("mousemove", "--sync", *where)
-        xdotool("click", "1")
-        xdotool("mousemove", "--sync", *POINTER_PARK)
-        wait_until(lambda: (picture := self.picture()) and picture.shows_page(), "the page", 90)
+        """Clicks the call to action as a user does, moves the pointer off the window and waits for the page; the
+        seconds from the click to the page's colours in the window."""
+        window = self.picture()
+        probe = PixelProbe(self.display)
+        try:
+            self.xdotool("mousemove", "--sync", *where)
+            clicked = time.monotonic()
+            self.xdotool("click", "1")
+            self.xdotool("mousemove", "--sync", *POINTER_PARK)
+            wait_until(lambda: all(is_page_green(probe.at(window.left + x, window.top + y)) for x, y in PAGE_PROBES),
+                       "the page", 90, interval=0.005)
+            return time.monotonic() - clicked
+        finally:
+            probe.close()
+
+    def go_back(self):
+        """Clicks BACK on the page's screen, and waits for the account screen with the message."""
+        picture = self.picture()
+        self.xdotool("mousemove", "--sync", picture.left + BACK[0], picture.top + BACK[1])
+        self.xdotool("click", "1")
+        self.xdotool("mousemove", "--sync", *POINTER_PARK)
+        return self.wait_for_message()
+
+    def prepared_engine(self):
+        """Waits for the one engine that waits for the click, with its renderer running; its processes."""
+        def ready():
+            engines = [p for p in descendants_of(self.pid) if p.name == ENGINE_NAME]
+            if len(engines) != 1:
+                return None
+            processes = [engines[0]] + descendants_of(engines[0].pid)
+            return processes if any(p.name == RENDERER_NAME for p in processes) else None
+        return wait_until(ready, "the prepared engine", 60)
 
     def measure(self, seconds):
         shares = core_shares_over(self.pid, seconds)
@@ -382,6 +471,30 @@ def measure_animated(program, display, cpus, page_url, settle, idle):
         session.end()
 
 
+def measure_visits(program, display, cpus, page_url, visits, visit_settle, settle, idle):
+    """(the prepared engine waiting on the account screen: its share of a core, resident MB, proportional MB;
+    seconds from each click to the page)."""
+    session = PageSession(program, display, cpus, page_url)
+    try:
+        where = session.wait_for_message()
+        session.prepared_engine()
+        time.sleep(settle)
+        _, waiting, _ = session.measure(idle)
+        engine = session.prepared_engine()
+        resident = resident_megabytes_of_all(engine)
+        proportional = resident_megabytes_of_all(engine, proportional_megabytes_of)
+        shown = []
+        for visit in range(visits):
+            if visit > 0:
+                where = session.go_back()
+                session.prepared_engine()
+                time.sleep(visit_settle)
+            shown.append(session.open_page(where))
+        return dict(waiting=waiting, resident=resident, proportional=proportional, shown=shown)
+    finally:
+        session.end()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("programs", nargs="+", help="the application's executable(s), measured in turns")
@@ -390,10 +503,13 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="sessions per program")
     parser.add_argument("--settle-seconds", type=float, default=10.0)
     parser.add_argument("--idle-seconds", type=float, default=20.0)
+    parser.add_argument("--visits", type=int, default=10, help="clicks to the page per session of visits")
+    parser.add_argument("--visit-settle-seconds", type=float, default=3.0)
     options = parser.parse_args()
 
     results = {p: [] for p in options.programs}
     animated = {p: [] for p in options.programs}
+    visits = {p: [] for p in options.programs}
     print("load average before: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]), flush=True)
     with Display() as display, PageServer() as pages:
         for run in range(options.runs):
@@ -412,6 +528,12 @@ def main():
                 animated[program].append(moving)
                 print("animated %d %s: engine processes shown %.3f %%, hidden %.3f %%"
                       % (run + 1, program, moving["shown"] * 100, moving["hidden"] * 100), flush=True)
+                visited = measure_visits(program, display.name, options.cpus, pages.url, options.visits,
+                                         options.visit_settle_seconds, options.settle_seconds, options.idle_seconds)
+                visits[program].append(visited)
+                print("visits %d %s: prepared engine waiting %.3f %%, %.1f MB resident, %.1f MB proportional; click to "
+                      "page %s" % (run + 1, program, visited["waiting"] * 100, visited["resident"],
+                                   visited["proportional"], " ".join("%.3f" % s for s in visited["shown"])), flush=True)
     print("load average after: %s" % " ".join(Path("/proc/loadavg").read_text().split()[:3]))
     print("processors: %s" % (options.cpus or "any of %d" % os.cpu_count()))
     print()
@@ -435,6 +557,17 @@ def main():
         runs = animated[program]
         print("| %s | %s | %s |" % (program, spread([r["shown"] for r in runs], "%", 100, 3),
                                     spread([r["hidden"] for r in runs], "%", 100, 3)))
+    print()
+    print("| program | click to page on the screen (visits) | prepared engine waiting: share of a core | resident "
+          "| proportional (Pss) |")
+    print("|---|---|---|---|---|")
+    for program in options.programs:
+        runs = visits[program]
+        shown = [s for r in runs for s in r["shown"]]
+        print("| %s | %s (%d) | %s | %s | %s |"
+              % (program, spread(shown, "s", digits=3), len(shown), spread([r["waiting"] for r in runs], "%", 100, 3),
+                 spread([r["resident"] for r in runs], "MB", digits=0),
+                 spread([r["proportional"] for r in runs], "MB", digits=0)))
     return 0
 
 

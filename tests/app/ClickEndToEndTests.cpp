@@ -11,6 +11,7 @@
 #include "VirtualDisplay.h"
 #include "WebOffer.h"
 #include "WindowObserver.h"
+#include "WindowPicture.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -24,7 +25,6 @@
 using tessary::test::ChildProcess;
 using tessary::test::clickWhileTheClientWaitsForTheDisplay;
 using tessary::test::eventually;
-using tessary::test::isCallToActionBlue;
 using tessary::test::LocalService;
 using tessary::test::offerPage;
 using tessary::test::PageServer;
@@ -35,71 +35,20 @@ using tessary::test::threadStacksOf;
 using tessary::test::waitForEndOrStacks;
 using tessary::test::VirtualDisplay;
 using tessary::test::webPageMessage;
+using tessary::test::WindowPicture;
+using tessary::test::isBright;
+using tessary::test::showsAccountScreen;
 using tessary::test::WindowObserver;
 using namespace std::chrono_literals;
 
 namespace
 {
-/** What the main window shows, in its own coordinates. */
-class WindowPicture
-{
-public:
-    WindowPicture (WindowObserver::ScreenArea shown, int left, int top) : area (std::move (shown)), x (left), y (top) {}
-
-    juce::Colour at (int windowX, int windowY) const
-    {
-        return area.contains (x + windowX, y + windowY) ? juce::Colour (area.at (x + windowX, y + windowY))
-                                                        : juce::Colour();
-    }
-
-    /** Whether a pixel of column `windowX` between rows `windowY` - 1 and `windowY` + 2 meets `test`: outlines are
-        drawn between rows. */
-    bool nearRow (int windowX, int windowY, const std::function<bool (juce::Colour)>& test) const
-    {
-        for (int row = windowY - 1; row <= windowY + 2; ++row)
-            if (test (at (windowX, row)))
-                return true;
-        return false;
-    }
-
-    /** Saves the picture as `name`.png in the test's working folder, for review. */
-    void save (const std::string& name) const
-    {
-        juce::Image image (juce::Image::RGB, 720, 512, false);
-        for (int row = 0; row < image.getHeight(); ++row)
-            for (int column = 0; column < image.getWidth(); ++column)
-                image.setPixelAt (column, row, at (column, row));
-        juce::FileOutputStream stream (juce::File::getCurrentWorkingDirectory().getChildFile ("click-" + name + ".png"));
-        stream.setPosition (0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
-
-    /** The middle of the in-app message's call to action (the blue button right of x 518), if it shows. */
-    std::optional<juce::Point<int>> callToAction() const
-    {
-        juce::Rectangle<int> button;
-        for (int row = 100; row < 480; ++row)
-            for (int column = 520; column < 710; ++column)
-                if (isCallToActionBlue (at (column, row).getARGB()))
-                    button = button.isEmpty() ? juce::Rectangle<int> (column, row, 1, 1) : button.getUnion ({ column, row, 1, 1 });
-        return button.isEmpty() ? std::nullopt : std::optional (button.getCentre());
-    }
-
-private:
-    WindowObserver::ScreenArea area;
-    int x, y;
-};
-
-bool isBright (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; }
-
 /** A thin white outline drawn between pixel rows shows half as bright. */
 bool isOutlineGrey (juce::Colour c) { return c.getRed() > 110 && c.getGreen() > 120 && c.getBlue() > 130; }
 
 bool isInAppOutline (juce::Colour c) { return c.getBlue() > 100 && c.getBlue() > 3 * c.getRed() && c.getGreen() > 40 && c.getGreen() < 110; }
 
 // The screens and what tells them apart, at the layout's places (the window's own coordinates).
-bool showsAccountScreen (const WindowPicture& p) { return p.nearRow (100, 135, isBright); }
 bool showsManageProfilesScreen (const WindowPicture& p) { return p.nearRow (150, 185, isBright) && ! showsAccountScreen (p); }
 bool showsQrWindow (const WindowPicture& p) { return isBright (p.at (540, 200)) && isBright (p.at (200, 320)); }
 bool showsWebPageScreen (const WindowPicture& p) { return p.nearRow (560, 28, isOutlineGrey) && ! showsAccountScreen (p); }

@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "LocalService.h"
+#include "PageEngineProcesses.h"
 #include "PageServer.h"
 #include "ProcessFiles.h"
 #include "ScreenTestSupport.h"
@@ -38,18 +39,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-/** The page engines that are children of this process, finished ones that are not collected yet included. The
-    system keeps the first 15 characters of a program's name. */
-std::vector<int> engineProcesses()
-{
-    const auto self = std::stoi (std::filesystem::read_symlink ("/proc/self").string());
-    std::vector<int> engines;
-    for (const auto& [pid, stat] : allProcesses())
-        if (stat.parent == self && stat.name == std::string ("tessary-browser-engine").substr (0, 15))
-            engines.push_back (pid);
-    return engines;
-}
-
 int countOpenDescriptors()
 {
     return (int) std::distance (std::filesystem::directory_iterator ("/proc/self/fd"), std::filesystem::directory_iterator());
@@ -117,16 +106,6 @@ constexpr const char* gradientPage = "<html><head><title>Local page</title></hea
     never goes quiet, also once a released browser refuses each load. */
 constexpr const char* busyPage = "<html><head><title>Busy page</title></head><body style='background:#203040'><script>"
                                  "setInterval (function () { location.reload(); }, 100);</script></body></html>";
-
-/** The page's renderers among `processes`: WebKit's web processes (their name cut to 15 characters). */
-std::vector<int> renderersAmong (const std::vector<int>& processes)
-{
-    std::vector<int> renderers;
-    for (const auto pid : processes)
-        if (const auto stat = statOf ("/proc/" + std::to_string (pid)); stat && stat->name == "WebKitWebProces")
-            renderers.push_back (pid);
-    return renderers;
-}
 
 /** The unit of processor times in /proc, the same on every Linux machine. */
 constexpr int clockTicksPerSecond = 100;
@@ -209,6 +188,8 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE (WebView2Component::isBrowserAvailable()) << "no page engine at " << EngineProcess::getProgram();
+        // Each test as a run of its own: its first engine tries the sandbox out.
+        EngineProcess::forgetSandboxTryOut();
 
         installTranslation (LanguageId::english);
         writeState (appState, AppStateKeys::UILanguage, LanguageId::english);
@@ -787,6 +768,20 @@ std::filesystem::path engineInBubblewrap (const std::filesystem::path& folder, c
     std::filesystem::permissions (wrapper, std::filesystem::perms::owner_all);
     return wrapper;
 }
+
+/** Writes into `folder` a program that runs the page engine as engineInBubblewrap does, in a mount namespace of its
+    own where the sandbox's program is a shell script that runs `lines` first and then the real program. */
+std::filesystem::path engineWithSandboxProgram (const std::filesystem::path& folder, const std::string& lines,
+                                                const std::filesystem::path& errors)
+{
+    const auto realSandbox = folder / "bwrap";
+    const auto standIn = folder / "stand-in-bwrap";
+    std::ofstream (realSandbox).close();
+    std::ofstream (standIn) << "#!/bin/sh\n" << lines << "exec '" << realSandbox.string() << "' \"$@\"\n";
+    std::filesystem::permissions (standIn, std::filesystem::perms::owner_all);
+    return engineInBubblewrap (folder, "--ro-bind /usr/bin/bwrap '" + realSandbox.string() + "' --ro-bind '" + standIn.string()
+                                           + "' /usr/bin/bwrap", errors);
+}
 } // namespace
 
 TEST_F (EmbeddedBrowser, WhereNoSandboxCanBeMadePagesFailAndTheStandardErrorSaysHowToRunWithoutIt)
@@ -828,16 +823,9 @@ TEST_F (EmbeddedBrowser, WhereWebKitCannotMakeTheSandboxThatTheTryOutMadeTheStan
     const TemporaryDirectory folder;
     const auto errors = folder.path() / "engine-errors.txt";
     const auto groups = folder.path() / "try-out-groups.txt";
-    const auto realSandbox = folder.path() / "bwrap";
-    const auto refusingSandbox = folder.path() / "refusing-bwrap";
-    std::ofstream (realSandbox).close();
-    std::ofstream (refusingSandbox) << "#!/bin/sh\nif [ \"$1\" = --args ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
-                                    << "cut -d ' ' -f 5 /proc/$$/stat >> '" << groups.string() << "'\n"
-                                    << "exec '" << realSandbox.string() << "' \"$@\"\n";
-    std::filesystem::permissions (refusingSandbox, std::filesystem::perms::owner_all);
-    const auto binds = "--ro-bind /usr/bin/bwrap '" + realSandbox.string() + "' --ro-bind '" + refusingSandbox.string()
-                       + "' /usr/bin/bwrap";
-    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE", engineInBubblewrap (folder.path(), binds, errors).string());
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE",
+        engineWithSandboxProgram (folder.path(), "if [ \"$1\" = --args ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
+                                                 "cut -d ' ' -f 5 /proc/$$/stat >> '" + groups.string() + "'\n", errors).string());
     const auto errorText = [&] { return readProcessFile (errors); };
 
     show (pages.url());
@@ -848,6 +836,53 @@ TEST_F (EmbeddedBrowser, WhereWebKitCannotMakeTheSandboxThatTheTryOutMadeTheStan
     EXPECT_NE (errorText().find ("start the application with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"), std::string::npos)
         << errorText();
     EXPECT_EQ (readProcessFile (groups), std::to_string (engine) + "\n") << "the try-out's process group";
+}
+
+TEST_F (EmbeddedBrowser, TheSandboxIsTriedOutByEachEngineUntilOneFindsItAndThenByNone)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer pages (gradientPage);
+
+    // The engine in a mount namespace of its own, whose sandbox program notes each try-out (WebKit's own sandboxes
+    // begin with --args) and refuses it while the file `refuse` exists, as on a machine mended in between.
+    const TemporaryDirectory folder;
+    const auto errors = folder.path() / "engine-errors.txt";
+    const auto tries = folder.path() / "try-outs.txt";
+    const auto refuse = folder.path() / "refuse";
+    std::ofstream (refuse).close();
+    const ScopedEnvironment engineProgram ("TESSARY_BROWSER_ENGINE",
+        engineWithSandboxProgram (folder.path(), "if [ \"$1\" != --args ]; then echo try >> '" + tries.string() + "'\n"
+                                                 "  if [ -e '" + refuse.string() + "' ]; then echo 'bwrap: refused by the test' >&2; exit 1; fi\n"
+                                                 "fi\n", errors).string());
+    const auto countTries = [&]
+    {
+        const auto lines = readProcessFile (tries);
+        return (int) std::count (lines.begin(), lines.end(), '\n');
+    };
+
+    // A failed try-out leaves the next engine to try again.
+    show (pages.url());
+    ASSERT_TRUE (dispatchUntil ([&] { return failed.contains ("sandbox 1"); }, 30000)) << failed.joinIntoString ("; ");
+    ASSERT_NO_FATAL_FAILURE (leave());
+    EXPECT_EQ (countTries(), 1);
+
+    std::filesystem::remove (refuse);
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+    ASSERT_NO_FATAL_FAILURE (leave());
+    EXPECT_EQ (countTries(), 2);
+
+    // One that succeeded spares the engines after it, whose pages still run in WebKit's sandbox.
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+        const auto renderers = renderersAmong (processTree (view->webView.getEngineProcessId()));
+        ASSERT_FALSE (renderers.empty()) << "no renderer runs";
+        EXPECT_NE (readProcessFile ("/proc/" + std::to_string (renderers.front()) + "/status").find ("NoNewPrivs:\t1\n"),
+                   std::string::npos);
+        ASSERT_NO_FATAL_FAILURE (leave());
+    }
+    EXPECT_EQ (countTries(), 2) << readProcessFile (errors);
 }
 
 TEST_F (EmbeddedBrowser, ARendererBusyInAScriptIsGoneWithinTwoSecondsOfLeaving)

@@ -3,9 +3,11 @@
 #include "messages/InAppMessage.h"
 #include "screens/account/GameAudioMonitor.h"
 #include "screens/account/SettingsAccountView.h"
+#include "screens/browser/PreparedEngine.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace tessary
 {
@@ -66,6 +68,9 @@ private:
         text layout changes. Message thread, or a thread that holds the message-manager lock. */
     juce::Identifier errorDialogSource;
 
+    /** While the in-app message's call to action opens the in-app page: its engine, started ahead. */
+    std::unique_ptr<PreparedEngine> preparedPage;
+
     void assignActions();
     void myAccountClicked();
     void refreshClicked();
@@ -114,6 +119,7 @@ private:
     void inAppCtaClicked (const InAppMessage& message, const juce::String& link);
     void followInAppLink (const InAppMessage& message, const juce::String& link);
     void dismissInAppMessage();
+    static bool opensTheInAppPage (const InAppMessage& message, const juce::String& link);
     void layOutAgain();
 
     juce::var readState (const juce::Identifier& key) const;

@@ -498,6 +498,8 @@ void SettingsAccountViewCon::inAppMessageQueueChanged()
         inAppMessageComponent.setVisible (false);
         if (message.has_value())
             fillInAppMessagePanel (*message, language, link);
+        else
+            preparedPage = nullptr;
         refreshTexts();
         layOutAgain();
     });
@@ -523,6 +525,12 @@ void SettingsAccountViewCon::fillInAppMessagePanel (const InAppMessage& message,
         });
     };
 
+    // The same action keeps its engine across a new filling of the panel.
+    if (! opensTheInAppPage (message, link))
+        preparedPage = nullptr;
+    else if (preparedPage == nullptr)
+        preparedPage = webView.prepareFor (panel.ctaButton);
+
     updateInAppMessagePanel();
     panel.resized();
     panel.repaint();
@@ -547,8 +555,7 @@ void SettingsAccountViewCon::followInAppLink (const InAppMessage& message, const
         case InAppLinkTarget::manageProfiles: setViewState (appState, ViewId::manageProfiles); break;
         case InAppLinkTarget::confirmation: setViewState (appState, ViewId::confirmation); break;
         case InAppLinkTarget::webPage:
-            // Only web addresses leave the application; anything else from the service is ignored.
-            if (message.webview && isWebAddress (link) && WebView2Component::isBrowserAvailable())
+            if (opensTheInAppPage (message, link))
             {
                 writeState (TEMP_webViewUrl, link);
                 setViewState (appState, ViewId::webPage);
@@ -561,6 +568,13 @@ void SettingsAccountViewCon::followInAppLink (const InAppMessage& message, const
     }
 
     invokeCommand (AppCommandId::SaveLocalUserData);
+}
+
+bool SettingsAccountViewCon::opensTheInAppPage (const InAppMessage& message, const juce::String& link)
+{
+    // Only web addresses leave the application; anything else from the service is ignored.
+    return message.webview && getInAppLinkTarget (link) == InAppLinkTarget::webPage && isWebAddress (link)
+           && WebView2Component::isBrowserAvailable();
 }
 
 void SettingsAccountViewCon::dismissInAppMessage()

@@ -10,8 +10,10 @@ namespace tessary
     ones); texts are UTF-8.
 
     The application sends: navigate (text: the address), ping, hidden and shown (its window was hidden from the
-    desktop, or shown again: a hidden page sleeps).
-    The engine sends: window (text: its window's id, in decimal, to be embedded), pong, starting (text: the
+    desktop, or shown again: a hidden page sleeps), prepare (start the page's renderer on a blank page ahead of
+    the first navigate: nothing of that page is reported, and it asks for nothing).
+    The engine sends: sandboxed (before its window, once it has tried the renderer's sandbox out and found that it
+    can be made), window (text: its window's id, in decimal, to be embedded), pong, starting (text: the
     address), loaded (text: the address), drawn (after each loaded: the page is on the engine's window), failed
     (text: the kind of error, a space and its code in decimal, see below), cancelled, open (text: an address that
     a click on the page asked to open outside it, to be handed to the desktop).
@@ -32,6 +34,8 @@ struct EngineMessage
     static constexpr std::string_view ping = "ping";
     static constexpr std::string_view hidden = "hidden";
     static constexpr std::string_view shown = "shown";
+    static constexpr std::string_view prepare = "prepare";
+    static constexpr std::string_view sandboxed = "sandboxed";
     static constexpr std::string_view window = "window";
     static constexpr std::string_view pong = "pong";
     static constexpr std::string_view starting = "starting";

@@ -10,6 +10,7 @@ namespace
 {
 constexpr const char* programName = "tessary-browser-engine";
 constexpr const char* programVariable = "TESSARY_BROWSER_ENGINE";
+constexpr const char* sandboxTriedFlag = "--sandbox-tried";
 
 /** The packets read per turn of the loop: an engine that floods the channel leaves the application's own events
     their turn, and the rest is read on the next. */
@@ -45,6 +46,9 @@ std::unique_ptr<EngineProcess> EngineProcess::start (const juce::String& profile
         arguments.insert (arguments.end(), { "--user-agent", userAgent.toStdString() });
 
     arguments.insert (arguments.end(), { "--memory-limit-mb", std::to_string (memoryLimitMB) });
+
+    if (sandboxTriedOut)
+        arguments.emplace_back (sandboxTriedFlag);
 
     auto& [ours, engines] = *channels;
     auto process = platform::OwnedProcess::start (getProgram(), arguments,
@@ -110,6 +114,12 @@ void EngineProcess::sendWaiting()
         sendingWatch = nullptr;
 }
 
+void EngineProcess::setHandlers (MessageHandler messageHandler, std::function<void()> endHandler)
+{
+    onMessage = std::move (messageHandler);
+    onEnded = std::move (endHandler);
+}
+
 void EngineProcess::kill() const
 {
     process->kill();
@@ -129,7 +139,9 @@ void EngineProcess::readChannel()
                 heard = true;
 
                 // The engine reports addresses that pages gave it: only whole UTF-8 reaches the framework.
-                if (platform::isValidUtf8 (text))
+                if (EngineMessage::fromText (text).word == EngineMessage::sandboxed)
+                    sandboxTriedOut = true;
+                else if (platform::isValidUtf8 (text))
                     onMessage (EngineMessage::fromText (text));
                 break;
 

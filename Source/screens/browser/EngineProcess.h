@@ -24,6 +24,9 @@ namespace tessary
     ends with it, a renderer busy in a script included. An engine that has said nothing yet is still starting and
     reads no channel: it is ended and collected at once instead.
 
+    Once an engine of this run says that it tried the renderer's sandbox out and found it makeable, the engines
+    started after it leave the try-out out (the engine's --sandbox-tried); until then each one tries it.
+
     @code
     auto engine = EngineProcess::start (profile, userAgent, memoryLimitMB,
                                         [this] (const EngineMessage& message) { take (message); },
@@ -58,10 +61,16 @@ public:
         in order. False when it could never go (empty, or too long for the channel). */
     bool send (const EngineMessage& message);
 
+    /** From now on gives what the engine sends to `onMessage`, and its end to `onEnded` (as start does). */
+    void setHandlers (MessageHandler onMessage, std::function<void()> onEnded);
+
     /** Ends the engine at once (it has stopped answering). */
     void kill() const;
 
     int getProcessId() const noexcept { return process->getProcessId(); }
+
+    /** For tests: the engines started from now on try the sandbox out, as at the start of a run. */
+    static void forgetSandboxTryOut() noexcept { sandboxTriedOut = false; }
 
 private:
     EngineProcess (platform::PacketChannel channel, platform::OwnedProcess process, MessageHandler onMessage,
@@ -75,6 +84,8 @@ private:
     std::unique_ptr<platform::DescriptorWatch> sendingWatch; // while something waits to be sent
     bool heard = false; // the engine has sent something: it runs its loop, and reads its channel
     const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    static inline bool sandboxTriedOut = false; // an engine of this run found the sandbox makeable
 
     void readChannel();
     void sendWaiting();

@@ -70,6 +70,12 @@ int WebView2Component::getEngineProcessId() const noexcept
     return host != nullptr ? host->getEngineProcessId() : -1;
 }
 
+std::unique_ptr<PreparedEngine> WebView2Component::prepareFor (juce::Component& action) const
+{
+    return std::make_unique<PreparedEngine> (action, PreparedEngine::Settings { getProfileFolder(), userAgent,
+                                                                                WebView2Host::getMemoryLimitMB() });
+}
+
 void WebView2Component::ensureBrowserCreated()
 {
     // Each browser is a process of its own: only a browser the user can see is worth one.

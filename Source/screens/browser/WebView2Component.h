@@ -77,6 +77,10 @@ public:
     /** True when the page engine's program is installed where it is looked for. Needs no instance. */
     static bool isBrowserAvailable();
 
+    /** An engine kept ready for the browsers of this component's settings while `action`, a control that opens
+        the page, is on the screen (see PreparedEngine); it lasts as long as what is returned. */
+    std::unique_ptr<PreparedEngine> prepareFor (juce::Component& action) const;
+
     /** Makes the browser when there is none, the component is showing and it sits on the desktop. */
     void ensureBrowserCreated();
 

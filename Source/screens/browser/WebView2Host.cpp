@@ -19,13 +19,11 @@ WebView2Host::WebView2Host (juce::Component& areaToUse, const juce::String& prof
                             const juce::String& userAgent, Reports reportsToUse)
     : juce::ComponentMovementWatcher (&areaToUse), area (areaToUse), reports (std::move (reportsToUse))
 {
-    engine = EngineProcess::start (profileFolder, userAgent, memoryLimitMB,
-                                   [this] (const EngineMessage& message) { take (message); },
-                                   [this] { engineStopped (engineEndedStatus); });
+    startEngine (profileFolder, userAgent);
 
     if (engine == nullptr)
         pageFailed (engineEndedStatus);
-    else
+    else if (engineWindow == nullptr)
         startTimer (startTimeoutMs);
 }
 
@@ -34,6 +32,25 @@ WebView2Host::~WebView2Host()
     *alive = false;
     engineWindow = nullptr;
     engine = nullptr;
+}
+
+void WebView2Host::startEngine (const juce::String& profileFolder, const juce::String& userAgent)
+{
+    auto onMessage = [this] (const EngineMessage& message) { take (message); };
+    auto onEnded = [this] { engineStopped (engineEndedStatus); };
+    auto prepared = PreparedEngine::take ({ profileFolder, userAgent, memoryLimitMB });
+
+    if (! prepared.has_value())
+    {
+        engine = EngineProcess::start (profileFolder, userAgent, memoryLimitMB, std::move (onMessage), std::move (onEnded));
+        return;
+    }
+
+    engine = std::move (prepared->engine);
+    engine->setHandlers (std::move (onMessage), std::move (onEnded));
+
+    if (! prepared->windowId.empty())
+        take ({ EngineMessage::window, prepared->windowId });
 }
 
 int WebView2Host::getEngineProcessId() const noexcept

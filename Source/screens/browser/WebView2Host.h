@@ -2,6 +2,7 @@
 
 #include "screens/browser/EngineProcess.h"
 #include "screens/browser/OnScreenWatch.h"
+#include "screens/browser/PreparedEngine.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -48,8 +49,9 @@ public:
         std::function<void (const juce::String& address)> openOutside;
     };
 
-    /** Starts an engine with its profile in `profileFolder` (none: the engine's own place), that names itself
-        `userAgent` to pages, and whose window is laid over `area` and follows it. */
+    /** Runs an engine with its profile in `profileFolder` (none: the engine's own place), that names itself
+        `userAgent` to pages, and whose window is laid over `area` and follows it: the PreparedEngine that waits
+        with these settings, else one started now. */
     WebView2Host (juce::Component& area, const juce::String& profileFolder, const juce::String& userAgent,
                   Reports reports);
     ~WebView2Host() override;
@@ -92,6 +94,9 @@ public:
     /** For tests: the renderer's memory limit of hosts made from now on. */
     static void setMemoryLimitMB (unsigned int megabytes) noexcept { memoryLimitMB = megabytes; }
 
+    /** The renderer's memory limit of hosts made now. */
+    static unsigned int getMemoryLimitMB() noexcept { return memoryLimitMB; }
+
 private:
     juce::Component& area;
     const Reports reports;
@@ -107,6 +112,7 @@ private:
     static inline int answerTimeoutMs = defaultAnswerTimeoutMs;
     static inline unsigned int memoryLimitMB = defaultMemoryLimitMB;
 
+    void startEngine (const juce::String& profileFolder, const juce::String& userAgent);
     void take (const EngineMessage& message);
     void embedWindow (std::string_view windowId);
     int roomAbove() const;

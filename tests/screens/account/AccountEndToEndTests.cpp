@@ -651,10 +651,15 @@ TEST_F (AccountApplication, ThePagesProfileStaysInTheDataFolderUntilTheNextStart
         EXPECT_TRUE (eventually ([pid] { return ! isRunning (pid); }, 2s)) << "process " << pid << " outlived the application";
 
     const auto profile = getProgramDataFile (browserProfileFolderName);
-    EXPECT_TRUE (profile.getChildFile ("Cookies").existsAsFile()) << profile.getFullPathName();
+    const auto cookies = profile.getChildFile ("Cookies");
+    EXPECT_TRUE (cookies.existsAsFile()) << profile.getFullPathName();
+    const auto left = profile.getChildFile ("left-by-the-last-run");
+    ASSERT_TRUE (left.create());
 
+    // The engine started ahead for the message's page makes a new profile at once.
     startOnTheAccountScreen();
-    EXPECT_FALSE (profile.exists()) << "the next start keeps the page's profile";
+    EXPECT_FALSE (left.exists()) << "the next start keeps the page's profile";
+    EXPECT_FALSE (cookies.loadFileAsString().contains ("visit")) << "the next start keeps the page's cookie";
 }
 
 TEST_F (AccountApplication, AKilledApplicationLeavesNoPageEngineRunning)

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 namespace
 {
@@ -23,20 +24,31 @@ bool readNumber (const char* text, unsigned int& number)
     return error == std::errc() && stop == end && number > 0;
 }
 
+/** The flag with which the application says that an engine of this run found the renderer's sandbox makeable. */
+constexpr std::string_view sandboxTriedFlag = "--sandbox-tried";
+
 /** --profile <folder> (the page's profile, and the engine's cache, config and data homes; without it, the
-    user's), --user-agent <text> and --memory-limit-mb <megabytes>; false at anything else. */
+    user's), --user-agent <text>, --memory-limit-mb <megabytes> and --sandbox-tried; false at anything else. */
 bool readOptions (int argc, char** argv, tessary::PageEngine::Options& options)
 {
-    for (int index = 1; index < argc; index += 2)
+    for (int index = 1; index < argc; ++index)
     {
-        if (index + 1 >= argc)
+        const std::string_view option = argv[index];
+
+        if (option == sandboxTriedFlag)
+        {
+            options.sandboxTriedBefore = true;
+            continue;
+        }
+
+        if (++index >= argc)
             return false;
 
-        if (std::strcmp (argv[index], "--profile") == 0)
-            options.profileFolder = argv[index + 1];
-        else if (std::strcmp (argv[index], "--user-agent") == 0)
-            options.userAgent = argv[index + 1];
-        else if (std::strcmp (argv[index], "--memory-limit-mb") != 0 || ! readNumber (argv[index + 1], options.memoryLimitMB))
+        if (option == "--profile")
+            options.profileFolder = argv[index];
+        else if (option == "--user-agent")
+            options.userAgent = argv[index];
+        else if (option != "--memory-limit-mb" || ! readNumber (argv[index], options.memoryLimitMB))
             return false;
     }
 
@@ -44,21 +56,27 @@ bool readOptions (int argc, char** argv, tessary::PageEngine::Options& options)
 }
 
 /** Whether the page's renderer may start: with its sandbox, or without it where whoever started the application
-    turned it off. Says on the standard error when pages run without it, or cannot run. */
-int checkSandbox()
+    turned it off. Says on the standard error when pages run without it, or cannot run. The try-out is left out
+    once the application saw one succeed in its run: should the sandbox have gone since, WebKit's own launcher
+    still refuses to start the renderer without it, and the engine ends saying so. A failed try-out is tried
+    again by the next engine, as the user may have mended the machine meanwhile. */
+void checkSandbox (tessary::PageEngine::Options& options)
 {
     if (tessary::RendererSandbox::isTurnedOff())
     {
         std::cerr << tessary::RendererSandbox::describeTurnedOff() << std::flush;
-        return 0;
+        return;
     }
 
-    const auto failure = tessary::RendererSandbox::tryOut();
+    if (options.sandboxTriedBefore)
+        return;
 
-    if (failure != 0)
-        std::cerr << tessary::RendererSandbox::describeFailure (failure) << std::flush;
+    options.sandboxFailure = tessary::RendererSandbox::tryOut();
 
-    return failure;
+    if (options.sandboxFailure != 0)
+        std::cerr << tessary::RendererSandbox::describeFailure (options.sandboxFailure) << std::flush;
+    else
+        options.sandboxTriedHere = true;
 }
 } // namespace
 
@@ -73,7 +91,7 @@ int main (int argc, char** argv)
     if (! readOptions (argc, argv, options))
     {
         std::cerr << argv[0] << ": usage: " << argv[0] << " [--profile FOLDER] [--user-agent TEXT] [--memory-limit-mb MB]"
-                  << std::endl;
+                  << " [" << sandboxTriedFlag << "]" << std::endl;
         return 2;
     }
 
@@ -91,7 +109,7 @@ int main (int argc, char** argv)
     if (! gtk_init_check (&toolkitArgc, &argv))
         return 1;
 
-    options.sandboxFailure = checkSandbox();
+    checkSandbox (options);
 
     {
         tessary::PageEngine engine (tessary::EngineChannel (std::move (channel)), options);

@@ -110,6 +110,9 @@ PageEngine::PageEngine (EngineChannel channelToUse, const Options& options)
                       nullptr);
     gtk_widget_show_all (plug);
 
+    if (options.sandboxTriedHere)
+        send (EngineMessage::sandboxed);
+
     channelWatch = g_unix_fd_add (channel.getDescriptor(), static_cast<GIOCondition> (G_IO_IN | G_IO_HUP | G_IO_ERR),
                                   [] (int, GIOCondition, gpointer engine) -> gboolean
                                   {
@@ -245,6 +248,21 @@ void PageEngine::takeMessage (const std::string& text)
         gtk_widget_hide (GTK_WIDGET (view));
     else if (message.word == EngineMessage::shown && view != nullptr)
         gtk_widget_show (GTK_WIDGET (view));
+    else if (message.word == EngineMessage::prepare && view != nullptr)
+        prepare();
+}
+
+void PageEngine::prepare()
+{
+    // Starts the renderer, and with it the network process, in the sandbox; PageRules lets a page's own
+    // about: addresses through without an asking.
+    blankPrepared = true;
+    webkit_web_view_load_uri (view, blankPage);
+}
+
+bool PageEngine::isOfThePreparation (std::string_view address) const noexcept
+{
+    return blankPrepared && address == blankPage;
 }
 
 void PageEngine::navigate (const std::string& address)
@@ -255,6 +273,8 @@ void PageEngine::navigate (const std::string& address)
         return;
     }
 
+    // Asked for by the application, the blank page is reported as any other.
+    blankPrepared = blankPrepared && address != blankPage;
     policy->applicationAsked (address);
     webkit_web_view_load_uri (view, address.c_str());
 }
@@ -263,6 +283,9 @@ void PageEngine::loadChanged (int loadEvent)
 {
     const char* address = webkit_web_view_get_uri (view);
     const std::string_view addressText = address != nullptr ? address : "";
+
+    if (isOfThePreparation (addressText))
+        return;
 
     if (loadEvent == WEBKIT_LOAD_STARTED)
     {
@@ -285,6 +308,10 @@ void PageEngine::loadFailedWith (std::string_view address, const GError& error)
 {
     // The engine ends every load, failed ones too, with a finished one.
     loadFailed = true;
+
+    // A blank page that a navigation cut short is no failure of anything shown.
+    if (isOfThePreparation (address))
+        return;
 
     // A load stopped here, or by a newer one, leaves the page that was shown as it was; one that asked for
     // credentials is a failure whatever came before. A load that WebKit says a policy stopped, and that was not

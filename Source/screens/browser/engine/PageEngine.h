@@ -24,8 +24,9 @@ namespace tessary
     decided by PagePolicy (an address that a user's click asks to open outside the page goes to the
     application) and refused by PageRefusals (permissions, dialogs, printing, fullscreen). The page's renderer
     runs in WebKit's sandbox and is ended beyond memoryLimitMB; while the application's window is hidden the
-    view is too, so the page sleeps as a hidden browser tab does. When the channel ends (the application
-    released the page, or ended) it leaves the GTK main loop.
+    view is too, so the page sleeps as a hidden browser tab does. Asked to prepare, it starts the renderer on
+    blankPage before any address is asked for: that page is reported to nobody, and its load uses up no asking
+    (PageRules). When the channel ends (the application released the page, or ended) it leaves the GTK main loop.
 
     The main thread of the engine's process, inside gtk_main(). */
 class PageEngine
@@ -37,7 +38,12 @@ public:
         std::string userAgent;     ///< empty: the engine's own
         unsigned int memoryLimitMB = 1024; ///< the renderer's memory beyond which it is ended
         int sandboxFailure = 0;    ///< not 0: the renderer's sandbox cannot be made (RendererSandbox::tryOut)
+        bool sandboxTriedBefore = false; ///< an engine of the application's run found the sandbox makeable
+        bool sandboxTriedHere = false;   ///< this engine found it makeable: the application is told (sandboxed)
     };
+
+    /** What the renderer shows while it waits for the first address: it loads nothing from anywhere. */
+    static constexpr const char* blankPage = "about:blank";
 
     PageEngine (EngineChannel channel, const Options& options);
     ~PageEngine();
@@ -56,12 +62,15 @@ private:
     unsigned int sendWatch = 0;
     bool loadFailed = false;
     bool pageShown = false;
+    bool blankPrepared = false; // blankPage's reports are the preparation's: nobody is told
 
     void send (std::string_view word, std::string_view text = {});
     void sendUnsent();
     void readChannel();
     void takeMessage (const std::string& message);
     void navigate (const std::string& address);
+    void prepare();
+    bool isOfThePreparation (std::string_view address) const noexcept;
     void loadChanged (int loadEvent);
     void loadFailedWith (std::string_view address, const GError& error);
 
