@@ -81,29 +81,33 @@ void MainComponent::showCurrentView()
         current = appState[AppStateKeys::ViewState];
     }
 
+    // The screens left go first: hiding the whole content to resize it must not show them again on the way,
+    // which the page screen would pass on to its engine as one more hide and show.
     for (auto& [viewId, view] : views)
     {
-        if (view == nullptr)
-            continue;
-
-        const bool isCurrent = (viewId == current);
-
-        if (isCurrent)
+        if (view != nullptr && viewId != current)
         {
-            const auto preferred = view->getPreferredSize();
+            view->setVisible (false);
+            view->setEnabled (false);
+        }
+    }
 
-            if (preferred.getWidth() > 0 && preferred.getHeight() > 0)
-            {
-                setVisible (false);
-                setSize (preferred.getWidth(), preferred.getHeight());
-                keepWindowOnScreen();
-                resized();
-                setVisible (true);
-            }
+    if (const auto found = views.find (current); found != views.end() && found->second != nullptr)
+    {
+        auto& view = *found->second;
+        const auto preferred = view.getPreferredSize();
+
+        if (preferred.getWidth() > 0 && preferred.getHeight() > 0)
+        {
+            setVisible (false);
+            setSize (preferred.getWidth(), preferred.getHeight());
+            keepWindowOnScreen();
+            resized();
+            setVisible (true);
         }
 
-        view->setVisible (isCurrent);
-        view->setEnabled (isCurrent);
+        view.setVisible (true);
+        view.setEnabled (true);
     }
 
     releaseHiddenImages (shownOnScreen ? current : noView);

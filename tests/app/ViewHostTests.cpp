@@ -101,6 +101,54 @@ TEST_F (ViewHost, FollowsVisible)
     EXPECT_TRUE (showsOnly (ViewId::account)) << "the same screen";
 }
 
+namespace
+{
+/** Each change of whether `watched` is showing, as seen at every visibility change of it or of its parents. */
+class ShowingChanges : private juce::ComponentListener
+{
+public:
+    explicit ShowingChanges (juce::Component& watchedComponent) : watched (watchedComponent), last (watched.isShowing())
+    {
+        for (auto* c = &watched; c != nullptr; c = c->getParentComponent())
+        {
+            c->addComponentListener (this);
+            listenedTo.push_back (c);
+        }
+    }
+
+    ~ShowingChanges() override
+    {
+        for (auto* c : listenedTo)
+            c->removeComponentListener (this);
+    }
+
+    std::vector<bool> changes;
+
+private:
+    juce::Component& watched;
+    bool last;
+    std::vector<juce::Component*> listenedTo;
+
+    void componentVisibilityChanged (juce::Component&) override
+    {
+        if (watched.isShowing() != last)
+            changes.push_back (last = watched.isShowing());
+    }
+};
+} // namespace
+
+TEST_F (ViewHost, AScreenLeftIsHiddenOnceOnTheWayToTheNext)
+{
+    setViewState (appState, ViewId::webPage);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::webPage); }));
+    ASSERT_TRUE (content().getView (ViewId::webPage)->isShowing());
+
+    const ShowingChanges page (*content().getView (ViewId::webPage));
+    setViewState (appState, ViewId::account);
+    ASSERT_TRUE (dispatchUntil ([&] { return showsOnly (ViewId::account); }));
+    EXPECT_EQ (page.changes, std::vector<bool> { false });
+}
+
 TEST_F (ViewHost, AHiddenWindowKeepsNoNativeWindowNoTooltipOrPointerWatchAndNoLargePictures)
 {
     auto& images = getSkinImages();
