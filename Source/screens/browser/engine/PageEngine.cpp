@@ -96,6 +96,7 @@ PageEngine::PageEngine (EngineChannel channelToUse, const Options& options)
         applySettings (view, options);
         policy = std::make_unique<PagePolicy> (view, webkit_web_view_get_context (view),
                                                [this] (const std::string& address) { send (EngineMessage::open, address); });
+        selectionGuard = std::make_unique<PrimarySelectionGuard> (view);
         connectSignals();
         paintWatch = std::make_unique<PagePaintWatch> (view, [this] { send (EngineMessage::drawn); });
 

@@ -3,6 +3,7 @@
 #include "screens/browser/EngineChannel.h"
 #include "screens/browser/engine/PagePaintWatch.h"
 #include "screens/browser/engine/PagePolicy.h"
+#include "screens/browser/engine/PrimarySelectionGuard.h"
 
 #include <memory>
 #include <string>
@@ -22,11 +23,12 @@ namespace tessary
     failed with the kind and code of the error, or cancelled. It answers every ping. It shows no developer
     tools and no error page of its own, and keeps its zoom at 1. What a page may do beyond showing itself is
     decided by PagePolicy (an address that a user's click asks to open outside the page goes to the
-    application) and refused by PageRefusals (permissions, dialogs, printing, fullscreen). The page's renderer
-    runs in WebKit's sandbox and is ended beyond memoryLimitMB; while the application's window is hidden the
-    view is too, so the page sleeps as a hidden browser tab does. Asked to prepare, it starts the renderer on
-    blankPage before any address is asked for: that page is reported to nobody, and its load uses up no asking
-    (PageRules). When the channel ends (the application released the page, or ended) it leaves the GTK main loop.
+    application) and refused by PageRefusals (permissions, dialogs, printing, fullscreen); what a script selects
+    stays off the desktop's primary selection (PrimarySelectionGuard). The page's renderer runs in WebKit's
+    sandbox and is ended beyond memoryLimitMB; while the application's window is hidden the view is too, so the
+    page sleeps as a hidden browser tab does. Asked to prepare, it starts the renderer on blankPage before any
+    address is asked for: that page is reported to nobody, and its load uses up no asking (PageRules). When the
+    channel ends (the application released the page, or ended) it leaves the GTK main loop.
 
     The main thread of the engine's process, inside gtk_main(). */
 class PageEngine
@@ -58,6 +60,7 @@ private:
     WebKitWebView* view = nullptr;
     std::unique_ptr<PagePolicy> policy;
     std::unique_ptr<PagePaintWatch> paintWatch;
+    std::unique_ptr<PrimarySelectionGuard> selectionGuard;
     unsigned int channelWatch = 0;
     unsigned int sendWatch = 0;
     bool loadFailed = false;
