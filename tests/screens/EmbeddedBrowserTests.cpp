@@ -923,6 +923,77 @@ TEST_F (EmbeddedBrowser, APageThatTakesMemoryWithoutEndIsEndedAtTheLimitAndTheSc
 
 namespace
 {
+/** A page that sets a cookie, then stores 50 MiB at a time with `store` (a promise of storing the array a under
+    the key n) until it has stored 2 GiB, asking its server for /stored<n> after each and for /refused-<name> of
+    the error that refuses one. */
+std::string pageThatStores (const std::string& store)
+{
+    return "<html><body style='background:#203040'><script>function report (what) { fetch (what); }"
+           "document.cookie = 'signed=in; max-age=3600';"
+           "var n = 0; function more () { var a = new Uint8Array (50 * 1024 * 1024);"
+           " for (var i = 0; i < a.length; i += 4096) a[i] = Math.random () * 255;"
+           " Promise.resolve ().then (function () { return " + store + "; }).then (function () {"
+           "  report ('stored' + ++n); if (n < 40) more (); }, function (e) { report ('refused-' + (e && e.name)); }); }"
+           "window.onload = more;</script></body></html>";
+}
+
+/** The bytes that the files in `folder` hold, apart from WebKit's HTTP cache, as du counts them. */
+long long storedIn (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return 0;
+
+    const auto counted = runToEnd ("du", { "-sb", "--exclude=WebKitCache", folder.getFullPathName().toStdString() });
+    return counted.output.empty() ? 0 : std::stoll (counted.output);
+}
+
+constexpr long long mebibyte = 1024 * 1024;
+} // namespace
+
+TEST_F (EmbeddedBrowser, ASitesCacheBeyondItsShareIsRefusedAndThePageStays)
+{
+    PageServer pages (pageThatStores ("caches.open ('c').then (function (c) { return c.put ('/kept' + n, new Response (a)); })"));
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url()));
+
+    ASSERT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/refused-QuotaExceededError") || pages.wasRequested ("/stored40"); },
+                                120000));
+    EXPECT_TRUE (pages.wasRequested ("/refused-QuotaExceededError"));
+    EXPECT_FALSE (pages.wasRequested ("/stored3")) << "more than 100 MiB stored";
+    EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString ("; ");
+    EXPECT_TRUE (view->webView.isShowingPage());
+}
+
+TEST_F (EmbeddedBrowser, APageThatStoresWithoutEndIsEndedNearTheBudgetAndWhatItStoredGoesButItsCookies)
+{
+    LocalService service;
+    service.useForThisProcess();
+    PageServer pages (pageThatStores ("new Promise (function (stored, refused) { var o = indexedDB.open ('d', 1);"
+                                      " o.onupgradeneeded = function () { o.result.createObjectStore ('s'); };"
+                                      " o.onerror = function () { refused (o.error); }; o.onsuccess = function () {"
+                                      "  var t = o.result.transaction ('s', 'readwrite'); t.objectStore ('s').put (new Blob ([a]), n);"
+                                      "  t.oncomplete = stored; t.onabort = function () { refused (t.error); }; }; })"));
+    pages.add ("again.html", "<html><body><script>fetch ('cookie-' + document.cookie);</script></body></html>");
+    const auto profile = juce::File (view->webView.getUserDataFolder()).getChildFile (browserProfileFolderName);
+
+    show (pages.url());
+    long long most = 0;
+    ASSERT_TRUE (dispatchUntil ([&]
+    {
+        most = std::max (most, storedIn (profile));
+        return view->noInternetDialog.isVisible();
+    }, 120000)) << failed.joinIntoString ("; ");
+    EXPECT_EQ (view->noInternetDialog.messageTextEditor.getText(), getLocalisedText ("web_404"));
+    EXPECT_TRUE (failed.contains ("renderer 2")) << "ended by the engine: " << failed.joinIntoString ("; ");
+    EXPECT_FALSE (pages.wasRequested ("/stored40"));
+    EXPECT_LT (most, 1024 * mebibyte) << "stored at most";
+    EXPECT_LT (storedIn (profile), 16 * mebibyte) << "still stored when the page was told failed";
+    ASSERT_NO_FATAL_FAILURE (leave());
+    ASSERT_NO_FATAL_FAILURE (showLoaded (pages.url ("again.html")));
+    EXPECT_TRUE (dispatchUntil ([&] { return pages.wasRequested ("/cookie-signed=in"); }, 30000)) << "the cookie is gone";
+}
+
+namespace
+{
 /** An animated page (a canvas in the top left corner drawn anew at every frame, and beside it a square turned by
     a style animation) that asks its server for /hidden<n> and /visible<n> at the n-th change of its visibility
     each way. */

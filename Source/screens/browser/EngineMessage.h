@@ -20,9 +20,10 @@ namespace tessary
 
     Kinds of error: network, policy, plugin, download, tls (the server's certificate or the secure connection
     failed; the code is GLib's TLS error), renderer (the page's renderer ended; the code is WebKit's reason:
-    0 crashed, 1 over its memory limit, 2 ended on request), sandbox (the machine cannot make the renderer's
-    sandbox), authentication (the page asks for credentials, which the engine never gives; the code is the HTTP
-    status, 401 or 407), or the name of the error's domain when it is none of these.
+    0 crashed, 1 over its memory limit, 2 ended by the engine for storing beyond its budget, told once what the
+    page stored is removed), sandbox (the machine cannot make the renderer's sandbox), authentication (the page
+    asks for credentials, which the engine never gives; the code is the HTTP status, 401 or 407), or the name of
+    the error's domain when it is none of these.
 
     @code
     channel.send (EngineMessage { EngineMessage::navigate, address });

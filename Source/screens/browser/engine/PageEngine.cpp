@@ -1,6 +1,7 @@
 #include "screens/browser/engine/PageEngine.h"
 
 #include "screens/browser/engine/PageRefusals.h"
+#include "screens/browser/engine/StorageBudget.h"
 
 #include <glib-unix.h>
 #include <gtk/gtkx.h>
@@ -66,8 +67,11 @@ WebKitWebContext* makeContext (const PageEngine::Options& options)
     else
     {
         const auto cache = inside (options.profileFolder, cacheFolder);
+        const auto siteShare = StorageBudget::shareOf (StorageBudget::siteBytes, options.profileFolder);
+        const auto allSitesShare = StorageBudget::shareOf (StorageBudget::allSitesBytes, options.profileFolder);
         auto* manager = webkit_website_data_manager_new ("base-data-directory", options.profileFolder.c_str(),
-                                                         "base-cache-directory", cache.c_str(), nullptr);
+                                                         "base-cache-directory", cache.c_str(), "origin-storage-ratio",
+                                                         siteShare, "total-storage-ratio", allSitesShare, nullptr);
 
         // Without a file of their own, cookies live only as long as the engine.
         webkit_cookie_manager_set_persistent_storage (webkit_website_data_manager_get_cookie_manager (manager),
@@ -97,6 +101,9 @@ PageEngine::PageEngine (EngineChannel channelToUse, const Options& options)
         policy = std::make_unique<PagePolicy> (view, webkit_web_view_get_context (view),
                                                [this] (const std::string& address) { send (EngineMessage::open, address); });
         selectionGuard = std::make_unique<PrimarySelectionGuard> (view);
+        if (! options.profileFolder.empty())
+            storageWatch = std::make_unique<StorageWatch> (view, options.profileFolder,
+                                                           [this] { rendererEnded (WEBKIT_WEB_PROCESS_TERMINATED_BY_API); });
         connectSignals();
         paintWatch = std::make_unique<PagePaintWatch> (view, [this] { send (EngineMessage::drawn); });
 
@@ -175,13 +182,19 @@ void PageEngine::connectSignals()
                           return TRUE;
                       }), this);
 
-    // The page's renderer gone, the view shows nothing more: to the application that is a page that failed.
+    // The page's renderer gone, the view shows nothing more: to the application that is a page that failed. The
+    // engine ends it only when the page stored too much, and tells once what the page stored is gone.
     g_signal_connect (view, "web-process-terminated",
                       G_CALLBACK (+[] (WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer engine)
                       {
-                          static_cast<PageEngine*> (engine)->send (EngineMessage::failed,
-                                                                   "renderer " + std::to_string (reason));
+                          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+                              static_cast<PageEngine*> (engine)->rendererEnded (reason);
                       }), this);
+}
+
+void PageEngine::rendererEnded (int reason)
+{
+    send (EngineMessage::failed, "renderer " + std::to_string (reason));
 }
 
 void PageEngine::send (std::string_view word, std::string_view text)

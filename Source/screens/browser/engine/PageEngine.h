@@ -4,6 +4,7 @@
 #include "screens/browser/engine/PagePaintWatch.h"
 #include "screens/browser/engine/PagePolicy.h"
 #include "screens/browser/engine/PrimarySelectionGuard.h"
+#include "screens/browser/engine/StorageWatch.h"
 
 #include <memory>
 #include <string>
@@ -25,10 +26,11 @@ namespace tessary
     decided by PagePolicy (an address that a user's click asks to open outside the page goes to the
     application) and refused by PageRefusals (permissions, dialogs, printing, fullscreen); what a script selects
     stays off the desktop's primary selection (PrimarySelectionGuard). The page's renderer runs in WebKit's
-    sandbox and is ended beyond memoryLimitMB; while the application's window is hidden the view is too, so the
-    page sleeps as a hidden browser tab does. Asked to prepare, it starts the renderer on blankPage before any
-    address is asked for: that page is reported to nobody, and its load uses up no asking (PageRules). When the
-    channel ends (the application released the page, or ended) it leaves the GTK main loop.
+    sandbox and is ended beyond memoryLimitMB, and what pages store stays within StorageBudget (StorageWatch);
+    while the application's window is hidden the view is too, so the page sleeps as a hidden browser tab does.
+    Asked to prepare, it starts the renderer on blankPage before any address is asked for: that page is
+    reported to nobody, and its load uses up no asking (PageRules). When the channel ends (the application
+    released the page, or ended) it leaves the GTK main loop.
 
     The main thread of the engine's process, inside gtk_main(). */
 class PageEngine
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<PagePolicy> policy;
     std::unique_ptr<PagePaintWatch> paintWatch;
     std::unique_ptr<PrimarySelectionGuard> selectionGuard;
+    std::unique_ptr<StorageWatch> storageWatch;
     unsigned int channelWatch = 0;
     unsigned int sendWatch = 0;
     bool loadFailed = false;
@@ -68,6 +71,7 @@ private:
     bool blankPrepared = false; // blankPage's reports are the preparation's: nobody is told
 
     void send (std::string_view word, std::string_view text = {});
+    void rendererEnded (int reason);
     void sendUnsent();
     void readChannel();
     void takeMessage (const std::string& message);
