@@ -15,7 +15,7 @@ namespace tessary
     bound that holds whatever the page does.
 
     @code
-    const auto shares = StorageBudget::sharesOf (profileFolder);
+    const auto siteShare = StorageBudget::shareOf (StorageBudget::siteBytes, profileFolder);
     if (StorageBudget::sizeOf (profileFolder) > StorageBudget::profileBytes) stopThePage();
     @endcode */
 struct StorageBudget
